@@ -1,0 +1,60 @@
+// The three-piece speech balloon above the boards.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace pmk {
+
+// Each piece is created on first use (Instance) and destroyed by Unload; a
+// new one starts again from its initial properties.
+class frmL {
+ public:
+  static frmL& Instance();
+  static bool Exists();
+  static void Unload();
+  platform::HWND hWnd = nullptr;
+
+ private:
+  frmL();
+  ~frmL();
+};
+class frmC {
+ public:
+  static frmC& Instance();
+  static bool Exists();
+  static void Unload();
+  platform::HWND hWnd = nullptr;
+
+ private:
+  frmC();
+  ~frmC();
+};
+class frmR {
+ public:
+  static frmR& Instance();
+  static bool Exists();
+  static void Unload();
+  platform::HWND hWnd = nullptr;
+
+ private:
+  frmR();
+  ~frmR();
+};
+
+// The balloon's end-piece outlines are loaded on the first ShowBalloon.
+extern bool BalloonShapesLoaded;
+// The font of the centre piece.
+extern const platform::Font kBalloonFont;
+
+// Puts `text` up with the anchor (x, y) in twips; direction 0 puts the tail
+// at the lower left, 1 at the lower right.
+void ShowBalloon(const std::string& text, double x, double y, int direction);
+// Unloads frmL, frmC and frmR in this order; harmless when none is up.
+void HideBalloon();
+// Shows `text` above the player's board for `ms` milliseconds.
+void ShowTimedMessage(const std::string& text, std::int32_t ms);
+
+}  // namespace pmk

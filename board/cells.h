@@ -1,0 +1,93 @@
+// The cell windows of both boards, their collections, looks and geometry.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "game/collection.h"
+#include "platform/platform.h"
+
+namespace pmk {
+
+// A hidden label used only as the cell's storage: its caption is the cell's
+// marker (see board/model.h), and it sits outside the window.
+struct HiddenLabel {
+  std::string Caption;
+  double Left = 0;
+  double Top = 0;
+  void Move(double left, double top) {
+    Left = left;
+    Top = top;
+  }
+};
+
+// A cell of the player's board. Creating it loads it: the load handler
+// sizes it to 180 x 180 twips. Destroying it unloads the window.
+class sfrmL {
+ public:
+  sfrmL();
+  ~sfrmL();
+  sfrmL(const sfrmL&) = delete;
+  sfrmL& operator=(const sfrmL&) = delete;
+
+  std::int32_t Index = 0;  // board position 0-49, set once by BuildBoards
+  HiddenLabel LBLL;
+  platform::HWND hWnd = nullptr;
+
+  void Form_Load();
+  void Form_Click();  // ship placement
+};
+
+// A cell of the computer's board; alike but for its label and its click.
+class sfrmR {
+ public:
+  sfrmR();
+  ~sfrmR();
+  sfrmR(const sfrmR&) = delete;
+  sfrmR& operator=(const sfrmR&) = delete;
+
+  std::int32_t Index = 0;
+  HiddenLabel LBLR;
+  platform::HWND hWnd = nullptr;
+
+  void Form_Load();
+  void Form_Click();  // aiming
+};
+
+// Item position + 1 is the cell of that position.
+extern Collection<std::unique_ptr<sfrmL>> PlayerCells;
+extern Collection<std::unique_ptr<sfrmR>> EnemyCells;
+
+// Cell looks: a shape of CellShapes first, then a sprite Pic(k).
+struct Look {
+  int shape;
+  int sprite;
+};
+inline constexpr Look kWaterLook{0, 0};
+inline constexpr Look kBowLook{4, 4};
+inline constexpr Look kFirstMiddleLook{6, 6};
+inline constexpr Look kSecondMiddleLook{7, 7};
+inline constexpr Look kSternLook{8, 8};
+inline constexpr Look kAimedLook{3, 3};
+inline constexpr Look kBlastLook1{9, 9};
+inline constexpr Look kBlastLook2{10, 10};
+inline constexpr Look kWreckLook{1, 1};
+inline constexpr Look kSplashLook1{13, 11};
+inline constexpr Look kSplashLook2{14, 12};
+inline constexpr Look kMissLook{2, 2};
+void GiveLook(platform::HWND cell, Look look);
+
+// Geometry in twips; SB is ScreenBottom().
+inline constexpr double kCellWidth = 180;
+double PlayerCellLeft(int position);
+double EnemyCellLeft(int position);
+std::int32_t CellTop(std::int32_t screenBottom, int position);
+
+// Builds the 100 cells row by row, then places and shows the counter panel.
+void BuildBoards();
+// Unloads every cell and the counter panel and resets both boards; harmless
+// when no boards exist.
+void ClearBoards();
+
+}  // namespace pmk

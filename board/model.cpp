@@ -1,0 +1,8 @@
+#include "board/model.h"
+
+namespace pmk {
+
+Board PlayerBoard;
+Board EnemyBoard;
+
+}  // namespace pmk

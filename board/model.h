@@ -1,0 +1,45 @@
+// The two boards: one marker per position, the truth about each board.
+//
+// A position is 0-49: row = position / 10 (row 0 at the top), column =
+// position % 10. Markers are one-character strings, open water is "":
+//   ""   open water            "＜" bow (U+FF1C), first cell of a ship
+//   "○"  intact middle (U+25CB) "＞" stern (U+FF1E), last cell of a ship
+//   "×"  hit (U+00D7)          "－" miss (U+FF0D)
+//   "！" aimed at this turn (U+FF01): only ever in a cell's caption, never
+//        in a board array.
+// A cell's caption equals its board entry except while the cell is aimed at.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace pmk {
+
+inline constexpr int kBoardCells = 50;
+using Board = std::array<std::string, kBoardCells>;
+
+inline const std::string kWater = "";
+inline const std::string kBow = "\xEF\xBC\x9C";     // ＜
+inline const std::string kMiddle = "\xE2\x97\x8B";  // ○
+inline const std::string kStern = "\xEF\xBC\x9E";   // ＞
+inline const std::string kHit = "\xC3\x97";         // ×
+inline const std::string kMiss = "\xEF\xBC\x8D";    // －
+inline const std::string kAimed = "\xEF\xBC\x81";   // ！
+
+extern Board PlayerBoard;
+extern Board EnemyBoard;
+
+// The number of intact middles ("○") of a board.
+inline int CountMiddles(const Board& board) {
+  int n = 0;
+  for (const auto& marker : board) n += marker == kMiddle ? 1 : 0;
+  return n;
+}
+
+// True for a caption that may still be aimed at: water or a ship part.
+inline bool IsAimable(const std::string& caption) {
+  return caption == kWater || caption == kBow || caption == kMiddle ||
+         caption == kStern;
+}
+
+}  // namespace pmk

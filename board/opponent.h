@@ -1,0 +1,13 @@
+// The computer opponent: its hidden fleet and its blind aim.
+#pragma once
+
+namespace pmk {
+
+// Hides Stage + 5 middles (at most 40) in up to five ships on EnemyBoard
+// and the captions of EnemyCells; no look changes.
+void PlaceEnemyFleet();
+// One bomb per intact middle of EnemyBoard at a random player cell not yet
+// hit, missed or aimed at; stops at 50 bombs a stage.
+void PlaceEnemyBombs();
+
+}  // namespace pmk

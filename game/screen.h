@@ -1,0 +1,22 @@
+// The screen anchor, the timed wait and top-most placement, which the
+// windows on every level lean on.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+namespace pmk {
+
+// The bottom of the usable screen in twips: the line on which the game's
+// windows stand. Asks the platform anew on every call.
+std::int32_t ScreenBottom();
+// Pumps events for at least `ms` milliseconds by the tick count, without
+// keeping a processor busy; 0 or less pumps once. Ends across the tick
+// count's wrap as well.
+void Wait(std::int32_t ms);
+// Lifts the window above every ordinary window and shows it, keeping its
+// place and size. True when the platform accepted it.
+bool SetTopmost(platform::HWND window);
+
+}  // namespace pmk

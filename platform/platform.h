@@ -1,0 +1,308 @@
+// The one layer between the game and the outside world: windows, regions,
+// pictures, menus, dialogs, the tick count, the event pump, screen metrics,
+// the INI file and the random source.
+//
+// One header, several implementations chosen at link time: `pmk` links the
+// Qt backend (platform/qt), the unit tests link the headless one
+// (platform/headless). Game code therefore has no virtual calls and no
+// backend switches. Where the game names a Windows call, the call keeps that
+// name and its meaning; everything else is the small forms toolkit the game
+// needs.
+//
+// Units: window places and sizes are in twips (1/1440 inch) at this
+// interface; a backend keeps geometry in whole device pixels and converts
+// with TwipsToPixelsX/Y (common.cpp), so a value read back is the pixel value
+// times twips per pixel, as a forms toolkit reports it. Region rectangles and
+// picture pixels are always device pixels. Strings are UTF-8, except the INI
+// calls, which take narrow (ASCII) strings as their Windows namesakes do.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+// Prepares the backend. The Qt backend checks for a display first; without
+// one it returns false and the caller prints a line and exits with status 1.
+bool Init(int argc, char** argv);
+// Closes every window and releases the backend; the process may then return
+// from main.
+void Shutdown();
+// Ends the program at once: no further game code runs, every window goes.
+// The headless backend throws ProgramExit instead, so tests can catch it.
+[[noreturn]] void ExitProcess(int code);
+struct ProgramExit {
+  int code;
+};
+
+// ---------------------------------------------------------------------------
+// Handles. Each is an opaque pointer owned by the backend; a null handle
+// means "none".
+
+struct WindowRec;
+struct RegionRec;
+struct PictureRec;
+struct CursorRec;
+struct ControlRec;
+struct MenuRec;
+using HWND = WindowRec*;
+using HRGN = RegionRec*;
+using HPICTURE = PictureRec*;
+using HCURSOR = CursorRec*;
+using HCTL = ControlRec*;
+using HMENU = MenuRec*;
+using BOOL = int;
+using DWORD = std::uint32_t;
+
+// ---------------------------------------------------------------------------
+// Regions (GDI)
+
+// Identity transform: eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = eDy = 0.
+struct XFORM {
+  float eM11, eM12, eM21, eM22, eDx, eDy;
+};
+inline constexpr XFORM kIdentityXform{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
+
+struct Rect {
+  int left, top, right, bottom;  // right and bottom exclusive
+};
+
+// Parses an RGNDATA record of `byteLength` bytes at `data`: a 32-byte
+// header (dwSize 32, iType 1, nCount, nRgnSize, rcBound), then nCount RECTs,
+// every field 32-bit little-endian. The record is refused (null handle) when
+// the header is not 32/1, nRgnSize is not 16 × nCount, byteLength does not
+// cover 32 + nRgnSize, or a rectangle has right < left or bottom < top. The
+// bounding rectangle is not checked: stored records keep bounds larger than
+// their rectangles. Only the identity transform is supported; any other is
+// refused. Never reads past byteLength.
+HRGN ExtCreateRegion(const XFORM* xform, DWORD byteLength, const void* data);
+// Makes the region the window's outline: only its pixels are drawn and take
+// the mouse; clicks elsewhere reach whatever lies beneath. The window owns
+// the region from then on (also on failure), and a later call replaces it.
+// Returns nonzero on success.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw);
+// Releases a region that was never handed to a window.
+BOOL DeleteObject(HRGN region);
+// The rectangles of a region, in stored order (for tests and checks).
+std::vector<Rect> RegionRects(HRGN region);
+
+// ---------------------------------------------------------------------------
+// Pictures and cursors
+
+// A picture from pixels, row by row from the top, each 0xAARRGGBB (alpha
+// 0xFF for every opaque pixel). `name` identifies it in logs ("Pic(3)").
+HPICTURE CreatePicture(int width, int height,
+                       const std::vector<std::uint32_t>& argb,
+                       const std::string& name);
+void DestroyPicture(HPICTURE picture);
+int PictureWidth(HPICTURE picture);
+int PictureHeight(HPICTURE picture);
+const std::string& PictureName(HPICTURE picture);
+
+enum class StandardCursor { Arrow, Cross };
+// A cursor from a picture with transparent pixels (alpha 0) and a hot spot.
+HCURSOR CreateCursor(HPICTURE picture, int hotX, int hotY);
+HCURSOR GetStandardCursor(StandardCursor which);
+void DestroyCursor(HCURSOR cursor);
+
+// ---------------------------------------------------------------------------
+// Windows
+
+enum class WindowKind {
+  // Borderless top-level window, no caption, no taskbar entry, shown without
+  // taking the focus. Every game window but the version window.
+  Popup,
+  // Fixed dialog frame with a caption and a close box, no minimise or
+  // maximise button, no taskbar entry. The version window.
+  Dialog,
+};
+
+struct Font {
+  std::string family;  // the game's face names; the backend substitutes
+  double points = 9.0;
+  bool bold = false;
+};
+
+// Mouse buttons as a forms toolkit codes them.
+inline constexpr int kLeftButton = 1;
+inline constexpr int kRightButton = 2;
+inline constexpr int kMiddleButton = 4;
+
+// x and y are in twips relative to the window (or control) that was pressed.
+using MouseDownHandler = std::function<void(int button, int shift, double x,
+                                            double y)>;
+using ClickHandler = std::function<void()>;
+
+// Creates a hidden window. `name` identifies it in logs and listings
+// ("sfrmR"); the game also gives cells a tag (their Index).
+HWND CreateWindow(WindowKind kind, const std::string& name);
+// Destroys the window with its controls, drawings and region. Handlers of a
+// window may destroy it; the backend defers what it must.
+void DestroyWindow(HWND window);
+bool IsWindow(HWND window);
+void SetWindowTag(HWND window, int tag);
+int GetWindowTag(HWND window);
+const std::string& GetWindowName(HWND window);
+void SetWindowCaption(HWND window, const std::string& caption);
+
+// Geometry in twips. For a Dialog the size is the client area's; Left/Top
+// and the Outer* getters give the frame's.
+void MoveWindowTwips(HWND window, double left, double top);
+void SetWindowWidthTwips(HWND window, double width);
+void SetWindowHeightTwips(HWND window, double height);
+double WindowLeftTwips(HWND window);
+double WindowTopTwips(HWND window);
+double WindowWidthTwips(HWND window);
+double WindowHeightTwips(HWND window);
+double WindowOuterWidthTwips(HWND window);
+double WindowOuterHeightTwips(HWND window);
+
+void ShowWindow(HWND window, bool visible);
+bool IsWindowVisible(HWND window);
+// A disabled window takes no mouse or keyboard input.
+void EnableWindow(HWND window, bool enabled);
+// Background: a colour (0xRRGGBB) under an optional picture drawn at one
+// device pixel per picture pixel from the top-left corner.
+void SetWindowBackColor(HWND window, std::uint32_t rgb);
+void SetWindowPicture(HWND window, HPICTURE picture);
+HPICTURE GetWindowPicture(HWND window);
+void SetWindowIcon(HWND window, HPICTURE picture);
+void SetWindowCursor(HWND window, HCURSOR cursor);
+
+// Events. Click: the left button pressed and released on the window.
+void SetMouseDownHandler(HWND window, MouseDownHandler handler);
+void SetClickHandler(HWND window, ClickHandler handler);
+// Called when the close box of a Dialog is used; the window is hidden
+// afterwards, which ends a ShowModal on it.
+void SetCloseHandler(HWND window, ClickHandler handler);
+
+// SetWindowPos with HWND_TOPMOST: the flags SWP_NOMOVE | SWP_NOSIZE |
+// SWP_SHOWWINDOW (0x43) keep place and size, show the window and lift it
+// above every window that is not top-most. Returns nonzero on success.
+inline HWND const HWND_TOPMOST = reinterpret_cast<HWND>(-1);
+inline constexpr unsigned SWP_NOSIZE = 0x0001;
+inline constexpr unsigned SWP_NOMOVE = 0x0002;
+inline constexpr unsigned SWP_SHOWWINDOW = 0x0040;
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                  unsigned flags);
+
+// Shows the window modally: every other game window stops taking input, and
+// the call pumps events until the window is hidden or destroyed.
+void ShowModal(HWND window);
+
+// ---------------------------------------------------------------------------
+// Controls on a window (positions in twips relative to the client area)
+
+HCTL CreateLabel(HWND parent, double left, double top, double width,
+                 double height, const std::string& text, const Font& font,
+                 std::uint32_t textRgb);
+void SetControlText(HCTL control, const std::string& text);
+const std::string& GetControlText(HCTL control);
+HCTL CreateImage(HWND parent, double left, double top, double width,
+                 double height, HPICTURE picture);
+// A push button; the default one also answers the Enter key.
+HCTL CreateButton(HWND parent, double left, double top, double width,
+                  double height, const std::string& text, const Font& font,
+                  bool isDefault, ClickHandler onClick);
+// A transparent zone that takes the mouse over its rectangle (clipped to
+// the window) and shows its own cursor there.
+HCTL CreateClickZone(HWND parent, double left, double top, double width,
+                     double height, HCURSOR cursor, MouseDownHandler onDown,
+                     ClickHandler onClick);
+
+// ---------------------------------------------------------------------------
+// Drawing on a window: kept through repaints until cleared.
+
+void ClearDrawing(HWND window);
+// Text with its top-left corner at (x, y).
+void DrawTextTwips(HWND window, double x, double y, const std::string& text,
+                   const Font& font, std::uint32_t rgb);
+// A straight line, `widthPx` device pixels wide, from (x1, y1) to (x2, y2);
+// the end point is included, parts outside the window are clipped.
+void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
+                   std::uint32_t rgb, int widthPx);
+double TextWidthTwips(const Font& font, const std::string& text);
+double TextHeightTwips(const Font& font, const std::string& text);
+
+// ---------------------------------------------------------------------------
+// Menus
+
+HMENU CreatePopupMenu();
+// Items call `onChoose` when chosen; returns the item's id within the menu.
+int AppendMenuItem(HMENU menu, const std::string& caption,
+                   ClickHandler onChoose);
+void AppendMenuSeparator(HMENU menu);
+void AppendSubmenu(HMENU menu, const std::string& caption, HMENU submenu);
+void SetMenuItemCaption(HMENU menu, int item, const std::string& caption);
+const std::string& GetMenuItemCaption(HMENU menu, int item);
+void DestroyMenu(HMENU menu);
+// Opens the menu at the mouse pointer and blocks until it closes; the
+// handler of a chosen item has run by then.
+void TrackPopupMenu(HMENU menu);
+
+// A modal message box with an OK button only and no icon.
+void MessageBox(const std::string& text, const std::string& title);
+
+// ---------------------------------------------------------------------------
+// Screen metrics
+
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+inline constexpr int SM_CYCAPTION = 4;
+inline constexpr int SM_CYFULLSCREEN = 17;
+// SM_CYFULLSCREEN + SM_CYCAPTION is the work area's height in pixels.
+int GetSystemMetrics(int index);
+// 1440 / the logical dots per inch of the primary screen.
+double TwipsPerPixelX();
+double TwipsPerPixelY();
+// Conversion between twips and whole device pixels, the same on every
+// backend: nearest, halves to the even neighbour.
+int TwipsToPixelsX(double twips);
+int TwipsToPixelsY(double twips);
+// The mouse pointer in screen pixels.
+void GetCursorPos(int* x, int* y);
+
+// ---------------------------------------------------------------------------
+// Time and the event pump
+
+// Milliseconds since an arbitrary start; 32 bits, wraps after 49.7 days.
+DWORD GetTickCount();
+// Dispatches every pending event once and returns.
+void DoEvents();
+inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
+// Blocks until an event is pending or `timeoutMs` milliseconds have passed
+// (INFINITE: no limit). Costs no processor time while it blocks. Pending
+// events may be dispatched before it returns.
+void WaitForEvents(DWORD timeoutMs);
+
+struct LocalTime {
+  int year, month, day, hour, minute, second;
+};
+LocalTime GetLocalTime();
+
+// ---------------------------------------------------------------------------
+// Files and randomness
+
+// The folder of the running executable, without a trailing separator unless
+// it is the root.
+std::string ExeFolder();
+// Profile (INI) calls with the Windows semantics the high scores rely on.
+DWORD GetPrivateProfileStringA(const char* section, const char* key,
+                               const char* defaultValue, char* buffer,
+                               DWORD size, const char* fileName);
+BOOL WritePrivateProfileStringA(const char* section, const char* key,
+                                const char* value, const char* fileName);
+
+// Seeds from the clock.
+void Randomize();
+// Seeds with a given value, for tests and benchmarks.
+void SetRandomSeed(std::uint64_t seed);
+// A uniform draw in [0, 1).
+double Rnd();
+
+}  // namespace platform
