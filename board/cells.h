@@ -84,6 +84,13 @@ double PlayerCellLeft(int position);
 double EnemyCellLeft(int position);
 std::int32_t CellTop(std::int32_t screenBottom, int position);
 
+// The balloon's anchors (twips), one cell height above the first cell of a
+// board: x is the Left of item 1 of PlayerCells or EnemyCells, y the Top of
+// item 1 of PlayerCells minus its Height. Defined in board/anchor.cpp.
+double PlayerAnchorX();
+double EnemyAnchorX();
+double AnchorY();
+
 // Builds the 100 cells row by row, then places and shows the counter panel.
 void BuildBoards();
 // Unloads every cell and the counter panel and resets both boards; harmless
