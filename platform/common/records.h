@@ -1,0 +1,49 @@
+// Internal records shared by every backend; game code never includes this.
+//
+// Regions are the same on every backend and live in common.cpp:
+// ExtCreateRegion, DeleteObject and RegionRects are defined there, and a
+// backend only hands regions to windows and takes them back through the
+// functions below. Every other call of platform.h is defined by each
+// backend, except TwipsToPixelsX/Y, Randomize, SetRandomSeed and Rnd
+// (common.cpp) and the INI calls (ini.cpp).
+//
+// A backend's SetWindowRgn calls AdoptRegion (which marks the region as the
+// window's, also when the call then fails), builds its outline from
+// RegionRec::rects, and releases the window's previous region with
+// ReleaseRegion; destroying a window releases its region the same way.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+struct RegionRec {
+  std::vector<Rect> rects;  // device pixels, in stored order
+  bool owned = false;       // handed to a window by SetWindowRgn
+};
+
+namespace detail {
+
+// Whether `region` is a live region (created and not yet released).
+bool IsRegion(HRGN region);
+// Marks a live region as owned by a window; DeleteObject then refuses it.
+// Returns false (and does nothing) for a null or dead handle.
+bool AdoptRegion(HRGN region);
+// Frees a region, owned or not. Null and dead handles are ignored.
+void ReleaseRegion(HRGN region);
+// Frees every live region (backend reset and shutdown).
+void ReleaseAllRegions();
+// The number of live regions, owned or not.
+int LiveRegionCount();
+
+// Called by ExtCreateRegion with the byte length before anything else; a
+// false result refuses the record (the headless backend's fault injection).
+// Null (the default) accepts everything.
+using RegionCreateHook = bool (*)(DWORD byteLength);
+void SetRegionCreateHook(RegionCreateHook hook);
+
+}  // namespace detail
+}  // namespace platform
