@@ -1,0 +1,17 @@
+# Removes exactly the files `cmake --install` listed in its manifest, then the
+# game's folder if nothing else (such as PMK.ini, the scores) is left in it.
+set(manifest "${BINARY_DIR}/install_manifest.txt")
+if(NOT EXISTS "${manifest}")
+  message(FATAL_ERROR "Nothing to uninstall: ${manifest} is missing")
+endif()
+file(STRINGS "${manifest}" files)
+foreach(f IN LISTS files)
+  if(EXISTS "$ENV{DESTDIR}${f}" OR IS_SYMLINK "$ENV{DESTDIR}${f}")
+    message(STATUS "Removing $ENV{DESTDIR}${f}")
+    file(REMOVE "$ENV{DESTDIR}${f}")
+  endif()
+endforeach()
+file(GLOB left "$ENV{DESTDIR}${GAME_DIR}/*" "$ENV{DESTDIR}${GAME_DIR}/.*")
+if(EXISTS "$ENV{DESTDIR}${GAME_DIR}" AND NOT left)
+  file(REMOVE_RECURSE "$ENV{DESTDIR}${GAME_DIR}")
+endif()
