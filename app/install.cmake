@@ -5,9 +5,6 @@
 # uninstall` removes exactly that and leaves PMK.ini in place.
 include(GNUInstallDirs)
 
-set(PMK_GAME_DIR "${CMAKE_INSTALL_FULL_DATADIR}/pmk")
-set(PMK_LAUNCHER "${CMAKE_INSTALL_FULL_BINDIR}/pmk")
-
 add_executable(make_icon app/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE pmk_shapes platform_qt)
 set(icon_dir "${CMAKE_BINARY_DIR}/icons")
@@ -20,23 +17,31 @@ add_custom_command(
 add_custom_target(pmk_icons ALL DEPENDS ${icon_dir}/pmk-32.png
                                         ${icon_dir}/pmk-128.png)
 
-configure_file(app/pmk-launcher.in ${CMAKE_BINARY_DIR}/pmk-launcher @ONLY)
-configure_file(app/pmk.desktop.in ${CMAKE_BINARY_DIR}/pmk.desktop @ONLY)
-
-install(TARGETS pmk RUNTIME DESTINATION ${PMK_GAME_DIR})
-install(PROGRAMS ${CMAKE_BINARY_DIR}/pmk-launcher DESTINATION
-                 ${CMAKE_INSTALL_FULL_BINDIR} RENAME pmk)
-install(FILES ${CMAKE_BINARY_DIR}/pmk.desktop DESTINATION
-              ${CMAKE_INSTALL_FULL_DATADIR}/applications)
+install(TARGETS pmk RUNTIME DESTINATION ${CMAKE_INSTALL_DATADIR}/pmk)
+# The launcher and the desktop entry name the installed paths, so they are
+# written at install time, when the prefix (also one given with --prefix) is
+# known; file(INSTALL) records them in the manifest for uninstalling.
+install(CODE "
+  set(PMK_GAME_DIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/pmk\")
+  set(PMK_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pmk\")
+  configure_file(\"${CMAKE_SOURCE_DIR}/app/pmk-launcher.in\"
+                 \"${CMAKE_BINARY_DIR}/install-gen/pmk\" @ONLY)
+  configure_file(\"${CMAKE_SOURCE_DIR}/app/pmk.desktop.in\"
+                 \"${CMAKE_BINARY_DIR}/install-gen/pmk.desktop\" @ONLY)
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
+       TYPE PROGRAM FILES \"${CMAKE_BINARY_DIR}/install-gen/pmk\")
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
+       TYPE FILE FILES \"${CMAKE_BINARY_DIR}/install-gen/pmk.desktop\")
+")
 install(FILES ${icon_dir}/pmk-32.png DESTINATION
-              ${CMAKE_INSTALL_FULL_DATADIR}/icons/hicolor/32x32/apps
+              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
         RENAME pmk.png)
 install(FILES ${icon_dir}/pmk-128.png DESTINATION
-              ${CMAKE_INSTALL_FULL_DATADIR}/icons/hicolor/128x128/apps
+              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps
         RENAME pmk.png)
 
 add_custom_target(
   uninstall
   COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR}
-          -DGAME_DIR=${PMK_GAME_DIR} -P ${CMAKE_SOURCE_DIR}/app/uninstall.cmake
+          -P ${CMAKE_SOURCE_DIR}/app/uninstall.cmake
   COMMENT "Uninstalling pmk (PMK.ini stays)")
