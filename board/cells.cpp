@@ -1,1 +1,128 @@
-// To be written.
+// The cell windows of both boards: their creation, looks and places, and the
+// building and tearing down of a stage's boards with the counter panel.
+#include "board/cells.h"
+
+#include "board/model.h"
+#include "game/screen.h"
+#include "shapes/pictures.h"
+#include "shapes/shapes.h"
+#include "shell/shell.h"
+
+namespace pmk {
+
+Collection<std::unique_ptr<sfrmL>> PlayerCells;
+Collection<std::unique_ptr<sfrmR>> EnemyCells;
+
+namespace {
+
+// A cell window as both classes create it: borderless, a cross-hair pointer,
+// its Click forwarded to the cell.
+platform::HWND CreateCellWindow(const char* name,
+                                platform::ClickHandler onClick) {
+  const platform::HWND window =
+      platform::CreateWindow(platform::WindowKind::Popup, name);
+  platform::SetWindowCursor(
+      window, platform::GetStandardCursor(platform::StandardCursor::Cross));
+  platform::SetClickHandler(window, std::move(onClick));
+  return window;
+}
+
+// Steps 1-5 of placing one new cell: its Index (also the window's tag, so
+// logs name the position), place, water look, hidden label, shown on top.
+void PlaceCell(platform::HWND window, std::int32_t& index, HiddenLabel& label,
+               int position, double left, std::int32_t top) {
+  index = position;
+  platform::SetWindowTag(window, position);
+  platform::MoveWindowTwips(window, left, top);
+  GiveLook(window, kWaterLook);
+  label.Move(-1000, -1000);
+  platform::ShowWindow(window, true);
+  SetTopmost(window);
+}
+
+}  // namespace
+
+sfrmL::sfrmL() {
+  hWnd = CreateCellWindow("sfrmL", [this] { Form_Click(); });
+  Form_Load();
+}
+
+sfrmL::~sfrmL() { platform::DestroyWindow(hWnd); }
+
+void sfrmL::Form_Load() { SizeCell(hWnd); }
+
+sfrmR::sfrmR() {
+  hWnd = CreateCellWindow("sfrmR", [this] { Form_Click(); });
+  Form_Load();
+}
+
+sfrmR::~sfrmR() { platform::DestroyWindow(hWnd); }
+
+void sfrmR::Form_Load() { SizeCell(hWnd); }
+
+void GiveLook(platform::HWND cell, Look look) {
+  ApplyShape(look.shape, cell);
+  platform::SetWindowPicture(cell, frmPic::Pic(look.sprite));
+}
+
+// Columns are 150 twips apart; each row lies half a cell to the left of the
+// row above it. The left edge is floating point, the top integer.
+double PlayerCellLeft(int position) {
+  const int row = position / 10;
+  const int column = position % 10;
+  return kCellWidth * (9 - row) / 2 + 150.0 * column;
+}
+
+double EnemyCellLeft(int position) {
+  return 16 * kCellWidth + PlayerCellLeft(position);
+}
+
+std::int32_t CellTop(std::int32_t screenBottom, int position) {
+  return screenBottom - 775 + 152 * (position / 10);
+}
+
+void BuildBoards() {
+  const std::int32_t bottom = ScreenBottom();
+  for (int i = 1; i <= kBoardCells; ++i) {
+    const int p = i - 1;
+    const std::int32_t top = CellTop(bottom, p);
+
+    auto left = std::make_unique<sfrmL>();
+    sfrmL& playerCell = *left;
+    PlayerCells.Add(std::move(left));
+    PlaceCell(playerCell.hWnd, playerCell.Index, playerCell.LBLL, p,
+              PlayerCellLeft(p), top);
+
+    auto right = std::make_unique<sfrmR>();
+    sfrmR& enemyCell = *right;
+    EnemyCells.Add(std::move(right));
+    PlaceCell(enemyCell.hWnd, enemyCell.Index, enemyCell.LBLR, p,
+              EnemyCellLeft(p), top);
+
+    // The boards appear pair by pair; clicks pumped here meet the state
+    // "game" and change nothing.
+    platform::DoEvents();
+  }
+
+  const platform::HWND panel = frmCtrl::Instance().hWnd;
+  platform::MoveWindowTwips(panel, 12 * kCellWidth,
+                            bottom - platform::WindowHeightTwips(panel));
+  platform::ShowWindow(panel, true);
+  SetTopmost(panel);
+}
+
+void ClearBoards() {
+  // Cells that do not exist (no boards, or a partial set) are skipped, so
+  // the teardown also serves a game that never built its boards.
+  for (int p = 0; p < kBoardCells; ++p) {
+    if (p < EnemyCells.Count()) EnemyCells.Item(p + 1).reset();
+    if (p < PlayerCells.Count()) PlayerCells.Item(p + 1).reset();
+    PlayerBoard[p] = kWater;
+    EnemyBoard[p] = kWater;
+  }
+  EnemyCells.Clear();
+  PlayerCells.Clear();
+  frmCtrl::Unload();
+}
+
+}  // namespace pmk

@@ -1,1 +1,138 @@
-// To be written.
+// Start-up and the main loop: every pass pumps the window events, then
+// carries out the action of GameState. Handlers only write GameState; the
+// long work (building boards, aiming, resolving) happens here.
+#include "game/driver.h"
+
+#include <string>
+
+#include "balloon/balloon.h"
+#include "board/cells.h"
+#include "board/model.h"
+#include "board/opponent.h"
+#include "game/screen.h"
+#include "game/state.h"
+#include "platform/platform.h"
+#include "scores/scores.h"
+#include "shapes/pictures.h"
+#include "shapes/shapes.h"
+#include "shell/shell.h"
+
+namespace pmk {
+
+namespace {
+
+// The start button in the bottom-left corner, placed again on every pass so
+// that it follows a change of the usable screen height.
+void ShowStartButton() {
+  const platform::HWND button = frmStart::Instance().hWnd;
+  const double top = ScreenBottom() - platform::WindowHeightTwips(button);
+  // Moving a top-level window costs round trips to the display server;
+  // only move it when it stands elsewhere.
+  if (platform::WindowLeftTwips(button) != 0 ||
+      platform::WindowTopTwips(button) != top) {
+    platform::MoveWindowTwips(button, 0, top);
+  }
+  if (!platform::IsWindowVisible(button)) platform::ShowWindow(button, true);
+}
+
+void BeginStage() {
+  frmStart::Unload();
+  BuildBoards();
+  EnemyBombCount = 0;
+  PlayerBombCount = 0;
+  GameState = "SET3";
+  HideBalloon();
+  ShowBalloon("船を3隻セットしてください", PlayerAnchorX(), AnchorY(), 0);
+}
+
+void PlaceComputerFleet() {
+  HideBalloon();
+  PlaceEnemyFleet();
+  GameState = "MAIN";
+}
+
+void BeginTurn() {
+  PlayerBombs.Clear();
+  const int bombs = CountMiddles(PlayerBoard);
+  if (frmCtrl::Exists()) ShowFleetCounters();
+  GameState = "BOM" + std::to_string(bombs);
+  HideBalloon();
+  ShowBalloon("爆弾を" + std::to_string(bombs) + "発セットしてください",
+              EnemyAnchorX(), AnchorY(), 0);
+}
+
+void AimComputerBombs() {
+  HideBalloon();
+  PlaceEnemyBombs();
+  GameState = "FIRE";
+}
+
+void EndGame() {
+  ClearBoards();
+  GameState = "start-dlg";
+}
+
+// Runs the action of the first state that matches, in the table's order;
+// any other value has none.
+void RunStateAction() {
+  if (GameState == "start-dlg") {
+    ShowStartButton();
+  } else if (GameState == "game-over") {
+    EndGame();
+  } else if (GameState == "game") {
+    BeginStage();
+  } else if (GameState == "SET0") {
+    PlaceComputerFleet();
+  } else if (GameState == "MAIN") {
+    BeginTurn();
+  } else if (GameState == "BOM0") {
+    AimComputerBombs();
+  } else if (GameState == "FIRE") {
+    ResolveBombs();
+  }
+}
+
+// States that wait for the player: the start button, ships or bombs still
+// to set, and any value without an action. "end" ends the loop instead.
+bool WaitsForInput() {
+  return GameState != "end" && GameState != "game-over" &&
+         GameState != "game" && GameState != "SET0" && GameState != "MAIN" &&
+         GameState != "BOM0" && GameState != "FIRE";
+}
+
+}  // namespace
+
+void StartUp() {
+  platform::Randomize();
+  RefreshHighScoreMenu();
+  LoadBalloonShapes();
+  LoadShapes();
+  GameState = "start-dlg";
+  Score = 0;
+  Stage = 1;
+}
+
+void LoopIteration() {
+  platform::DoEvents();
+  RunStateAction();
+  // Idle costs no processor time: sleep until the next event. A handler
+  // that runs in there writes its state, and the next pass acts on it
+  // right after its DoEvents.
+  if (WaitsForInput()) platform::WaitForEvents(platform::INFINITE);
+}
+
+void Main() {
+  StartUp();
+  do {
+    LoopIteration();
+  } while (GameState != "end");
+  // Leave nothing behind: the boards (if "end" came mid-game), the start
+  // button, the balloon, the menu's owner and every picture.
+  ClearBoards();
+  frmStart::Unload();
+  HideBalloon();
+  frmMenu::Unload();
+  ReleasePictures();
+}
+
+}  // namespace pmk
