@@ -1,1 +1,174 @@
-// To be written.
+// The headless backend's state: configuration, the virtual clock, screen
+// metrics, the log, fault injection and start-up/shutdown. Windows live in
+// windows.cpp, controls and drawing in controls.cpp, pictures, cursors and
+// menus in objects.cpp, scripted input and blocking calls in input.cpp.
+#include <algorithm>
+
+#include "platform/headless/internal.h"
+
+namespace headless::internal {
+
+State& S() {
+  static State state;
+  return state;
+}
+
+WindowRec* LiveWindow(platform::HWND window) {
+  return window != nullptr && S().liveWindows.count(window) ? window : nullptr;
+}
+platform::ControlRec* LiveControl(platform::HCTL control) {
+  return control != nullptr && S().liveControls.count(control) ? control
+                                                               : nullptr;
+}
+platform::PictureRec* LivePicture(platform::HPICTURE picture) {
+  return picture != nullptr && S().livePictures.count(picture) ? picture
+                                                               : nullptr;
+}
+platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
+  if (cursor == nullptr) return nullptr;
+  if (cursor->standard) return cursor;
+  return S().liveCursors.count(cursor) ? cursor : nullptr;
+}
+platform::MenuRec* LiveMenu(platform::HMENU menu) {
+  return menu != nullptr && S().liveMenus.count(menu) ? menu : nullptr;
+}
+
+void AddLog(const WindowRec* window, const std::string& what,
+            const std::string& detail) {
+  S().log.push_back(LogEntry{S().now, window ? window->name : std::string(),
+                             window ? window->tag : -1, what, detail});
+}
+
+namespace {
+
+// ExtCreateRegion (common.cpp) asks here first: the byte length is kept for
+// LastRegionByteLength, and a pending injected fault refuses the record.
+bool OnCreateRegion(platform::DWORD byteLength) {
+  S().lastRegionByteLength = byteLength;
+  if (S().failExtCreateRegion > 0) {
+    --S().failExtCreateRegion;
+    return false;
+  }
+  return true;
+}
+
+[[maybe_unused]] const bool kRegionHookInstalled =
+    (platform::detail::SetRegionCreateHook(&OnCreateRegion), true);
+
+}  // namespace
+
+void DestroyEverything() {
+  // Copy: DestroyWindow edits the list.
+  const std::vector<WindowRec*> windows = S().windows;
+  for (WindowRec* window : windows) platform::DestroyWindow(window);
+  DestroyAllMenus();
+  DestroyAllPicturesAndCursors();
+  platform::detail::ReleaseAllRegions();
+  S().modalStack.clear();
+  CollectDestroyed();
+}
+
+}  // namespace headless::internal
+
+namespace headless {
+
+using internal::S;
+
+void Reset(const Config& config) {
+  internal::DestroyEverything();
+  internal::State& s = S();
+  s.config = config;
+  s.now = config.startTick;
+  s.idleReturns = 0;
+  s.cursorX = s.cursorY = 0;
+  s.queue.clear();
+  s.menuHook = nullptr;
+  s.modalHook = nullptr;
+  s.messageBoxHook = nullptr;
+  s.log.clear();
+  s.failExtCreateRegion = 0;
+  s.failSetWindowRgn = 0;
+  s.lastRegionByteLength = 0;
+  platform::detail::SetRegionCreateHook(&internal::OnCreateRegion);
+}
+
+const Config& CurrentConfig() { return S().config; }
+void SetWorkAreaHeight(int pixels) { S().config.workAreaHeight = pixels; }
+void SetLocalTime(const platform::LocalTime& time) {
+  S().config.localTime = time;
+}
+void SetExeFolder(const std::string& folder) { S().config.exeFolder = folder; }
+
+std::uint32_t Now() { return S().now; }
+void SetTick(std::uint32_t tick) { S().now = tick; }
+void Advance(std::uint32_t ms) { S().now += ms; }  // wraps like the real count
+std::uint64_t IdleReturns() { return S().idleReturns; }
+
+void SetCursorPos(int x, int y) {
+  S().cursorX = x;
+  S().cursorY = y;
+}
+
+const std::vector<LogEntry>& Log() { return S().log; }
+void ClearLog() { S().log.clear(); }
+
+void FailExtCreateRegion(int count) {
+  S().failExtCreateRegion = std::max(0, count);
+}
+void FailSetWindowRgn(int count) { S().failSetWindowRgn = std::max(0, count); }
+std::uint32_t LastRegionByteLength() { return S().lastRegionByteLength; }
+
+Counts Alive() {
+  // Regions released with their windows are gone, so every live region is
+  // either still the caller's or belongs to a live window.
+  return Counts{static_cast<int>(S().liveWindows.size()),
+                platform::detail::LiveRegionCount(),
+                static_cast<int>(S().livePictures.size()),
+                static_cast<int>(S().liveCursors.size()),
+                static_cast<int>(S().liveMenus.size())};
+}
+
+}  // namespace headless
+
+namespace platform {
+
+using headless::internal::S;
+
+bool Init(int, char**) { return true; }
+
+void Shutdown() {
+  headless::internal::DestroyEverything();
+  S().queue.clear();
+}
+
+void ExitProcess(int code) { throw ProgramExit{code}; }
+
+int GetSystemMetrics(int index) {
+  const headless::Config& c = S().config;
+  switch (index) {
+    case SM_CXSCREEN:
+      return c.screenWidth;
+    case SM_CYSCREEN:
+      return c.screenHeight;
+    case SM_CYCAPTION:
+      return c.captionHeight;
+    case SM_CYFULLSCREEN:
+      return c.workAreaHeight - c.captionHeight;
+    default:
+      return 0;
+  }
+}
+
+double TwipsPerPixelX() { return S().config.twipsPerPixel; }
+double TwipsPerPixelY() { return S().config.twipsPerPixel; }
+
+void GetCursorPos(int* x, int* y) {
+  if (x) *x = S().cursorX;
+  if (y) *y = S().cursorY;
+}
+
+DWORD GetTickCount() { return S().now; }
+LocalTime GetLocalTime() { return S().config.localTime; }
+std::string ExeFolder() { return S().config.exeFolder; }
+
+}  // namespace platform
