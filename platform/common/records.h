@@ -23,6 +23,10 @@ namespace platform {
 struct RegionRec {
   std::vector<Rect> rects;  // device pixels, in stored order
   bool owned = false;       // handed to a window by SetWindowRgn
+  // The record as it was handed in, header and rectangles byte for byte
+  // (32 + 16 * rects.size() bytes), for a backend that gives the system's
+  // own ExtCreateRegion the exact record.
+  std::vector<unsigned char> record;
 };
 
 namespace detail {
