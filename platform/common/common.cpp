@@ -62,7 +62,8 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD byteLength, const void* data) {
   }
   auto rects = ParseRgnData(xform, byteLength, data);
   if (!rects) return nullptr;
-  auto* region = new RegionRec{std::move(*rects)};
+  auto* region = new RegionRec;
+  region->rects = std::move(*rects);
   const auto* bytes = static_cast<const unsigned char*>(data);
   region->record.assign(bytes, bytes + 32 + 16 * region->rects.size());
   LiveRegions().insert(region);
