@@ -1,1 +1,529 @@
-// To be written.
+// The profile (INI) calls, written here with the Windows semantics the high
+// scores rely on, the same on every backend.
+//
+// The file is narrow text, split into lines at LF, CR LF or a lone CR. A
+// line is one of:
+//   - a section header: optional blanks, "[", the name, "]", anything;
+//   - a key line: a name, "=", the value; blanks (spaces, tabs) around the
+//     name and the value are not part of them;
+//   - anything else (blank lines, ";" comments, lines holding a NUL byte,
+//     key lines before the first header), which only ever passes through.
+// Section and key names match without regard to ASCII case; bytes above
+// 0x7F match only themselves. The first section of a name and the first key
+// of a name within it count; later duplicates are kept but never used.
+//
+// A write changes only the bytes of the line it is about: a replaced key
+// line is rewritten with its own line end, a new key goes after the last key
+// line of its section, a new section at the end of the file, and every line
+// that it writes ends in CR LF. The new content goes to a temporary file in
+// the same folder, which is synced and renamed over the old file, so the
+// file on disk is always either the old or the new one, whole.
+//
+// Damaged files are harmless: a file larger than kMaxFileBytes, or one that
+// is not a regular file or cannot be read, reads as empty and is never
+// rewritten (a write would lose what it holds); binary bytes read as lines
+// that match nothing and pass through a write unchanged.
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/common/ini_internal.h"
+#include "platform/platform.h"
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace platform {
+namespace {
+
+constexpr std::size_t kMaxFileBytes = 4u << 20;  // 4 MiB
+constexpr std::string_view kNewLine = "\r\n";
+
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
+bool g_failBeforeRename = false;
+
+// ---------------------------------------------------------------------------
+// The file system: loading the whole file and replacing it whole. These are
+// the only functions that differ between POSIX and Windows.
+
+enum class Load {
+  kLoaded,   // `bytes` holds the file
+  kMissing,  // there is no file (a write creates it)
+  kRefused,  // something is there that must not be read or replaced
+};
+
+// What a replacement keeps of the old file.
+struct FileFacts {
+  bool exists = false;
+#ifndef _WIN32
+  mode_t mode = 0;
+  uid_t uid = 0;
+  gid_t gid = 0;
+#endif
+};
+
+// A fresh random name for a temporary file: ".PMK.ini.XXXXXX" style, the
+// file's own name after a dot and six letters or digits. Its own generator,
+// so the game's random source is never disturbed.
+std::string TempPathFor(const std::string& path) {
+  static std::mt19937_64 generator = [] {
+    std::uint64_t seed = static_cast<std::uint64_t>(
+        std::chrono::steady_clock::now().time_since_epoch().count());
+    try {
+      std::random_device device;
+      seed ^= (static_cast<std::uint64_t>(device()) << 32) ^ device();
+    } catch (...) {
+      // The clock alone will do.
+    }
+    return std::mt19937_64(seed);
+  }();
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::size_t slash = path.find_last_of(kSeparators);
+  const std::size_t nameAt = slash == std::string::npos ? 0 : slash + 1;
+  std::string temp = path.substr(0, nameAt);
+  temp += '.';
+  temp += path.substr(nameAt);
+  temp += '.';
+  for (int i = 0; i < 6; ++i) temp += kLetters[generator() % 62];
+  return temp;
+}
+
+#ifdef _WIN32
+
+Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts) {
+  bytes->clear();
+  HANDLE file =
+      ::CreateFileA(path.c_str(), GENERIC_READ,
+                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const ::DWORD error = ::GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND
+               ? Load::kMissing
+               : Load::kRefused;
+  }
+  facts->exists = true;
+  Load result = Load::kRefused;
+  LARGE_INTEGER size;
+  if (::GetFileType(file) == FILE_TYPE_DISK && ::GetFileSizeEx(file, &size) &&
+      size.QuadPart >= 0 &&
+      static_cast<unsigned long long>(size.QuadPart) <= kMaxFileBytes) {
+    bytes->resize(static_cast<std::size_t>(size.QuadPart));
+    ::DWORD got = 0;
+    if (::ReadFile(file, bytes->data(), static_cast<::DWORD>(bytes->size()),
+                   &got, nullptr)) {
+      bytes->resize(got);
+      result = Load::kLoaded;
+    }
+  }
+  ::CloseHandle(file);
+  if (result != Load::kLoaded) bytes->clear();
+  return result;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes,
+                 const FileFacts&) {
+  std::string temp;
+  HANDLE file = INVALID_HANDLE_VALUE;
+  for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE;
+       ++attempt) {
+    temp = TempPathFor(path);
+    file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
+      return false;
+  }
+  if (file == INVALID_HANDLE_VALUE) return false;
+  ::DWORD written = 0;
+  const bool ok =
+      ::WriteFile(file, bytes.data(), static_cast<::DWORD>(bytes.size()),
+                  &written, nullptr) &&
+      written == bytes.size() && ::FlushFileBuffers(file);
+  ::CloseHandle(file);
+  if (ok && g_failBeforeRename) return false;
+  if (!ok ||
+      !::MoveFileExA(temp.c_str(), path.c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    ::DeleteFileA(temp.c_str());
+    return false;
+  }
+  return true;
+}
+
+#else  // POSIX
+
+// The folder of a file, for syncing the rename.
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of(kSeparators);
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return path.substr(0, 1);
+  return path.substr(0, slash);
+}
+
+bool ReadAll(int fd, std::string* bytes) {
+  char chunk[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return false;
+    if (got == 0) return true;
+    if (bytes->size() + static_cast<std::size_t>(got) > kMaxFileBytes)
+      return false;  // grew past the limit while being read
+    bytes->append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (put < 0 && errno == EINTR) continue;
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+// fsync, where the file system can sync at all.
+bool Sync(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EINVAL || errno == ENOTSUP;
+  }
+  return true;
+}
+
+Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts) {
+  bytes->clear();
+  // O_NONBLOCK: a FIFO in the file's place must not hang the game.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return Load::kMissing;
+    return Load::kRefused;
+  }
+  facts->exists = true;
+  Load result = Load::kRefused;
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+      static_cast<std::uintmax_t>(info.st_size) <= kMaxFileBytes) {
+    facts->mode = info.st_mode & 07777;
+    facts->uid = info.st_uid;
+    facts->gid = info.st_gid;
+    if (ReadAll(fd, bytes)) result = Load::kLoaded;
+  }
+  ::close(fd);
+  if (result != Load::kLoaded) bytes->clear();
+  return result;
+}
+
+bool ReplaceFile(const std::string& path, const std::string& bytes,
+                 const FileFacts& facts) {
+  // A file its owner made read-only stays as it is, as on Windows.
+  if (facts.exists && ::access(path.c_str(), W_OK) != 0) return false;
+  std::string temp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+    temp = TempPathFor(path);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0 && errno != EEXIST) return false;
+  }
+  if (fd < 0) return false;
+  if (facts.exists) {
+    // Keep the old file's owner (possible only for root) and mode.
+    if (::fchown(fd, facts.uid, facts.gid) != 0) {
+      // Not ours to give away: the file becomes the writer's.
+    }
+    ::fchmod(fd, facts.mode);
+  }
+  const bool ok = WriteAll(fd, bytes) && Sync(fd);
+  const bool closed = ::close(fd) == 0;
+  if (ok && closed && g_failBeforeRename) return false;
+  if (!ok || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  // The rename itself reaches the disk with the folder.
+  const int folder =
+      ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder >= 0) {
+    Sync(folder);
+    ::close(folder);
+  }
+  return true;
+}
+
+// The file a write should replace: the target of a symbolic link, so that
+// the link stays in place.
+std::string WriteTarget(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (::realpath(path.c_str(), resolved) == nullptr) return path;
+  return resolved;
+}
+
+#endif
+
+#ifdef _WIN32
+std::string WriteTarget(const std::string& path) { return path; }
+#endif
+
+// ---------------------------------------------------------------------------
+// Lines
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trim(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() &&
+         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return AsciiLower(x) == AsciiLower(y);
+         });
+}
+
+enum class Kind { kOther, kSection, kKey };
+
+struct Line {
+  std::size_t begin = 0;    // offset of its first byte
+  std::size_t textEnd = 0;  // offset of its line end
+  std::size_t end = 0;      // offset just after its line end
+  Kind kind = Kind::kOther;
+  std::string_view name;   // section or key name, trimmed
+  std::string_view value;  // a key's value, trimmed
+};
+
+void Classify(std::string_view text, Line* line) {
+  if (text.find('\0') != std::string_view::npos) return;
+  const std::string_view trimmed = Trim(text);
+  if (trimmed.empty() || trimmed.front() == ';') return;
+  if (trimmed.front() == '[') {
+    const std::size_t close = trimmed.find(']');
+    if (close == std::string_view::npos) return;
+    line->name = Trim(trimmed.substr(1, close - 1));
+    if (!line->name.empty()) line->kind = Kind::kSection;
+    return;
+  }
+  const std::size_t equals = trimmed.find('=');
+  if (equals == std::string_view::npos) return;
+  line->name = Trim(trimmed.substr(0, equals));
+  line->value = Trim(trimmed.substr(equals + 1));
+  if (!line->name.empty()) line->kind = Kind::kKey;
+}
+
+std::vector<Line> SplitLines(std::string_view bytes) {
+  std::vector<Line> lines;
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    Line line;
+    line.begin = at;
+    std::size_t stop = bytes.find_first_of("\r\n", at);
+    if (stop == std::string_view::npos) stop = bytes.size();
+    line.textEnd = stop;
+    line.end = stop;
+    if (stop < bytes.size()) {
+      line.end = stop + 1;
+      if (bytes[stop] == '\r' && stop + 1 < bytes.size() &&
+          bytes[stop + 1] == '\n')
+        line.end = stop + 2;
+    }
+    Classify(bytes.substr(line.begin, line.textEnd - line.begin), &line);
+    lines.push_back(line);
+    at = line.end;
+  }
+  return lines;
+}
+
+// Where a section and a key stand in the lines. Indices into the lines;
+// `npos` when absent.
+constexpr std::size_t npos = static_cast<std::size_t>(-1);
+struct Place {
+  std::size_t section = npos;     // the section's header
+  std::size_t sectionEnd = npos;  // the next header, or the line count
+  std::size_t lastKey = npos;     // the section's last key line, or header
+  std::size_t key = npos;         // the key's line
+};
+
+Place Find(const std::vector<Line>& lines, std::string_view section,
+           std::string_view key) {
+  Place place;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Line& line = lines[i];
+    if (line.kind == Kind::kSection) {
+      if (place.section != npos) {
+        place.sectionEnd = i;
+        return place;
+      }
+      if (SameName(line.name, section)) place.section = place.lastKey = i;
+    } else if (line.kind == Kind::kKey && place.section != npos) {
+      place.lastKey = i;
+      if (place.key == npos && SameName(line.name, key)) place.key = i;
+    }
+  }
+  if (place.section != npos) place.sectionEnd = lines.size();
+  return place;
+}
+
+// A name as given, less surrounding blanks; refused (false) when empty or
+// when it could not be read back as the same name: line ends anywhere, "]"
+// in a section name, "=" in a key name, or a key name that would read as a
+// header or a comment.
+bool SectionName(const char* given, std::string_view* name) {
+  *name = Trim(given);
+  return !name->empty() && name->find_first_of("\r\n]") == npos;
+}
+
+bool KeyName(const char* given, std::string_view* name) {
+  *name = Trim(given);
+  return !name->empty() && name->find_first_of("\r\n=") == npos &&
+         name->front() != '[' && name->front() != ';';
+}
+
+// The new content of the file after the write, or false when the write is
+// refused.
+bool Edit(const std::string& old, std::string_view section, const char* key,
+          const char* value, std::string* updated) {
+  const std::vector<Line> lines = SplitLines(old);
+  std::string_view keyName;
+  if (key != nullptr && !KeyName(key, &keyName)) return false;
+  if (value != nullptr && std::strpbrk(value, "\r\n") != nullptr) return false;
+  const Place place = Find(lines, section, keyName);
+  *updated = old;
+
+  if (key == nullptr) {  // remove the section with every line in it
+    if (place.section == npos) return true;
+    const std::size_t from = lines[place.section].begin;
+    const std::size_t to = place.sectionEnd < lines.size()
+                               ? lines[place.sectionEnd].begin
+                               : old.size();
+    updated->erase(from, to - from);
+    return true;
+  }
+  if (value == nullptr) {  // remove the key's line
+    if (place.key == npos) return true;
+    const Line& line = lines[place.key];
+    updated->erase(line.begin, line.end - line.begin);
+    return true;
+  }
+  if (place.key != npos) {  // replace the value in place
+    const Line& line = lines[place.key];
+    std::string text(line.name);
+    text += '=';
+    text += value;
+    updated->replace(line.begin, line.textEnd - line.begin, text);
+    return true;
+  }
+  std::string text;
+  std::size_t at = old.size();
+  if (place.section != npos) {
+    const Line& after = lines[place.lastKey];
+    at = after.end;
+    if (after.end == after.textEnd) text += kNewLine;  // the file's last line
+  } else {
+    if (!old.empty() && lines.back().end == lines.back().textEnd)
+      text += kNewLine;
+    text += '[';
+    text += section;
+    text += ']';
+    text += kNewLine;
+  }
+  text += keyName;
+  text += '=';
+  text += value;
+  text += kNewLine;
+  updated->insert(at, text);
+  return true;
+}
+
+}  // namespace
+
+namespace ini_testing {
+void FailBeforeRename(bool on) { g_failBeforeRename = on; }
+std::size_t MaxFileBytes() { return kMaxFileBytes; }
+}  // namespace ini_testing
+
+// A null section or key reads as the default: the name lists that Windows
+// returns for them are not needed here. A value in one pair of double quotes
+// comes back without them, as on Windows.
+DWORD GetPrivateProfileStringA(const char* section, const char* key,
+                               const char* defaultValue, char* buffer,
+                               DWORD size, const char* fileName) {
+  if (buffer == nullptr || size == 0) return 0;
+  std::string_view found =
+      defaultValue == nullptr ? std::string_view() : defaultValue;
+  while (!found.empty() && IsBlank(found.back())) found.remove_suffix(1);
+
+  std::string bytes;
+  std::vector<Line> lines;
+  FileFacts facts;
+  if (section != nullptr && key != nullptr && fileName != nullptr &&
+      LoadFile(fileName, &bytes, &facts) == Load::kLoaded) {
+    lines = SplitLines(bytes);
+    const Place place = Find(lines, Trim(section), Trim(key));
+    if (place.key != npos) {
+      found = lines[place.key].value;
+      if (found.size() >= 2 && found.front() == '"' && found.back() == '"')
+        found = found.substr(1, found.size() - 2);
+    }
+  }
+  const std::size_t count = std::min<std::size_t>(found.size(), size - 1);
+  std::memcpy(buffer, found.data(), count);
+  buffer[count] = '\0';
+  return static_cast<DWORD>(count);
+}
+
+// A null key removes the whole section, a null value the key; removing what
+// is not there succeeds without touching the file. A null section or file
+// name, and names or values that could not be read back (see KeyName), are
+// refused. Returns FALSE, leaving the old file whole, when the file cannot
+// be read (it would be lost), the new content would exceed the size limit,
+// or anything in writing it fails.
+BOOL WritePrivateProfileStringA(const char* section, const char* key,
+                                const char* value, const char* fileName) {
+  std::string_view sectionName;
+  if (section == nullptr || fileName == nullptr ||
+      !SectionName(section, &sectionName))
+    return 0;
+  const std::string path = WriteTarget(fileName);
+  std::string old;
+  FileFacts facts;
+  if (LoadFile(path, &old, &facts) == Load::kRefused) return 0;
+  std::string updated;
+  if (!Edit(old, sectionName, key, value, &updated)) return 0;
+  if (updated.size() > kMaxFileBytes) return 0;
+  if (updated == old) return 1;  // nothing to change, nothing to write
+  return ReplaceFile(path, updated, facts) ? 1 : 0;
+}
+
+}  // namespace platform
