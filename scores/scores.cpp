@@ -1,1 +1,152 @@
-// To be written.
+// The high-score store: the two primitives over the platform's INI calls and
+// the ranking of a finished game's score into the top five. The file is the
+// only copy of the table; every read goes to it.
+#include "scores/scores.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <system_error>
+
+#include "platform/platform.h"
+#include "scores/entry.h"
+
+namespace pmk {
+namespace {
+
+using scores_detail::kSection;
+using scores_detail::kSlots;
+using scores_detail::ScoreText;
+using scores_detail::SlotKey;
+
+#ifdef _WIN32
+constexpr char kSeparator = '\\';
+#else
+constexpr char kSeparator = '/';
+#endif
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The score of a stored entry: the decimal number its score text begins
+// with, after leading blanks (sign, digits, fraction, exponent); 0 when it
+// begins with none. Only plain decimals count: "inf", "nan" or hexadecimal
+// would make a slot that no score could ever beat. Read without the locale,
+// so a decimal comma in the user's settings changes nothing.
+double StoredScore(std::string_view entry) {
+  std::string_view text = ScoreText(entry);
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  std::size_t end = 0;
+  std::size_t digits = 0;
+  while (end < text.size() && IsDigit(text[end])) ++end, ++digits;
+  if (end < text.size() && text[end] == '.') {
+    ++end;
+    while (end < text.size() && IsDigit(text[end])) ++end, ++digits;
+  }
+  if (digits == 0) return 0.0;
+  bool negativeExponent = false;
+  if (end < text.size() && (text[end] == 'e' || text[end] == 'E')) {
+    std::size_t at = end + 1;
+    if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+      negativeExponent = text[at] == '-';
+      ++at;
+    }
+    if (at < text.size() && IsDigit(text[at])) {
+      while (at < text.size() && IsDigit(text[at])) ++at;
+      end = at;
+    } else {
+      negativeExponent = false;
+    }
+  }
+  double value = 0.0;
+  const auto [ptr, error] = std::from_chars(text.data(), text.data() + end,
+                                            value, std::chars_format::general);
+  (void)ptr;
+  if (error == std::errc::result_out_of_range)
+    value = negativeExponent ? 0.0 : HUGE_VAL;
+  return negative ? -value : value;
+}
+
+// A new entry: the date and time now, ",", the score.
+std::string NewEntry(const std::string& scoreText) {
+  const platform::LocalTime now = platform::GetLocalTime();
+  char stamp[96];
+  std::snprintf(stamp, sizeof stamp, "%04d/%02d/%02d %02d:%02d:%02d,", now.year,
+                now.month, now.day, now.hour, now.minute, now.second);
+  return stamp + scoreText;
+}
+
+// Everything of RecordScore but the menu refresh.
+std::int16_t EnterScore(std::int32_t score) {
+  const std::string scoreText = std::to_string(score);
+  if (ReadIni(kSection, SlotKey(1)).empty()) {
+    WriteIni(kSection, SlotKey(1), NewEntry(scoreText));
+    return 1;
+  }
+  for (int i = 1; i <= kSlots; ++i) {
+    const std::string stored = ReadIni(kSection, SlotKey(i));
+    if (stored.empty()) {
+      WriteIni(kSection, SlotKey(i), NewEntry(scoreText));
+      return static_cast<std::int16_t>(i);
+    }
+    // Strictly greater: among equal scores the earlier entry ranks first.
+    if (static_cast<double>(score) > StoredScore(stored)) {
+      const std::string entry = NewEntry(scoreText);
+      // Bottom-up, each value read just before it is copied: the old slot
+      // 5 is dropped and nothing is repeated down the table.
+      for (int j = kSlots - 1; j >= i; --j)
+        WriteIni(kSection, SlotKey(j + 1), ReadIni(kSection, SlotKey(j)));
+      WriteIni(kSection, SlotKey(i), entry);
+      return static_cast<std::int16_t>(i);
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+// A folder that already ends in a separator (the root) gets no second one.
+// An unknown (empty) folder leaves the bare name, relative to the current
+// folder, rather than one in the root.
+std::string IniPath() {
+  std::string path = platform::ExeFolder();
+  if (!path.empty() && path.back() != kSeparator && path.back() != '/')
+    path += kSeparator;
+  return path + "PMK.ini";
+}
+
+std::string ReadIni(const std::string& section, const std::string& key) {
+  // 512 spaces, of which the call may use 511: at most 510 characters of a
+  // value and the NUL.
+  std::string buffer(512, ' ');
+  platform::GetPrivateProfileStringA(section.c_str(), key.c_str(), nullptr,
+                                     buffer.data(), 511, IniPath().c_str());
+  const std::size_t nul = buffer.find('\0');
+  if (nul == std::string::npos) return "";
+  buffer.resize(nul);
+  const std::size_t first = buffer.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return buffer.substr(first, buffer.find_last_not_of(' ') - first + 1);
+}
+
+void WriteIni(const std::string& section, const std::string& key,
+              const std::string& value) {
+  // A failed write goes unnoticed: the menu refresh that follows every
+  // recorded score shows what the file really holds.
+  (void)platform::WritePrivateProfileStringA(section.c_str(), key.c_str(),
+                                             value.c_str(), IniPath().c_str());
+}
+
+std::int16_t RecordScore(std::int32_t score) {
+  const std::int16_t rank = EnterScore(score);
+  RefreshHighScoreMenu();
+  return rank;
+}
+
+}  // namespace pmk
