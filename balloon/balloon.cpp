@@ -1,1 +1,208 @@
-// To be written.
+// The speech balloon: a left end piece frmL, a centre piece frmC with the
+// text and a right end piece frmR, side by side above the boards.
+#include "balloon/balloon.h"
+
+#include <utility>
+
+#include "board/cells.h"
+#include "game/screen.h"
+#include "shapes/pictures.h"
+#include "shapes/shapes.h"
+
+namespace pmk {
+
+bool BalloonShapesLoaded = false;
+const platform::Font kBalloonFont{"ＭＳ Ｐゴシック", 8.25, false};
+
+namespace {
+
+frmL* g_frmL = nullptr;
+frmC* g_frmC = nullptr;
+frmR* g_frmR = nullptr;
+
+constexpr std::uint32_t kWhite = 0xFFFFFF;
+// The system's window-text colour, for the text and the two lines.
+constexpr std::uint32_t kWindowText = 0x000000;
+
+// The end pictures are 18 pixels high; their body spans rows 1 to 15, with
+// the border in rows 1 and 15 at the seams. The centre piece therefore
+// starts one pixel below the end pieces and is 15 pixels high, and its lines
+// on its rows 0 and 14 continue the border rows. At 15 twips per pixel this
+// is the 10-twip drop and the 220-twip height the balloon is designed with;
+// it is kept in pixels so the pieces meet at every scale, since outlines are
+// never scaled.
+constexpr int kBodyTopRow = 1;
+constexpr int kBodyRows = 15;
+// A new end piece is 150 twips high; ShowBalloon lowers the anchor by the
+// left one's height.
+constexpr double kNewPieceHeight = 150;
+// Where the text stands on the centre piece, in twips.
+constexpr double kTextTop = 40;
+
+// An end piece's look for one direction: the picture Picture1(k) and the
+// outline BalloonShapes entry of the same number. The piece is as large as
+// its picture in pixels: 270 twips high and 120 (8 px) or 105 (7 px) twips
+// wide at 15 twips per pixel.
+struct EndLook {
+  int left;   // Picture1 and BalloonShapes entry of frmL
+  int right;  // the same for frmR
+};
+// Direction 0: the tail at the lower left; direction 1: at the lower right.
+constexpr EndLook kEndLooks[2] = {{0, 1}, {2, 3}};
+
+double PixelsToTwipsX(int pixels) {
+  return pixels * platform::TwipsPerPixelX();
+}
+double PixelsToTwipsY(int pixels) {
+  return pixels * platform::TwipsPerPixelY();
+}
+int WidthPixels(platform::HWND window) {
+  return platform::TwipsToPixelsX(platform::WindowWidthTwips(window));
+}
+int HeightPixels(platform::HWND window) {
+  return platform::TwipsToPixelsY(platform::WindowHeightTwips(window));
+}
+
+void GiveEndLook(platform::HWND piece, int k) {
+  const platform::HPICTURE picture = BalloonEndPicture(k);
+  platform::SetWindowPicture(piece, picture);
+  platform::SetWindowHeightTwips(
+      piece, PixelsToTwipsY(platform::PictureHeight(picture)));
+  platform::SetWindowWidthTwips(
+      piece, PixelsToTwipsX(platform::PictureWidth(picture)));
+  ApplyBalloonShape(k, piece);
+}
+
+// Moves a piece to a screen pixel and lifts it to top-most.
+void PlacePiece(platform::HWND piece, int x, int y) {
+  platform::MoveWindowTwips(piece, PixelsToTwipsX(x), PixelsToTwipsY(y));
+  SetTopmost(piece);
+}
+
+// The end pieces as a forms toolkit creates them: borderless, disabled so
+// that clicks and keys pass them by.
+platform::HWND CreatePiece(const char* name, const char* caption) {
+  const platform::HWND window =
+      platform::CreateWindow(platform::WindowKind::Popup, name);
+  platform::SetWindowCaption(window, caption);
+  platform::EnableWindow(window, false);
+  return window;
+}
+
+// A new end piece: its first picture, as wide as it, 150 twips high.
+platform::HWND CreateEndPiece(const char* name, const char* caption, int k) {
+  const platform::HWND window = CreatePiece(name, caption);
+  const platform::HPICTURE picture = BalloonEndPicture(k);
+  platform::SetWindowPicture(window, picture);
+  platform::SetWindowWidthTwips(
+      window, PixelsToTwipsX(platform::PictureWidth(picture)));
+  platform::SetWindowHeightTwips(window, kNewPieceHeight);
+  return window;
+}
+
+}  // namespace
+
+frmL::frmL() { hWnd = CreateEndPiece("frmL", "LEFT", 0); }
+frmL::~frmL() { platform::DestroyWindow(hWnd); }
+frmL& frmL::Instance() {
+  if (g_frmL == nullptr) g_frmL = new frmL();
+  return *g_frmL;
+}
+bool frmL::Exists() { return g_frmL != nullptr; }
+void frmL::Unload() { delete std::exchange(g_frmL, nullptr); }
+
+frmC::frmC() {
+  hWnd = CreatePiece("frmC", "CENTER");
+  platform::SetWindowBackColor(hWnd, kWhite);
+}
+frmC::~frmC() { platform::DestroyWindow(hWnd); }
+frmC& frmC::Instance() {
+  if (g_frmC == nullptr) g_frmC = new frmC();
+  return *g_frmC;
+}
+bool frmC::Exists() { return g_frmC != nullptr; }
+void frmC::Unload() { delete std::exchange(g_frmC, nullptr); }
+
+frmR::frmR() { hWnd = CreateEndPiece("frmR", "RIGHT", 1); }
+frmR::~frmR() { platform::DestroyWindow(hWnd); }
+frmR& frmR::Instance() {
+  if (g_frmR == nullptr) g_frmR = new frmR();
+  return *g_frmR;
+}
+bool frmR::Exists() { return g_frmR != nullptr; }
+void frmR::Unload() { delete std::exchange(g_frmR, nullptr); }
+
+void ShowBalloon(const std::string& text, double x, double y, int direction) {
+  // 1. A clean centre piece.
+  const platform::HWND centre = frmC::Instance().hWnd;
+  platform::ClearDrawing(centre);
+
+  // 2. The end pieces' outlines, once.
+  if (!BalloonShapesLoaded) {
+    LoadBalloonShapes();
+    BalloonShapesLoaded = true;
+  }
+
+  // 3. The balloon stands on the anchor by the left piece's height as it is
+  // now: 150 twips when new, 270 when a balloon is still up.
+  const platform::HWND left = frmL::Instance().hWnd;
+  y -= platform::WindowHeightTwips(left);
+
+  // 4. The centre piece exactly as wide as its text.
+  platform::SetWindowWidthTwips(centre,
+                                platform::TextWidthTwips(kBalloonFont, text));
+  platform::SetWindowHeightTwips(centre, PixelsToTwipsY(kBodyRows));
+  platform::DrawTextTwips(centre, 0, kTextTop, text, kBalloonFont, kWindowText);
+
+  // 5. The end pieces for the direction; any other value keeps them as
+  // they are.
+  const platform::HWND right = frmR::Instance().hWnd;
+  if (direction == 0 || direction == 1) {
+    GiveEndLook(left, kEndLooks[direction].left);
+    GiveEndLook(right, kEndLooks[direction].right);
+  }
+
+  // Places are worked out in whole pixels from the sizes the windows have,
+  // so the pieces touch and the lines meet the border rows however the
+  // anchor's twips round.
+  const int leftWidth = WidthPixels(left);
+  const int centreWidth = WidthPixels(centre);
+  int xPx = platform::TwipsToPixelsX(x);
+  const int yPx = platform::TwipsToPixelsY(y);
+
+  // 6. Direction 1 puts the right piece at the anchor.
+  if (direction == 1) xPx -= leftWidth + centreWidth;
+
+  // 7. The top border and the bottom border of the centre piece.
+  const double centreWidthTwips = platform::WindowWidthTwips(centre);
+  const double bottomRow = PixelsToTwipsY(HeightPixels(centre) - 1);
+  platform::DrawLineTwips(centre, 0, 0, centreWidthTwips, 0, kWindowText, 1);
+  platform::DrawLineTwips(centre, 0, bottomRow, centreWidthTwips, bottomRow,
+                          kWindowText, 1);
+
+  // 8-10. Side by side, each lifted to top-most.
+  PlacePiece(left, xPx, yPx);
+  PlacePiece(centre, xPx + leftWidth, yPx + kBodyTopRow);
+  PlacePiece(right, xPx + leftWidth + centreWidth, yPx);
+
+  // 11. Shown in this order (SetTopmost has shown each already).
+  platform::ShowWindow(left, true);
+  platform::ShowWindow(centre, true);
+  platform::ShowWindow(right, true);
+}
+
+void HideBalloon() {
+  frmL::Unload();
+  frmC::Unload();
+  frmR::Unload();
+}
+
+void ShowTimedMessage(const std::string& text, std::int32_t ms) {
+  // The anchor is the player's first cell; without boards there is nothing
+  // to stand on, and the message only takes its time.
+  if (!PlayerCells.Empty()) ShowBalloon(text, PlayerAnchorX(), AnchorY(), 0);
+  Wait(ms);
+  HideBalloon();
+}
+
+}  // namespace pmk
