@@ -1,0 +1,188 @@
+// A press on the warship starts a stage: the two boards of 50 shaped cells,
+// the counter panel and the balloon appear along the bottom of the screen,
+// and a click on the player's board places a ship.
+#include <sstream>
+
+#include "tests/e2e/game_view.h"
+
+namespace e2e::game {
+namespace {
+
+class BoardsTest : public GameTest {
+ protected:
+  // Starts the game, presses the warship and waits for the whole stage to
+  // stand: 100 cells, the panel and the three balloon pieces. The balloon
+  // comes last, once the game takes clicks on the cells.
+  void StartStage() {
+    StartGame();
+    const auto button = WaitForStartButton();
+    ASSERT_TRUE(button);
+    ASSERT_EQ(
+        WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
+                       pmk::StartButtonGrid()),
+        "");
+    // The warship is window x below 55; (25, 11) is inside its outline.
+    ASSERT_TRUE(button->Covers(button->x + 25, button->y + 11));
+    server().Click(button->x + 25, button->y + 11);
+    std::string missing;
+    const bool up = WaitFor([&] {
+      stack_ = server().MappedWindows();
+      missing = Missing(stack_);
+      return missing.empty() || !game().Running();
+    });
+    ASSERT_TRUE(up && game().Running()) << missing << "\n" << Listing();
+  }
+
+  // What of the stage is not on screen yet, "" when it all is.
+  static std::string Missing(const std::vector<TopWindow>& stack) {
+    std::ostringstream out;
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int p = 0; p < 50; ++p) {
+        if (!CellWindow(stack, board, p)) {
+          out << (board == Board::Player ? "player" : "computer") << " cell "
+              << p << " missing; ";
+        }
+      }
+    }
+    if (!WindowAt(stack, PanelPlace(), kPanelWidth, kPanelHeight)) {
+      out << "panel missing; ";
+    }
+    if (BalloonPieces(stack).size() != 3) {
+      out << BalloonPieces(stack).size() << " balloon pieces; ";
+    }
+    return out.str();
+  }
+
+  // The look of every given cell as it is now, "-" where it shows none.
+  std::string Looks(Board board, int first, int count) {
+    const auto stack = server().MappedWindows();
+    const Image screen = server().GrabScreen();
+    std::string looks;
+    for (int p = first; p < first + count; ++p) {
+      const auto cell = CellWindow(stack, board, p);
+      const int look = cell ? ClassifyCell(*cell, stack, screen) : -1;
+      looks += look < 0 ? "-" : CellLooks()[look].name;
+      looks += p + 1 < first + count ? ", " : "";
+    }
+    return looks;
+  }
+
+  std::vector<TopWindow> stack_;
+};
+
+TEST_F(BoardsTest, CellsStandAtTheirPlacesCutToTheWaterLook) {
+  ASSERT_NO_FATAL_FAILURE(StartStage());
+  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  for (Board board : {Board::Player, Board::Computer}) {
+    for (int p = 0; p < 50; ++p) {
+      SCOPED_TRACE(
+          (board == Board::Player ? "player cell " : "computer cell ") +
+          std::to_string(p));
+      const auto cell = CellWindow(stack_, board, p);
+      ASSERT_TRUE(cell);
+      const Place want = CellPlace(board, p);
+      EXPECT_NEAR(cell->x, want.x, 1);
+      EXPECT_NEAR(cell->y, want.y, 1);
+      EXPECT_EQ(cell->width, kCellSize);
+      EXPECT_EQ(cell->height, kCellSize);
+      EXPECT_TRUE(cell->overrideRedirect);
+      EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
+      EXPECT_EQ(WaitForPicture(*cell, water, pmk::SpriteGrid(0)), "");
+    }
+  }
+  // Spot checks of the table of places, in pixels: player 0 at 810 twips,
+  // 9 at 2160, 40 at 450; computer 0 at 3690, 49 at 4680; rows 775 and 167
+  // twips above the bottom.
+  EXPECT_EQ(CellPlace(Board::Player, 0).x, 54);
+  EXPECT_EQ(CellPlace(Board::Player, 9).x, 144);
+  EXPECT_EQ(CellPlace(Board::Player, 40).x, 30);
+  EXPECT_EQ(CellPlace(Board::Computer, 0).x, 246);
+  EXPECT_EQ(CellPlace(Board::Computer, 49).x, 312);
+  EXPECT_EQ(CellPlace(Board::Player, 0).y, 716);
+  EXPECT_EQ(CellPlace(Board::Computer, 49).y, 757);
+}
+
+TEST_F(BoardsTest, PanelStandsBetweenTheBoardsCutToItsOutline) {
+  ASSERT_NO_FATAL_FAILURE(StartStage());
+  const auto panel = WindowAt(stack_, PanelPlace(), kPanelWidth, kPanelHeight);
+  ASSERT_TRUE(panel);
+  EXPECT_EQ(panel->x, 144);
+  EXPECT_EQ(panel->y, kBottom - kPanelHeight);
+  EXPECT_EQ(panel->width, kPanelWidth);
+  EXPECT_EQ(panel->height, kPanelHeight);
+  const Mask outline = CellShapeMask(12, kPanelWidth, kPanelHeight);
+  EXPECT_EQ(panel->ShapeMask(), outline) << panel->ShapeMask().Compare(outline);
+  // The picture shows everywhere but in the two counters' boxes (LBLL at
+  // 60, 240 twips and LBLR at 855, 240, each 225 x 255), where the counts
+  // are written over it.
+  const std::vector<PixelRect> counters = {{4, 16, 15, 17}, {57, 16, 15, 17}};
+  EXPECT_EQ(WaitForPicture(*panel, outline, pmk::ControlPanelGrid(), counters),
+            "");
+}
+
+TEST_F(BoardsTest, BalloonPiecesMeetAboveThePlayersBoard) {
+  ASSERT_NO_FATAL_FAILURE(StartStage());
+  const auto pieces = BalloonPieces(stack_);
+  ASSERT_EQ(pieces.size(), 3u) << Listing();
+  const TopWindow& left = pieces[0];
+  const TopWindow& centre = pieces[1];
+  const TopWindow& right = pieces[2];
+  // Anchored one cell above the player's first cell (810, bottom - 955
+  // twips), lowered by a new left piece's 150 twips.
+  EXPECT_EQ(left.x, Pixels(810));
+  EXPECT_EQ(left.y, Pixels(kBottom * kTwipsPerPixel - 775 - 180 - 150));
+  EXPECT_EQ(left.width, 8);
+  EXPECT_EQ(left.height, 18);
+  EXPECT_EQ(centre.x, left.x + left.width);
+  EXPECT_EQ(centre.y, left.y + 1);
+  EXPECT_GT(centre.width, 0);
+  EXPECT_EQ(right.x, centre.x + centre.width);
+  EXPECT_EQ(right.y, left.y);
+  EXPECT_EQ(right.width, 7);
+  EXPECT_EQ(right.height, 18);
+
+  // The end pieces are cut to their outlines (the records reach beyond the
+  // windows; only the part inside counts) and show their pictures.
+  EXPECT_EQ(
+      WaitForPicture(left, BalloonShapeMask(0, 8, 18), pmk::BalloonEndGrid(0)),
+      "");
+  EXPECT_EQ(
+      WaitForPicture(right, BalloonShapeMask(1, 7, 18), pmk::BalloonEndGrid(1)),
+      "");
+  // The centre's two lines continue the end pieces' border rows 1 and 15
+  // across the seams.
+  const std::uint32_t border = pmk::BalloonEndGrid(0).At(7, 1) & 0xFFFFFF;
+  for (int row : {1, 15}) {
+    const int y = left.y + row;
+    EXPECT_TRUE(WaitFor([&] {
+      const Image line = server().Grab(centre.x, y, centre.width, 1);
+      for (std::uint32_t p : line.rgb) {
+        if (p != border) return false;
+      }
+      return true;
+    })) << "the centre piece's row at screen y "
+        << y << " is not the border colour all along";
+  }
+}
+
+TEST_F(BoardsTest, AClickOnThePlayersFirstCellPlacesAShip) {
+  ASSERT_NO_FATAL_FAILURE(StartStage());
+  const auto cell = CellWindow(stack_, Board::Player, 0);
+  ASSERT_TRUE(cell);
+  // (6, 7) is inside the water outline.
+  ASSERT_TRUE(cell->Covers(cell->x + 6, cell->y + 7));
+  server().Click(cell->x + 6, cell->y + 7);
+  const std::string ship =
+      "bow, first middle, second middle, stern, water, water";
+  std::string looks;
+  EXPECT_TRUE(WaitFor([&] {
+    looks = Looks(Board::Player, 0, 6);
+    return looks == ship;
+  })) << "looks of player cells 0-5: "
+      << looks;
+  // The computer's board is untouched.
+  EXPECT_EQ(Looks(Board::Computer, 0, 4), "water, water, water, water");
+}
+
+}  // namespace
+}  // namespace e2e::game

@@ -1,0 +1,57 @@
+// The fixture of every end-to-end test: an Xvfb server and a folder of the
+// test's own. Skipped when Xvfb is not installed; when the test fails, the
+// folder is kept with the server's log, a screenshot (screen.ppm), the list
+// of mapped windows and the outputs of the programs run, and its path is
+// printed.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+#include "tests/e2e/xharness.h"
+
+namespace e2e {
+
+class XvfbTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!XServer::Installed()) {
+      GTEST_SKIP() << "Xvfb is not installed (Debian package xvfb); the "
+                      "end-to-end tests need it";
+    }
+    ASSERT_FALSE(folder_.path().empty()) << "cannot make a temporary folder";
+    server_ = std::make_unique<XServer>(1024, 768, folder_.File("xvfb.log"));
+    ASSERT_TRUE(server_->ok()) << server_->error();
+  }
+
+  void TearDown() override {
+    if (!HasFailure()) return;
+    folder_.Keep();
+    if (server_ && server_->ok()) {
+      server_->GrabScreen().SavePpm(folder_.File("screen.ppm"));
+      std::ofstream list(folder_.File("windows.txt"));
+      for (const TopWindow& w : server_->MappedWindows()) {
+        list << w.Describe() << "\n";
+      }
+    }
+    std::cerr << "kept the test's folder for a look: " << folder_.path()
+              << "\n";
+  }
+
+  XServer& server() { return *server_; }
+  std::string Listing() const {
+    std::string s;
+    for (const TopWindow& w : server_->MappedWindows()) {
+      s += "  " + w.Describe() + "\n";
+    }
+    return s.empty() ? "  (no mapped window)\n" : s;
+  }
+
+  TempFolder folder_;
+  std::unique_ptr<XServer> server_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,263 @@
+#include "tests/e2e/game_view.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <iomanip>
+#include <sstream>
+
+#include "shapes/shapes.h"
+
+namespace e2e::game {
+namespace {
+
+// Draws a region record of the game's tables (words 0-7 the header, word 2
+// the rectangle count, then left, top, right, bottom per rectangle).
+template <typename Record>
+Mask RecordMask(const Record& record, int width, int height) {
+  std::vector<PixelRect> rects;
+  for (std::uint32_t i = 0; i < record.Count(); ++i) {
+    const auto* r = &record.words[8 + 4 * i];
+    const int left = static_cast<std::int32_t>(r[0]);
+    const int top = static_cast<std::int32_t>(r[1]);
+    const int right = static_cast<std::int32_t>(r[2]);
+    const int bottom = static_cast<std::int32_t>(r[3]);
+    rects.push_back({left, top, right - left, bottom - top});
+  }
+  return Mask::FromRects(width, height, rects);
+}
+
+void LoadTables() {
+  static const bool loaded = [] {
+    pmk::LoadShapes();
+    pmk::LoadBalloonShapes();
+    return true;
+  }();
+  (void)loaded;
+}
+
+bool Near(int a, int b) { return std::abs(a - b) <= 1; }
+
+std::string Hex(std::uint32_t rgb) {
+  std::ostringstream s;
+  s << std::hex << std::setw(6) << std::setfill('0') << rgb;
+  return s.str();
+}
+
+}  // namespace
+
+int Pixels(double twips) {
+  return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel));
+}
+
+Place CellPlace(Board board, int position, int bottomPx) {
+  const int r = position / 10, c = position % 10;
+  double left = 180.0 * (9 - r) / 2 + 150.0 * c;
+  if (board == Board::Computer) left += 16 * 180;
+  const int top = static_cast<int>(bottomPx * kTwipsPerPixel) - 775 + 152 * r;
+  return {Pixels(left), Pixels(top)};
+}
+
+Place StartButtonPlace(int bottomPx) { return {0, bottomPx - kStartHeight}; }
+
+Place PanelPlace(int bottomPx) {
+  return {Pixels(12 * 180), bottomPx - kPanelHeight};
+}
+
+const std::vector<Look>& CellLooks() {
+  static const std::vector<Look> looks = {
+      {0, 0, "water"},         {1, 1, "wreck"},      {2, 2, "miss"},
+      {3, 3, "aimed"},         {4, 4, "bow"},        {6, 6, "first middle"},
+      {7, 7, "second middle"}, {8, 8, "stern"},      {9, 9, "blast 1"},
+      {10, 10, "blast 2"},     {11, 13, "splash 1"}, {12, 14, "splash 2"}};
+  return looks;
+}
+
+int LookOf(int sprite) {
+  const auto& looks = CellLooks();
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    if (looks[i].sprite == sprite) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+Mask CellShapeMask(int entry, int width, int height) {
+  LoadTables();
+  return RecordMask(pmk::CellShapes.at(static_cast<std::size_t>(entry)), width,
+                    height);
+}
+
+Mask BalloonShapeMask(int entry, int width, int height) {
+  LoadTables();
+  return RecordMask(pmk::BalloonShapes.at(static_cast<std::size_t>(entry)),
+                    width, height);
+}
+
+Mask PictureMask(const pmk::PixelGrid& picture, std::uint32_t key) {
+  Mask m(picture.width, picture.height);
+  for (int y = 0; y < picture.height; ++y) {
+    for (int x = 0; x < picture.width; ++x) {
+      m.Set(x, y, (picture.At(x, y) & 0xFFFFFF) != key);
+    }
+  }
+  return m;
+}
+
+std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
+                               const pmk::PixelGrid& picture,
+                               const Mask& visible, const Image& screen,
+                               const std::vector<PixelRect>& skip) {
+  const Mask shape = window.ShapeMask();
+  if (!(shape == outline)) {
+    return "outline (window, expected):\n" + shape.Compare(outline);
+  }
+  auto skipped = [&](int x, int y) {
+    for (const PixelRect& r : skip) {
+      if (x >= r.x && x < r.x + r.width && y >= r.y && y < r.y + r.height) {
+        return true;
+      }
+    }
+    return false;
+  };
+  std::ostringstream out;
+  int wrong = 0;
+  for (int y = 0; y < std::min(window.height, picture.height); ++y) {
+    for (int x = 0; x < std::min(window.width, picture.width); ++x) {
+      if (!outline.At(x, y) || !visible.At(x, y) || skipped(x, y)) continue;
+      const std::uint32_t want = picture.At(x, y) & 0xFFFFFF;
+      const std::uint32_t got = screen.At(window.x + x, window.y + y);
+      if (got == want) continue;
+      if (++wrong <= 8) {
+        out << "  pixel (" << x << ", " << y << "): screen " << Hex(got)
+            << ", picture " << Hex(want) << "\n";
+      }
+    }
+  }
+  if (wrong == 0) return "";
+  return std::to_string(wrong) + " pixels differ from the picture:\n" +
+         out.str();
+}
+
+int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
+                 const Image& screen) {
+  if (cell.width != kCellSize || cell.height != kCellSize) return -1;
+  const Mask visible = XServer::VisibleMask(cell, stack);
+  const auto& looks = CellLooks();
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    const Mask outline = CellShapeMask(looks[i].shape, kCellSize, kCellSize);
+    if (CompareWithPicture(cell, outline, pmk::SpriteGrid(looks[i].sprite),
+                           visible, screen)
+            .empty()) {
+      return static_cast<int>(i);
+    }
+  }
+  return -1;
+}
+
+std::optional<TopWindow> WindowAt(const std::vector<TopWindow>& stack,
+                                  Place place, int width, int height) {
+  for (const TopWindow& w : stack) {
+    if (Near(w.x, place.x) && Near(w.y, place.y) && Near(w.width, width) &&
+        Near(w.height, height)) {
+      return w;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<TopWindow> CellWindow(const std::vector<TopWindow>& stack,
+                                    Board board, int position) {
+  return WindowAt(stack, CellPlace(board, position), kCellSize, kCellSize);
+}
+
+std::vector<TopWindow> BalloonPieces(const std::vector<TopWindow>& stack,
+                                     int bottomPx) {
+  const int rowTop = CellPlace(Board::Player, 0, bottomPx).y;
+  std::vector<TopWindow> pieces;
+  for (const TopWindow& w : stack) {
+    if (w.y + w.height <= rowTop && w.y > rowTop - 40) pieces.push_back(w);
+  }
+  std::sort(pieces.begin(), pieces.end(),
+            [](const TopWindow& a, const TopWindow& b) { return a.x < b.x; });
+  return pieces;
+}
+
+// ---------------------------------------------------------------------------
+// GameTest
+
+std::string GameBinary() {
+  const char* other = std::getenv("PMK_E2E_GAME");
+  return other && *other ? other : PMK_E2E_GAME;
+}
+
+std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
+                                    const std::optional<std::string>& display) {
+  const std::string binary = folder.File("pmk");
+  if (!CopyExecutable(GameBinary(), binary)) return nullptr;
+  std::map<std::string, std::optional<std::string>> env = {
+      {"DISPLAY", display},
+      {"WAYLAND_DISPLAY", std::nullopt},
+      {"QT_QPA_PLATFORM", std::nullopt}};
+  // In a sanitizer build the game's leaks are the unit tests' concern; the
+  // toolkit keeps caches for the life of the process, which the leak check
+  // would report at every exit and turn into a failed exit status.
+  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
+    env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
+  }
+  auto game = std::make_unique<Process>(
+      std::vector<std::string>{binary}, folder.path(), Environment(env),
+      folder.File("pmk.out"), folder.File("pmk.err"));
+  return game->started() ? std::move(game) : nullptr;
+}
+
+void GameTest::StartGame() {
+  game_ = LaunchGame(folder_, server().DisplayName());
+  ASSERT_TRUE(game_) << "cannot copy and start " << GameBinary();
+}
+
+void GameTest::TearDown() {
+  if (HasFailure() && game_) {
+    const bool running = game_->Running();
+    std::cerr << "pmk " << (running ? "still running" : "ended")
+              << (game_->status() ? ": " + game_->status()->Describe() : "")
+              << "\n--- its standard error:\n"
+              << game_->Stderr() << "---\n";
+  }
+  XvfbTest::TearDown();
+}
+
+std::optional<TopWindow> GameTest::WaitForStartButton() {
+  std::optional<TopWindow> button;
+  WaitFor([&] {
+    button = WindowAt(server().MappedWindows(), StartButtonPlace(), kStartWidth,
+                      kStartHeight);
+    return button.has_value() || !game_->Running();
+  });
+  if (!button) {
+    ADD_FAILURE() << "no start button at (0, " << StartButtonPlace().y
+                  << ") of 80 x 21; windows:\n"
+                  << Listing();
+  }
+  return button;
+}
+
+std::string GameTest::WaitForPicture(const TopWindow& window,
+                                     const Mask& outline,
+                                     const pmk::PixelGrid& picture,
+                                     const std::vector<PixelRect>& skip) {
+  std::string difference = "the window is gone";
+  WaitFor([&] {
+    const auto stack = server().MappedWindows();
+    auto self =
+        std::find_if(stack.begin(), stack.end(),
+                     [&](const TopWindow& t) { return t.id == window.id; });
+    if (self == stack.end()) return false;
+    difference = CompareWithPicture(*self, outline, picture,
+                                    XServer::VisibleMask(*self, stack),
+                                    server().Grab(*self), skip);
+    return difference.empty();
+  });
+  return difference;
+}
+
+}  // namespace e2e::game

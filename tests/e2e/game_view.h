@@ -1,0 +1,121 @@
+// What the game looks like from outside: where its windows stand on a
+// 1024 x 768 screen at 96 dots per inch, the outlines and pictures they
+// show (taken from the game's own tables), and a fixture that runs the real
+// binary on the test's Xvfb server.
+//
+// Xvfb has no work area property, so the usable screen ends at the bottom
+// of the screen (768) and every window stands on that line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shapes/pictures.h"
+#include "tests/e2e/fixture.h"
+#include "tests/e2e/xharness.h"
+
+namespace e2e::game {
+
+inline constexpr int kScreenWidth = 1024;
+inline constexpr int kScreenHeight = 768;
+inline constexpr int kBottom = kScreenHeight;   // the usable screen's bottom
+inline constexpr double kTwipsPerPixel = 15.0;  // 96 dots per inch
+
+// Twips to whole pixels as the game's platform turns them: nearest, halves
+// to the even neighbour.
+int Pixels(double twips);
+
+struct Place {
+  int x = 0, y = 0;
+};
+
+enum class Board { Player, Computer };
+inline constexpr int kCellSize = 12;
+
+// The top-left corner of a board cell (position 0-49): left = 180 x (9 - r)
+// / 2 + 150 x c twips (plus 2880 on the computer's board), top = bottom -
+// 775 + 152 x r twips, for row r and column c.
+Place CellPlace(Board board, int position, int bottomPx = kBottom);
+// The start button, 80 x 21, at the left edge on the bottom line.
+inline constexpr int kStartWidth = 80, kStartHeight = 21;
+Place StartButtonPlace(int bottomPx = kBottom);
+// The counter panel, 73 x 33, at 2160 twips from the left on the bottom.
+inline constexpr int kPanelWidth = 73, kPanelHeight = 33;
+Place PanelPlace(int bottomPx = kBottom);
+
+// A cell look: a sprite with the outline it is shown with.
+struct Look {
+  int sprite;
+  int shape;
+  const char* name;
+};
+// Every look a cell can show.
+const std::vector<Look>& CellLooks();
+int LookOf(int sprite);  // index into CellLooks of the look of a sprite
+
+// Outlines as masks: a record of the game's tables drawn into a width x
+// height area (the tables are loaded on first use).
+Mask CellShapeMask(int entry, int width, int height);
+Mask BalloonShapeMask(int entry, int width, int height);
+// The pixels of a picture that are not its key colour (0xRRGGBB).
+Mask PictureMask(const pmk::PixelGrid& picture, std::uint32_t key);
+
+// Checks a window against an outline and a picture: its SHAPE region must
+// equal `outline`, and every pixel of it that nothing covers (`visible`)
+// must show the picture's colour on `screen`, except inside `skip`, which
+// is in window coordinates. Returns "" when it all agrees, else what does
+// not.
+std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
+                               const pmk::PixelGrid& picture,
+                               const Mask& visible, const Image& screen,
+                               const std::vector<PixelRect>& skip = {});
+
+// The look a cell window shows (index into CellLooks), or -1 when it shows
+// none of them. `stack` is the list the window came from.
+int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
+                 const Image& screen);
+
+// The window standing at a place with a size (within one pixel each way).
+std::optional<TopWindow> WindowAt(const std::vector<TopWindow>& stack,
+                                  Place place, int width, int height);
+std::optional<TopWindow> CellWindow(const std::vector<TopWindow>& stack,
+                                    Board board, int position);
+
+// The balloon's pieces: the windows lying wholly above the boards' top row
+// and less than 40 pixels above it, from left to right.
+std::vector<TopWindow> BalloonPieces(const std::vector<TopWindow>& stack,
+                                     int bottomPx = kBottom);
+
+// The game's binary: the one built here, or the one named by the
+// environment variable PMK_E2E_GAME (to check another build or an installed
+// copy).
+std::string GameBinary();
+
+// Copies the game into `folder` (where it keeps its high-score file) and
+// starts it from there, with its outputs in pmk.out and pmk.err: DISPLAY
+// set to `display`, or unset together with WAYLAND_DISPLAY for nullopt, and
+// QT_QPA_PLATFORM unset. Null when the copy fails.
+std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
+                                    const std::optional<std::string>& display);
+
+// The fixture of the tests that run the game on their own server.
+class GameTest : public XvfbTest {
+ protected:
+  void StartGame();
+  Process& game() { return *game_; }
+  void TearDown() override;
+
+  // The start button, once it is mapped where it belongs; fails otherwise.
+  std::optional<TopWindow> WaitForStartButton();
+  // Waits until `window` shows `picture` inside `outline` (see
+  // CompareWithPicture); returns the last difference, "" when it agrees.
+  std::string WaitForPicture(const TopWindow& window, const Mask& outline,
+                             const pmk::PixelGrid& picture,
+                             const std::vector<PixelRect>& skip = {});
+
+ private:
+  std::unique_ptr<Process> game_;
+};
+
+}  // namespace e2e::game

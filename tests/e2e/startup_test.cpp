@@ -1,0 +1,95 @@
+// The game's life on a real X server: it starts, shows its start button in
+// the bottom-left corner, keeps running, and ends on SIGTERM, on the close
+// mark, and at once when there is no display.
+#include <signal.h>
+
+#include <algorithm>
+#include <iostream>
+
+#include "tests/e2e/game_view.h"
+
+namespace e2e::game {
+namespace {
+
+using StartupTest = GameTest;
+
+// The game is alive with its start button mapped, seen on `polls` polls in
+// a row; stops early when the game ends.
+bool StaysUp(Process& game, const XServer& server, int polls) {
+  int seen = 0;
+  WaitFor([&] {
+    if (!game.Running()) return true;
+    const bool mapped = WindowAt(server.MappedWindows(), StartButtonPlace(),
+                                 kStartWidth, kStartHeight)
+                            .has_value();
+    seen = mapped ? seen + 1 : 0;
+    return seen >= polls;
+  });
+  return game.Running() && seen >= polls;
+}
+
+TEST_F(StartupTest, ShowsTheStartButtonKeepsRunningAndEndsOnSigterm) {
+  StartGame();
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->x, 0);
+  EXPECT_EQ(button->y, kBottom - kStartHeight);
+  EXPECT_EQ(button->width, kStartWidth);
+  EXPECT_EQ(button->height, kStartHeight);
+
+  ASSERT_TRUE(StaysUp(game(), server(), 5))
+      << "pmk ended or lost its start button after showing it: "
+      << (game().status() ? game().status()->Describe() : "still running")
+      << "\n"
+      << Listing();
+
+  game().Signal(SIGTERM);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "pmk still runs after SIGTERM";
+  RecordProperty("sigterm_status", status->Describe());
+  std::cout << "pmk on SIGTERM: " << status->Describe() << "\n";
+  // Either it handles the signal and exits normally, or the signal's
+  // default action ends it; a crash on the way out is neither.
+  const bool clean = (status->exited && status->code == 0) ||
+                     (!status->exited && status->signal == SIGTERM);
+  EXPECT_TRUE(clean) << status->Describe() << "\n" << game().Stderr();
+  EXPECT_TRUE(WaitFor([&] { return server().MappedWindows().empty(); }))
+      << Listing();
+}
+
+TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
+  StartGame();
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  // Wait until it is painted: then its handlers are in place.
+  ASSERT_EQ(
+      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
+                     pmk::StartButtonGrid()),
+      "");
+  // The close mark spans window x 55-77; (66, 10) is inside its outline.
+  ASSERT_TRUE(button->Covers(button->x + 66, button->y + 10));
+  server().Click(button->x + 66, button->y + 10);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "pmk still runs after a click on the close mark";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_TRUE(WaitFor([&] { return server().MappedWindows().empty(); }))
+      << Listing();
+}
+
+// Without a display the game needs no server; it tells so and ends.
+TEST(StartupWithoutDisplayTest, PrintsOneLineAndExitsWithStatusOne) {
+  TempFolder folder;
+  ASSERT_FALSE(folder.path().empty());
+  auto game = LaunchGame(folder, std::nullopt);
+  ASSERT_TRUE(game);
+  const auto status = game->WaitExit();
+  ASSERT_TRUE(status) << "pmk still runs without a display";
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+  const std::string err = game->Stderr();
+  EXPECT_GT(err.size(), 1u);
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.back(), '\n') << err;
+}
+
+}  // namespace
+}  // namespace e2e::game
