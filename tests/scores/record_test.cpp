@@ -1,0 +1,241 @@
+// Ranking a finished game's score into the five slots of the file, and the
+// menu refresh that ends every call.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/headless/headless.h"
+#include "scores/scores.h"
+#include "tests/scores/scores_fixture.h"
+
+namespace {
+
+using scorestest::ReadBytes;
+using scorestest::ScoresTest;
+using scorestest::Slots;
+
+// Stored entries, oldest dates for the table, the new one at the fixed
+// local time of the fixture.
+constexpr const char* k100 = "2004/01/01 10:00:00,100";
+constexpr const char* k80 = "2004/01/02 10:00:00,80";
+constexpr const char* k60 = "2004/01/03 10:00:00,60";
+constexpr const char* k50 = "2004/01/04 10:00:00,50";
+constexpr const char* k40 = "2004/01/05 10:00:00,40";
+constexpr const char* k20 = "2004/01/06 10:00:00,20";
+
+struct RecordCase {
+  const char* what;
+  bool noFile;
+  Slots before;
+  int score;
+  int rank;
+  Slots after;  // as read back; "" for an empty slot
+};
+
+const RecordCase kRecordCases[] = {
+    {"no file: even 0 takes slot 1",
+     true,
+     {},
+     0,
+     1,
+     {"2004/07/09 21:03:45,0", "", "", "", ""}},
+    {"slots 1-2 filled, score below both",
+     false,
+     {k100, k80, nullptr, nullptr, nullptr},
+     30,
+     3,
+     {k100, k80, "2004/07/09 21:03:45,30", "", ""}},
+    {"tie with slot 2: the earlier entry stays above",
+     false,
+     {k100, k50, k40, k20, nullptr},
+     50,
+     3,
+     {k100, k50, "2004/07/09 21:03:45,50", k40, k20}},
+    {"full table beaten at the top: old slot 5 lost",
+     false,
+     {k100, k80, k60, k40, k20},
+     150,
+     1,
+     {"2004/07/09 21:03:45,150", k100, k80, k60, k40}},
+    {"full table, between slots 4 and 5",
+     false,
+     {k100, k80, k60, k40, k20},
+     30,
+     5,
+     {k100, k80, k60, k40, "2004/07/09 21:03:45,30"}},
+    {"slot 1 empty, slots 2-5 filled: slot 1 without looking further",
+     false,
+     {nullptr, k80, k60, k40, k20},
+     5,
+     1,
+     {"2004/07/09 21:03:45,5", k80, k60, k40, k20}},
+    {"slot 1 blank counts as empty",
+     false,
+     {"   ", k80, nullptr, nullptr, nullptr},
+     500,
+     1,
+     {"2004/07/09 21:03:45,500", k80, "", "", ""}},
+    {"a gap: slot 3 empty, slot 4 stays",
+     false,
+     {k100, k80, nullptr, k40, nullptr},
+     50,
+     3,
+     {k100, k80, "2004/07/09 21:03:45,50", k40, ""}},
+    {"beating a slot above a gap copies the gap down",
+     false,
+     {k100, k80, nullptr, k40, k20},
+     90,
+     2,
+     {k100, "2004/07/09 21:03:45,90", k80, "", k40}},
+    {"abc counts 0",
+     false,
+     {k100, "abc", nullptr, nullptr, nullptr},
+     1,
+     2,
+     {k100, "2004/07/09 21:03:45,1", "abc", "", ""}},
+    {"abc is not beaten by 0",
+     false,
+     {k100, "abc", nullptr, nullptr, nullptr},
+     0,
+     3,
+     {k100, "abc", "2004/07/09 21:03:45,0", "", ""}},
+    {"two commas: the score after the last one",
+     false,
+     {"2004/01/01 10:00:00,5,100", nullptr, nullptr, nullptr, nullptr},
+     50,
+     2,
+     {"2004/01/01 10:00:00,5,100", "2004/07/09 21:03:45,50", "", "", ""}},
+    {"no comma: the value whole",
+     false,
+     {"90", nullptr, nullptr, nullptr, nullptr},
+     91,
+     1,
+     {"2004/07/09 21:03:45,91", "90", "", "", ""}},
+    {"spaces around a value and its score",
+     false,
+     {"   2004/01/01 10:00:00, 100   ", nullptr, nullptr, nullptr, nullptr},
+     99,
+     2,
+     {"2004/01/01 10:00:00, 100", "2004/07/09 21:03:45,99", "", "", ""}},
+    {"fractions and exponents count as numbers",
+     false,
+     {"x,1.5e2", "y,12.5", nullptr, nullptr, nullptr},
+     13,
+     2,
+     {"x,1.5e2", "2004/07/09 21:03:45,13", "y,12.5", "", ""}},
+    {"inf and nan count 0, not as unbeatable",
+     false,
+     {"x,inf", "y,nan", nullptr, nullptr, nullptr},
+     1,
+     1,
+     {"2004/07/09 21:03:45,1", "x,inf", "y,nan", "", ""}},
+    {"a negative score is a number too",
+     false,
+     {"x,-5", nullptr, nullptr, nullptr, nullptr},
+     -3,
+     1,
+     {"2004/07/09 21:03:45,-3", "x,-5", "", "", ""}},
+};
+
+class RecordTest : public ScoresTest,
+                   public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(RecordTest, TakesTheRankAndShiftsBelowIt) {
+  const RecordCase& c = GetParam();
+  if (!c.noFile) WriteSlots(c.before);
+  StaleCaptions();
+  EXPECT_EQ(pmk::RecordScore(c.score), c.rank) << c.what;
+  const auto slots = ReadSlots();
+  for (int i = 0; i < 5; ++i)
+    EXPECT_EQ(slots[i], c.after[i]) << c.what << ", slot " << i + 1;
+
+  // The menu now shows the table as it stands.
+  const auto captions = Captions();
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_NE(captions[i], "stale") << c.what << ", item " << i;
+    if (slots[i].empty()) {
+      EXPECT_EQ(captions[i].substr(captions[i].size() - 8), "(なし)")
+          << c.what << ", item " << i;
+    }
+  }
+  EXPECT_EQ(captions[c.rank - 1].substr(9),
+            "2004年07月09日 21:03:45  スコア:" + std::to_string(c.score))
+      << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RecordTest, ::testing::ValuesIn(kRecordCases),
+                         scorestest::CaseName<RecordCase>);
+
+TEST_F(ScoresTest, FirstScoreCreatesTheSectionWithOneKey) {
+  EXPECT_EQ(pmk::RecordScore(0), 1);
+  EXPECT_EQ(ReadBytes(IniFile()),
+            "[Data]\r\nHISCORE1=2004/07/09 21:03:45,0\r\n");
+}
+
+TEST_F(ScoresTest, FullTableTiedAtTheBottomChangesNothing) {
+  WriteSlots({k100, k80, k60, k40, k20});
+  const std::string before = ReadBytes(IniFile());
+  StaleCaptions();
+  EXPECT_EQ(pmk::RecordScore(20), 0);
+  EXPECT_EQ(ReadBytes(IniFile()), before);
+  EXPECT_EQ(Captions()[4], "５位：2004年01月06日 10:00:00  スコア:20");
+  EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
+}
+
+TEST_F(ScoresTest, OneEntryPerCallWithTheTimeOfThatCall) {
+  headless::SetLocalTime({2009, 1, 2, 3, 4, 5});
+  EXPECT_EQ(pmk::RecordScore(7), 1);
+  headless::SetLocalTime({2010, 11, 12, 13, 14, 15});
+  EXPECT_EQ(pmk::RecordScore(9), 1);
+  const auto slots = ReadSlots();
+  EXPECT_EQ(slots[0], "2010/11/12 13:14:15,9");
+  EXPECT_EQ(slots[1], "2009/01/02 03:04:05,7");  // every field two digits
+  EXPECT_EQ(slots[2], "");
+}
+
+TEST_F(ScoresTest, ExtremeScoresAreWrittenInPlainDecimal) {
+  EXPECT_EQ(pmk::RecordScore(2147483647), 1);
+  EXPECT_EQ(pmk::RecordScore(-2147483647 - 1), 2);
+  EXPECT_EQ(ReadSlots()[0], "2004/07/09 21:03:45,2147483647");
+  EXPECT_EQ(ReadSlots()[1], "2004/07/09 21:03:45,-2147483648");
+}
+
+TEST_F(ScoresTest, WriteDyingBeforeTheRenameKeepsTheOldTable) {
+  WriteSlots({k100, k80, k60, k40, k20});
+  const std::string before = ReadBytes(IniFile());
+  platform::ini_testing::FailBeforeRename(true);
+  StaleCaptions();
+  EXPECT_EQ(pmk::RecordScore(500), 1);  // the rank it computed
+  EXPECT_EQ(ReadBytes(IniFile()), before);
+  EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
+}
+
+TEST_F(ScoresTest, FolderThatCannotExistTakesNothing) {
+  // Root-proof: no folder can exist under a regular file.
+  const std::string blocker = folder_ / "file";
+  scorestest::WriteBytes(blocker, "x");
+  headless::SetExeFolder(blocker + "/sub");
+  StaleCaptions();
+  EXPECT_EQ(pmk::RecordScore(42), 1);
+  EXPECT_EQ(ReadBytes(blocker), "x");
+  for (const std::string& caption : Captions())
+    EXPECT_EQ(caption.substr(caption.size() - 8), "(なし)") << caption;
+  EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
+}
+
+TEST_F(ScoresTest, ReadOnlyFolderTakesNothing) {
+  WriteSlots({k100, k80, k60, nullptr, nullptr});
+  const std::string before = ReadBytes(IniFile());
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0555), 0);
+  if (!scorestest::ReadOnlyFolderBinds(folder_.path()))
+    GTEST_SKIP() << "running with rights that ignore folder permissions "
+                    "(FolderThatCannotExistTakesNothing covers this case)";
+  StaleCaptions();
+  EXPECT_EQ(pmk::RecordScore(90), 2);
+  EXPECT_EQ(ReadBytes(IniFile()), before);
+  EXPECT_EQ(Captions()[1], "２位：2004年01月02日 10:00:00  スコア:80");
+  EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
+}
+
+}  // namespace
