@@ -53,31 +53,31 @@ class BoardsTest : public GameTest {
     return out.str();
   }
 
-  // The look of every given cell as it is now, "-" where it shows none.
-  std::string Looks(Board board, int first, int count) {
-    const auto stack = server().MappedWindows();
-    const Image screen = server().GrabScreen();
-    std::string looks;
-    for (int p = first; p < first + count; ++p) {
-      const auto cell = CellWindow(stack, board, p);
-      const int look = cell ? ClassifyCell(*cell, stack, screen) : -1;
-      looks += look < 0 ? "-" : CellLooks()[look].name;
-      looks += p + 1 < first + count ? ", " : "";
-    }
-    return looks;
+  static std::string Name(Board board, int position) {
+    return (board == Board::Player ? "player cell " : "computer cell ") +
+           std::to_string(position);
   }
 
   std::vector<TopWindow> stack_;
 };
 
 TEST_F(BoardsTest, CellsStandAtTheirPlacesCutToTheWaterLook) {
+  // The places in pixels agree with the game's table in twips: player 0 at
+  // 810, 9 at 2160, 40 at 450; computer 0 at 3690, 49 at 4680; rows 775 and
+  // 167 twips above the bottom.
+  ASSERT_EQ(CellPlace(Board::Player, 0).x, 54);
+  ASSERT_EQ(CellPlace(Board::Player, 9).x, 144);
+  ASSERT_EQ(CellPlace(Board::Player, 40).x, 30);
+  ASSERT_EQ(CellPlace(Board::Computer, 0).x, 246);
+  ASSERT_EQ(CellPlace(Board::Computer, 49).x, 312);
+  ASSERT_EQ(CellPlace(Board::Player, 0).y, 716);
+  ASSERT_EQ(CellPlace(Board::Computer, 49).y, 757);
+
   ASSERT_NO_FATAL_FAILURE(StartStage());
   const Mask water = CellShapeMask(0, kCellSize, kCellSize);
   for (Board board : {Board::Player, Board::Computer}) {
     for (int p = 0; p < 50; ++p) {
-      SCOPED_TRACE(
-          (board == Board::Player ? "player cell " : "computer cell ") +
-          std::to_string(p));
+      SCOPED_TRACE(Name(board, p));
       const auto cell = CellWindow(stack_, board, p);
       ASSERT_TRUE(cell);
       const Place want = CellPlace(board, p);
@@ -87,19 +87,30 @@ TEST_F(BoardsTest, CellsStandAtTheirPlacesCutToTheWaterLook) {
       EXPECT_EQ(cell->height, kCellSize);
       EXPECT_TRUE(cell->overrideRedirect);
       EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
-      EXPECT_EQ(WaitForPicture(*cell, water, pmk::SpriteGrid(0)), "");
     }
   }
-  // Spot checks of the table of places, in pixels: player 0 at 810 twips,
-  // 9 at 2160, 40 at 450; computer 0 at 3690, 49 at 4680; rows 775 and 167
-  // twips above the bottom.
-  EXPECT_EQ(CellPlace(Board::Player, 0).x, 54);
-  EXPECT_EQ(CellPlace(Board::Player, 9).x, 144);
-  EXPECT_EQ(CellPlace(Board::Player, 40).x, 30);
-  EXPECT_EQ(CellPlace(Board::Computer, 0).x, 246);
-  EXPECT_EQ(CellPlace(Board::Computer, 49).x, 312);
-  EXPECT_EQ(CellPlace(Board::Player, 0).y, 716);
-  EXPECT_EQ(CellPlace(Board::Computer, 49).y, 757);
+  // Every cell shows the water sprite inside its outline, once painted.
+  std::string wrong;
+  WaitFor([&] {
+    const auto stack = server().MappedWindows();
+    const Image screen = server().GrabScreen();
+    wrong.clear();
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int p = 0; p < 50; ++p) {
+        const auto cell = CellWindow(stack, board, p);
+        if (!cell) {
+          wrong += Name(board, p) + ": gone\n";
+          continue;
+        }
+        const std::string d =
+            CompareWithPicture(*cell, water, pmk::SpriteGrid(0),
+                               XServer::VisibleMask(*cell, stack), screen);
+        if (!d.empty()) wrong += Name(board, p) + ": " + d;
+      }
+    }
+    return wrong.empty();
+  });
+  EXPECT_EQ(wrong, "");
 }
 
 TEST_F(BoardsTest, PanelStandsBetweenTheBoardsCutToItsOutline) {
@@ -176,12 +187,23 @@ TEST_F(BoardsTest, AClickOnThePlayersFirstCellPlacesAShip) {
       "bow, first middle, second middle, stern, water, water";
   std::string looks;
   EXPECT_TRUE(WaitFor([&] {
-    looks = Looks(Board::Player, 0, 6);
+    looks = LookNames(ReadBoard(server(), Board::Player), 0, 6);
     return looks == ship;
   })) << "looks of player cells 0-5: "
       << looks;
-  // The computer's board is untouched.
-  EXPECT_EQ(Looks(Board::Computer, 0, 4), "water, water, water, water");
+  // Nothing else changed: the rest of the player's board and the whole of
+  // the computer's still show water.
+  const auto player = ReadBoard(server(), Board::Player);
+  const auto computer = ReadBoard(server(), Board::Computer);
+  const int water = LookOf(0);
+  for (int p = 4; p < 50; ++p) {
+    EXPECT_EQ(player[p], water)
+        << "player cell " << p << ": " << LookNames(player, p, 1);
+  }
+  for (int p = 0; p < 50; ++p) {
+    EXPECT_EQ(computer[p], water)
+        << "computer cell " << p << ": " << LookNames(computer, p, 1);
+  }
 }
 
 }  // namespace

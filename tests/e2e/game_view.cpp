@@ -154,6 +154,30 @@ int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
   return -1;
 }
 
+std::vector<int> ReadBoard(const XServer& server, Board board) {
+  const auto stack = server.MappedWindows();
+  const Image screen = server.GrabScreen();
+  std::vector<int> looks;
+  for (int p = 0; p < 50; ++p) {
+    const auto cell = CellWindow(stack, board, p);
+    looks.push_back(cell ? ClassifyCell(*cell, stack, screen) : kNoCell);
+  }
+  return looks;
+}
+
+std::string LookNames(const std::vector<int>& looks, int first, int count) {
+  std::string names;
+  for (int p = first; p < first + count; ++p) {
+    const int look = looks.at(static_cast<std::size_t>(p));
+    if (p > first) names += ", ";
+    names += look == kNoCell ? "no cell"
+             : look == kNoLook
+                 ? "-"
+                 : CellLooks()[static_cast<std::size_t>(look)].name;
+  }
+  return names;
+}
+
 std::optional<TopWindow> WindowAt(const std::vector<TopWindow>& stack,
                                   Place place, int width, int height) {
   for (const TopWindow& w : stack) {

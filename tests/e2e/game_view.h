@@ -76,6 +76,16 @@ std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
 int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
                  const Image& screen);
 
+// The look of each of a board's 50 cells as the screen shows it now: an
+// index into CellLooks, kNoLook where a cell shows none of them, kNoCell
+// where no cell window stands.
+inline constexpr int kNoLook = -1;
+inline constexpr int kNoCell = -2;
+std::vector<int> ReadBoard(const XServer& server, Board board);
+// Names of looks read by ReadBoard, comma-separated, for messages and
+// comparisons ("water, bow, -, no cell").
+std::string LookNames(const std::vector<int>& looks, int first, int count);
+
 // The window standing at a place with a size (within one pixel each way).
 std::optional<TopWindow> WindowAt(const std::vector<TopWindow>& stack,
                                   Place place, int width, int height);
