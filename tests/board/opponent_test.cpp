@@ -1,0 +1,193 @@
+// The computer opponent, seeded: the size and soundness of its fleet, and
+// its aim over the turns of a stage.
+#include "board/opponent.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "board/cells.h"
+#include "board/model.h"
+#include "game/state.h"
+#include "tests/support/fixture.h"
+
+namespace pmktest {
+namespace {
+
+class OpponentTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    pmk::BuildBoards();
+  }
+  // A fresh stage's boards.
+  void NewStage(int stage, std::uint64_t seedValue) {
+    pmk::ClearBoards();
+    pmk::BuildBoards();
+    pmk::Stage = stage;
+    pmk::EnemyBombCount = 0;
+    platform::SetRandomSeed(seedValue);
+  }
+};
+
+// Checks that every row holds whole ships only: a bow, one to eight
+// middles and a stern, left to right, and open water between them.
+// Returns the number of ships; -1 for a broken board.
+int CountSoundShips(const pmk::Board& board) {
+  int ships = 0;
+  for (int row = 0; row < 5; ++row) {
+    int c = 0;
+    while (c < 10) {
+      const std::string& m = board[row * 10 + c];
+      if (m == pmk::kWater) {
+        ++c;
+        continue;
+      }
+      if (m != pmk::kBow) return -1;
+      int middles = 0;
+      ++c;
+      while (c < 10 && board[row * 10 + c] == pmk::kMiddle) {
+        ++middles;
+        ++c;
+      }
+      if (c == 10 || board[row * 10 + c] != pmk::kStern) return -1;
+      if (middles < 1 || middles > 8) return -1;
+      ++c;
+      ++ships;
+    }
+  }
+  return ships;
+}
+
+TEST_F(OpponentTest, TheFleetGrowsWithTheStageUpToForty) {
+  const struct {
+    int stage;
+    int middles;
+  } cases[] = {{1, 6},   {2, 7},   {10, 15},   {34, 39},
+               {35, 40}, {36, 40}, {1000, 40}, {2147483647, 40}};
+  for (const auto& c : cases) {
+    NewStage(c.stage, 7);
+    pmk::PlaceEnemyFleet();
+    EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), c.middles) << c.stage;
+    EXPECT_GE(CountSoundShips(pmk::EnemyBoard), 1) << c.stage;
+  }
+}
+
+TEST_F(OpponentTest, FortyMiddlesFillTheBoardWithFiveFullRows) {
+  NewStage(35, 3);
+  pmk::PlaceEnemyFleet();
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(pmk::EnemyBoard[row * 10], pmk::kBow);
+    for (int c = 1; c <= 8; ++c) {
+      EXPECT_EQ(pmk::EnemyBoard[row * 10 + c], pmk::kMiddle);
+    }
+    EXPECT_EQ(pmk::EnemyBoard[row * 10 + 9], pmk::kStern);
+  }
+}
+
+TEST_F(OpponentTest, ShipsNeverWrapOrOverlapWhateverTheSeed) {
+  for (std::uint64_t s = 1; s <= 400; ++s) {
+    const int stage = 1 + static_cast<int>(s % 36);
+    NewStage(stage, s);
+    pmk::PlaceEnemyFleet();
+    const int ships = CountSoundShips(pmk::EnemyBoard);
+    ASSERT_GE(ships, 1) << "seed " << s << " stage " << stage;
+    ASSERT_LE(ships, 5) << "seed " << s;
+    ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), std::min(stage + 5, 40))
+        << "seed " << s;
+    for (int p = 0; p < 50; ++p) {
+      // The fleet stands in the captions too, and nowhere else.
+      ASSERT_EQ(Caption(Side::Enemy, p), pmk::EnemyBoard[p]) << s << " " << p;
+      ASSERT_EQ(SpriteOf(Cell(Side::Enemy, p)), 0) << s << " " << p;
+    }
+  }
+}
+
+TEST_F(OpponentTest, TheSameSeedHidesTheSameFleet) {
+  NewStage(5, 42);
+  pmk::PlaceEnemyFleet();
+  const pmk::Board first = pmk::EnemyBoard;
+  NewStage(5, 42);
+  pmk::PlaceEnemyFleet();
+  EXPECT_EQ(pmk::EnemyBoard, first);
+}
+
+TEST_F(OpponentTest, OneBombPerIntactMiddleOnFreshCells) {
+  NewStage(4, 11);
+  pmk::PlaceEnemyFleet();  // 9 middles
+  // Hit middles no longer fire: take two out.
+  int hit = 0;
+  for (int p = 0; p < 50 && hit < 2; ++p) {
+    if (pmk::EnemyBoard[p] == pmk::kMiddle) {
+      pmk::EnemyBoard[p] = pmk::kHit;
+      ++hit;
+    }
+  }
+  pmk::EnemyBombs.Add(17);  // left over: the collection starts anew
+  pmk::PlaceEnemyBombs();
+  EXPECT_EQ(pmk::EnemyBombs.Count(), 7);
+  EXPECT_EQ(pmk::EnemyBombCount, 7);
+  std::set<int> aimed;
+  for (int p : pmk::EnemyBombs) {
+    ASSERT_GE(p, 0);
+    ASSERT_LT(p, 50);
+    aimed.insert(p);
+    EXPECT_EQ(Caption(Side::Player, p), pmk::kAimed);
+    EXPECT_EQ(SpriteOf(Cell(Side::Player, p)), 3);
+  }
+  EXPECT_EQ(aimed.size(), 7u);
+}
+
+TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
+  for (std::uint64_t s = 1; s <= 40; ++s) {
+    NewStage(1 + static_cast<int>(s % 36), s);
+    pmk::PlaceEnemyFleet();
+    std::set<int> aimed;
+    int turns = 0;
+    while (pmk::EnemyBombCount < 50) {
+      ASSERT_LT(++turns, 50) << "seed " << s;
+      const int middles = pmk::CountMiddles(pmk::EnemyBoard);
+      const int before = pmk::EnemyBombCount;
+      pmk::PlaceEnemyBombs();
+      EXPECT_EQ(pmk::EnemyBombs.Count(), std::min(middles, 50 - before))
+          << "seed " << s;
+      for (int p : pmk::EnemyBombs) {
+        ASSERT_TRUE(aimed.insert(p).second) << "seed " << s << " cell " << p;
+        // As the resolution leaves it: a miss.
+        pmk::PlayerCells.Item(p + 1)->LBLL.Caption = pmk::kMiss;
+      }
+    }
+    EXPECT_EQ(aimed.size(), 50u);
+    pmk::PlaceEnemyBombs();
+    EXPECT_TRUE(pmk::EnemyBombs.Empty()) << "seed " << s;
+    EXPECT_EQ(pmk::EnemyBombCount, 50);
+  }
+}
+
+TEST_F(OpponentTest, TheAimTakesShipCellsAndWaterAlike) {
+  // Ships on 12 of the player's 50 cells; over many seeded turns the share
+  // of bombs on them stays near 12/50.
+  int onShips = 0;
+  int total = 0;
+  for (std::uint64_t s = 1; s <= 200; ++s) {
+    NewStage(1, s);
+    for (int bow : {0, 10, 20}) {
+      pmk::PlayerBoard[bow] = pmk::kBow;
+      pmk::PlayerCells.Item(bow + 1)->LBLL.Caption = pmk::kBow;
+    }
+    pmk::EnemyBoard[0] = pmk::kMiddle;  // one middle, one bomb a turn
+    for (int i = 0; i < 6; ++i) {
+      pmk::PlaceEnemyBombs();
+      const int p = pmk::EnemyBombs.Item(1);
+      onShips += p % 10 < 4 && p < 30 ? 1 : 0;
+      ++total;
+    }
+  }
+  const double share = static_cast<double>(onShips) / total;
+  EXPECT_GT(share, 0.15);
+  EXPECT_LT(share, 0.33);
+}
+
+}  // namespace
+}  // namespace pmktest

@@ -1,0 +1,330 @@
+// The main loop's state table: each state's action, the state it leaves,
+// the states that only wait, and the start and end of the program.
+#include "game/driver.h"
+
+#include <string>
+#include <vector>
+
+#include "balloon/balloon.h"
+#include "board/cells.h"
+#include "board/model.h"
+#include "game/screen.h"
+#include "game/state.h"
+#include "shapes/shapes.h"
+#include "shell/shell.h"
+#include "tests/support/fixture.h"
+
+namespace pmktest {
+namespace {
+
+using pmk::GameState;
+
+class DriverTest : public GameFixture {
+ protected:
+  // A stage as the "game" action begins it: boards built, "SET3".
+  void BeginStage() {
+    GameState = "game";
+    pmk::LoopIteration();
+    ASSERT_EQ(GameState, "SET3");
+  }
+  // Ships placed by clicks that are only pumped, so the driver has not yet
+  // acted on the "SET0" that the last one writes.
+  void PlaceShipsPumpOnly(const std::vector<int>& bows) {
+    for (int bow : bows) {
+      ClickCell(Side::Player, bow);
+      platform::DoEvents();
+    }
+  }
+  // A stage in its first turn: ships at rows 0-2, the computer's fleet
+  // placed, "MAIN" about to run.
+  void BeginFirstTurn() {
+    BeginStage();
+    PlaceShipsPumpOnly({0, 10, 20});
+    pmk::LoopIteration();
+    ASSERT_EQ(GameState, "MAIN");
+  }
+  double BalloonLeft() {
+    return pmk::frmL::Exists()
+               ? platform::WindowLeftTwips(pmk::frmL::Instance().hWnd)
+               : -1;
+  }
+  // A right press on the counter panel, answered with the menu's "終了".
+  void ChooseEndFromThePanelMenu(std::uint32_t tick = headless::kNow) {
+    headless::OnMenu([](const headless::MenuInfo&) { return "終了"; });
+    const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
+    int x = 0;
+    int y = 0;
+    ASSERT_TRUE(PixelInOutline(panel, &x, &y));
+    headless::PressWindow(panel, x, y, platform::kRightButton, tick);
+  }
+};
+
+TEST_F(DriverTest, StartUpSetsTheStartingValuesAndFillsTheTables) {
+  GameState = "FIRE";
+  pmk::Score = 17;
+  pmk::Stage = 4;
+  pmk::CellShapes[0] = {};
+  pmk::StartUp();
+  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmk::Score, 0);
+  EXPECT_EQ(pmk::Stage, 1);
+  EXPECT_EQ(pmk::CellShapes[0].Count(), 5u);
+  EXPECT_GT(pmk::BalloonShapes[0].Count(), 0u);
+  EXPECT_TRUE(pmk::frmMenu::Exists());  // the high-score captions live there
+}
+
+TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
+  pmk::StartUp();
+  pmk::LoopIteration();
+  ASSERT_TRUE(pmk::frmStart::Exists());
+  const platform::HWND button = pmk::frmStart::Instance().hWnd;
+  EXPECT_TRUE(platform::IsWindowVisible(button));
+  EXPECT_EQ(platform::WindowLeftTwips(button), 0);
+  EXPECT_EQ(
+      platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
+      pmk::ScreenBottom());
+  EXPECT_EQ(GameState, "start-dlg");
+
+  // The button follows the usable screen height on the next pass.
+  headless::SetWorkAreaHeight(700);
+  pmk::LoopIteration();
+  EXPECT_EQ(
+      platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
+      10500);
+  EXPECT_EQ(platform::WindowLeftTwips(button), 0);
+}
+
+TEST_F(DriverTest, StatesWithoutAnActionOnlyPumpAndWait) {
+  for (const char* state : {"SET3", "SET2", "SET1", "BOM6", "BOM3", "BOM1",
+                            "bogus", "", "main", "FIRE "}) {
+    GameState = state;
+    const auto windowsBefore = headless::Alive().windows;
+    const auto logBefore = headless::Log().size();
+    const auto idleBefore = headless::IdleReturns();
+    pmk::LoopIteration();
+    EXPECT_EQ(GameState, state);
+    EXPECT_EQ(headless::Alive().windows, windowsBefore) << state;
+    EXPECT_EQ(headless::Log().size(), logBefore) << state;
+    // Waiting for the player blocks instead of spinning.
+    EXPECT_EQ(headless::IdleReturns(), idleBefore + 1) << state;
+  }
+}
+
+TEST_F(DriverTest, EndHasNoActionAndDoesNotWait) {
+  GameState = "end";
+  const auto idleBefore = headless::IdleReturns();
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "end");
+  EXPECT_EQ(headless::Alive().windows, 0);
+  EXPECT_EQ(headless::IdleReturns(), idleBefore);
+}
+
+TEST_F(DriverTest, GameClosesTheStartButtonBuildsTheBoardsAndAsksForShips) {
+  pmk::frmStart::Instance();
+  pmk::EnemyBombCount = 9;
+  pmk::PlayerBombCount = 12;
+  GameState = "game";
+  pmk::LoopIteration();
+
+  EXPECT_FALSE(pmk::frmStart::Exists());
+  EXPECT_EQ(pmk::PlayerCells.Count(), 50);
+  EXPECT_EQ(pmk::EnemyCells.Count(), 50);
+  EXPECT_TRUE(pmk::frmCtrl::Exists());
+  EXPECT_EQ(pmk::EnemyBombCount, 0);
+  EXPECT_EQ(pmk::PlayerBombCount, 0);
+  EXPECT_EQ(GameState, "SET3");
+  EXPECT_EQ(BalloonText(), "船を3隻セットしてください");
+  EXPECT_EQ(BalloonLeft(), 810);  // over the player's first cell
+}
+
+TEST_F(DriverTest, Set0HidesTheBalloonAndPlacesTheComputersFleet) {
+  BeginStage();
+  PlaceShipsPumpOnly({0, 10, 20});
+  ASSERT_EQ(GameState, "SET0");
+  ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 0);
+  pmk::frmL::Instance();  // a balloon piece that the action must take down
+
+  const auto idleBefore = headless::IdleReturns();
+  pmk::LoopIteration();
+  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 6);  // stage 1
+  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_FALSE(pmk::frmL::Exists());
+  EXPECT_FALSE(pmk::frmC::Exists());
+  // "MAIN" is due at once: the pass does not block.
+  EXPECT_EQ(headless::IdleReturns(), idleBefore);
+}
+
+TEST_F(DriverTest, MainCountsTheIntactMiddlesIntoTheBombState) {
+  BeginFirstTurn();
+  pmk::PlayerBombs.Add(3);
+  pmk::PlayerBombs.Add(4);
+  pmk::LoopIteration();
+  EXPECT_TRUE(pmk::PlayerBombs.Empty());
+  EXPECT_EQ(GameState, "BOM6");
+  EXPECT_EQ(BalloonText(), "爆弾を6発セットしてください");
+  EXPECT_EQ(BalloonLeft(), 3690);  // over the computer's first cell
+  EXPECT_EQ(PlayerCounter(), "06");
+  EXPECT_EQ(EnemyCounter(), "06");
+
+  // Only "○" counts: a ship with a middle hit gives one bomb less.
+  pmk::PlayerBoard[1] = pmk::kHit;
+  GameState = "MAIN";
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "BOM5");
+  EXPECT_EQ(BalloonText(), "爆弾を5発セットしてください");
+  EXPECT_EQ(PlayerCounter(), "05");
+}
+
+TEST_F(DriverTest, Bom0HidesTheBalloonLetsTheComputerAimAndFires) {
+  BeginFirstTurn();
+  pmk::LoopIteration();  // "MAIN": the balloon asks for bombs
+  ASSERT_TRUE(pmk::frmC::Exists());
+  GameState = "BOM0";
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "FIRE");
+  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_EQ(pmk::EnemyBombs.Count(), 6);  // one per intact computer middle
+  EXPECT_EQ(pmk::EnemyBombCount, 6);
+}
+
+TEST_F(DriverTest, FireResolvesTheBombsAndBeginsTheNextTurn) {
+  BeginFirstTurn();
+  int water = 0;
+  while (pmk::EnemyBoard[water] != pmk::kWater) ++water;
+  pmk::PlayerBombs.Add(water);
+  pmk::EnemyBombs.Add(40);  // open water below the player's ships
+  GameState = "FIRE";
+  pmk::LoopIteration();
+  EXPECT_TRUE(pmk::PlayerBombs.Empty());
+  EXPECT_TRUE(pmk::EnemyBombs.Empty());
+  EXPECT_EQ(pmk::EnemyBoard[water], pmk::kMiss);
+  EXPECT_EQ(pmk::PlayerBoard[40], pmk::kMiss);
+  EXPECT_EQ(GameState, "MAIN");
+}
+
+TEST_F(DriverTest, GameOverTearsTheBoardsDownAndKeepsScoreAndStage) {
+  BeginFirstTurn();
+  pmk::Score = 8;
+  pmk::Stage = 3;
+  pmk::PlayerBombCount = 4;
+  GameState = "game-over";
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmk::PlayerCells.Count(), 0);
+  EXPECT_EQ(pmk::EnemyCells.Count(), 0);
+  EXPECT_FALSE(pmk::frmCtrl::Exists());
+  EXPECT_EQ(pmk::CountMiddles(pmk::PlayerBoard), 0);
+  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 0);
+  EXPECT_EQ(pmk::Score, 8);
+  EXPECT_EQ(pmk::Stage, 3);
+  EXPECT_EQ(pmk::PlayerBombCount, 4);
+
+  // The next pass brings the start button back.
+  pmk::LoopIteration();
+  EXPECT_TRUE(pmk::frmStart::Exists());
+}
+
+TEST_F(DriverTest, GameOverWithoutBoardsReturnsToTheStartButton) {
+  // "終了" chosen from the start button's menu: no game runs.
+  pmk::StartUp();
+  pmk::LoopIteration();
+  headless::OnMenu([](const headless::MenuInfo&) { return "終了"; });
+  PressStartButton(platform::kRightButton);
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmk::PlayerCells.Count(), 0);
+  EXPECT_FALSE(pmk::frmCtrl::Exists());
+  pmk::LoopIteration();
+  EXPECT_TRUE(pmk::frmStart::Exists());
+}
+
+TEST_F(DriverTest, AHandlersStateIsActedOnInThePassThatPumpsIt) {
+  pmk::StartUp();
+  pmk::LoopIteration();
+  PressStartButton();
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "SET3");
+  EXPECT_EQ(pmk::PlayerCells.Count(), 50);
+
+  // The last ship's click: its "SET0" is carried out in the same pass.
+  ClickCell(Side::Player, 0);
+  pmk::LoopIteration();
+  ClickCell(Side::Player, 10);
+  pmk::LoopIteration();
+  ClickCell(Side::Player, 20);
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 6);
+}
+
+TEST_F(DriverTest, InputLaterOnIsActedOnInTheFirstPassAfterIt) {
+  pmk::StartUp();
+  pmk::LoopIteration();
+  // A press due later: the waiting pass sleeps until it comes.
+  const std::uint32_t due = headless::Now() + 5000;
+  headless::At(due, [] { PressStartButton(); });
+  int passes = 0;
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        ++passes;
+        return !pmk::PlayerCells.Empty();
+      },
+      10));
+  EXPECT_LE(passes, 4);
+  EXPECT_GE(headless::Now(), due);
+  EXPECT_EQ(GameState, "SET3");
+}
+
+TEST_F(DriverTest, TheRightButtonOnTheWarshipOpensTheMenuAndStartsNothing) {
+  pmk::StartUp();
+  pmk::LoopIteration();
+  int menus = 0;
+  headless::OnMenu([&](const headless::MenuInfo&) {
+    ++menus;
+    return std::string();
+  });
+  PressStartButton(platform::kRightButton);
+  pmk::LoopIteration();
+  EXPECT_EQ(menus, 1);
+  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_TRUE(pmk::PlayerCells.Empty());
+}
+
+TEST_F(DriverTest, EndChosenMidGameKeepsStageAndScoreForTheNextGame) {
+  pmk::Stage = 2;
+  pmk::Score = 5;
+  BeginStage();
+  ChooseEndFromThePanelMenu();
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_TRUE(pmk::PlayerCells.Empty());
+  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_EQ(pmk::Stage, 2);
+  EXPECT_EQ(pmk::Score, 5);
+
+  // The next game goes on at stage 2: the computer hides 7 middles.
+  pmk::LoopIteration();
+  PressStartButton();
+  pmk::LoopIteration();
+  ASSERT_EQ(GameState, "SET3");
+  PlaceShipsPumpOnly({0, 10, 20});
+  pmk::LoopIteration();
+  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 7);
+  EXPECT_EQ(pmk::Score, 5);
+}
+
+TEST_F(DriverTest, MainRunsUntilTheCloseMarkAndLeavesNothingBehind) {
+  // The close mark is clicked once the start button stands.
+  headless::At(headless::Now() + 100, [] { ClickCloseMark(); });
+  pmk::Main();
+  EXPECT_EQ(GameState, "end");
+  const headless::Counts alive = headless::Alive();
+  EXPECT_EQ(alive.windows, 0);
+  EXPECT_EQ(alive.pictures, 0);
+  EXPECT_EQ(alive.cursors, 0);
+  EXPECT_EQ(alive.menus, 0);
+  EXPECT_EQ(headless::PendingInput(), 0u);
+}
+
+}  // namespace
+}  // namespace pmktest

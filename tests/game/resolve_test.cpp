@@ -1,0 +1,412 @@
+// Bomb resolution: the order of the bombs, the frames of every animation on
+// the virtual clock, the score, and the three outcomes of a turn.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "balloon/balloon.h"
+#include "board/cells.h"
+#include "board/model.h"
+#include "game/driver.h"
+#include "game/state.h"
+#include "shapes/shapes.h"
+#include "shell/shell.h"
+#include "tests/support/fixture.h"
+
+namespace pmktest {
+namespace {
+
+using pmk::GameState;
+
+class ResolveTest : public GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    pmk::BuildBoards();
+    GameState = "FIRE";
+  }
+  // A board entry and its caption, as placement writes them.
+  static void Put(Side side, int position, const std::string& marker) {
+    if (side == Side::Player) {
+      pmk::PlayerBoard[position] = marker;
+      pmk::PlayerCells.Item(position + 1)->LBLL.Caption = marker;
+    } else {
+      pmk::EnemyBoard[position] = marker;
+      pmk::EnemyCells.Item(position + 1)->LBLR.Caption = marker;
+    }
+  }
+  // A ship of `middles` middles with its bow at `bow`.
+  static void Ship(Side side, int bow, int middles) {
+    Put(side, bow, pmk::kBow);
+    for (int k = 1; k <= middles; ++k) Put(side, bow + k, pmk::kMiddle);
+    Put(side, bow + middles + 1, pmk::kStern);
+  }
+  static void Bombs(const std::vector<int>& player,
+                    const std::vector<int>& enemy) {
+    for (int p : player) pmk::PlayerBombs.Add(p);
+    for (int p : enemy) pmk::EnemyBombs.Add(p);
+  }
+  // Both fleets afloat with room to spare, so a turn goes on with "MAIN".
+  static void TwoFleets() {
+    Ship(Side::Player, 0, 2);
+    Ship(Side::Player, 10, 2);
+    Ship(Side::Enemy, 0, 2);
+    Ship(Side::Enemy, 10, 2);
+  }
+  // Records the balloon's text and the counters at `tick`.
+  void PeekAt(std::uint32_t tick) {
+    headless::At(tick, [this] {
+      seenText = BalloonText();
+      seenCounters = PlayerCounter() + "/" + EnemyCounter();
+    });
+  }
+  std::string seenText;
+  std::string seenCounters;
+};
+
+struct Frame {
+  std::uint32_t at;  // ticks after the start of the resolution
+  std::string window;
+  int tag;
+  int sprite;
+};
+
+std::vector<Frame> PictureFrames(std::uint32_t start) {
+  std::vector<Frame> frames;
+  for (const auto& entry : CellLog("picture")) {
+    int sprite = -1;
+    for (int k = 0; k <= 12; ++k) {
+      if (entry.detail == SpriteName(k)) sprite = k;
+    }
+    frames.push_back({entry.tick - start, entry.window, entry.tag, sprite});
+  }
+  return frames;
+}
+
+bool operator==(const Frame& a, const Frame& b) {
+  return a.at == b.at && a.window == b.window && a.tag == b.tag &&
+         a.sprite == b.sprite;
+}
+std::ostream& operator<<(std::ostream& out, const Frame& f) {
+  return out << "{" << f.at << " " << f.window << "(" << f.tag << ") Pic("
+             << f.sprite << ")}";
+}
+
+TEST_F(ResolveTest, BombsAlternateUntilOneSideHasNoneLeft) {
+  TwoFleets();
+  Bombs({30, 31}, {40, 41, 42, 43, 44});
+  headless::ClearLog();
+  pmk::ResolveBombs();
+
+  // The first frame of each bomb names its cell.
+  std::vector<std::pair<std::string, int>> order;
+  for (const auto& entry : CellLog("picture")) {
+    if (entry.detail == SpriteName(11))
+      order.emplace_back(entry.window, entry.tag);
+  }
+  const std::vector<std::pair<std::string, int>> expected = {
+      {"sfrmR", 30}, {"sfrmL", 40}, {"sfrmR", 31}, {"sfrmL", 41},
+      {"sfrmL", 42}, {"sfrmL", 43}, {"sfrmL", 44}};
+  EXPECT_EQ(order, expected);
+  EXPECT_TRUE(pmk::PlayerBombs.Empty());
+  EXPECT_TRUE(pmk::EnemyBombs.Empty());
+  EXPECT_EQ(GameState, "MAIN");
+}
+
+TEST_F(ResolveTest, AHitAndAMissFollowTheirFramesOnTheClock) {
+  TwoFleets();
+  Bombs({11}, {35});  // the player hits a middle, the computer misses
+  headless::ClearLog();
+  const std::uint32_t start = headless::Now();
+  pmk::ResolveBombs();
+
+  const std::vector<Frame> expected = {
+      {0, "sfrmR", 11, 9},     {200, "sfrmR", 11, 10},
+      {400, "sfrmR", 11, 9},   {600, "sfrmR", 11, 10},
+      {800, "sfrmR", 11, 9},   {1000, "sfrmR", 11, 10},
+      {1200, "sfrmR", 11, 1},  // the wreck
+      {1500, "sfrmL", 35, 11}, {1700, "sfrmL", 35, 12},
+      {1900, "sfrmL", 35, 2},  // calm water after the splash
+  };
+  EXPECT_EQ(PictureFrames(start), expected);
+  EXPECT_EQ(headless::Now() - start, 2200u);
+  EXPECT_EQ(pmk::Score, 1);
+}
+
+TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
+  TwoFleets();
+  Bombs({11}, {35});
+  headless::ClearLog();
+  pmk::ResolveBombs();
+
+  std::vector<std::string> kinds;
+  for (const auto& entry : headless::Log()) {
+    if (entry.what == "region" || entry.what == "picture") {
+      kinds.push_back(entry.what);
+    }
+  }
+  ASSERT_EQ(kinds.size(), 20u);  // ten frames
+  for (std::size_t i = 0; i < kinds.size(); i += 2) {
+    EXPECT_EQ(kinds[i], "region") << i;
+    EXPECT_EQ(kinds[i + 1], "picture") << i;
+  }
+  // The last looks: the wreck's and the calm water's outlines.
+  auto rectsOf = [](int entry) {
+    std::vector<platform::Rect> rects;
+    const auto& words = pmk::CellShapes[entry].words;
+    for (std::uint32_t i = 0; i < pmk::CellShapes[entry].Count(); ++i) {
+      rects.push_back({static_cast<int>(words[8 + 4 * i]),
+                       static_cast<int>(words[9 + 4 * i]),
+                       static_cast<int>(words[10 + 4 * i]),
+                       static_cast<int>(words[11 + 4 * i])});
+    }
+    return rects;
+  };
+  auto same = [](const std::vector<platform::Rect>& a,
+                 const std::vector<platform::Rect>& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (a[i].left != b[i].left || a[i].top != b[i].top ||
+          a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
+        return false;
+      }
+    }
+    return true;
+  };
+  EXPECT_TRUE(same(headless::Info(Cell(Side::Enemy, 11)).region, rectsOf(1)));
+  EXPECT_TRUE(same(headless::Info(Cell(Side::Player, 35)).region, rectsOf(2)));
+}
+
+TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {
+  TwoFleets();
+  Bombs({11}, {35});
+  std::string during[4];
+  headless::At(headless::Now() + 100, [&] {
+    during[0] = pmk::EnemyBoard[11];
+    during[1] = Caption(Side::Enemy, 11);
+  });
+  headless::At(headless::Now() + 1600, [&] {
+    during[2] = pmk::PlayerBoard[35];
+    during[3] = Caption(Side::Player, 35);
+  });
+  pmk::ResolveBombs();
+  EXPECT_EQ(during[0], pmk::kHit);
+  EXPECT_EQ(during[1], pmk::kHit);
+  EXPECT_EQ(during[2], pmk::kMiss);
+  EXPECT_EQ(during[3], pmk::kMiss);
+}
+
+TEST_F(ResolveTest, ThreeMissesASideTakeSixTimesSevenHundredMilliseconds) {
+  TwoFleets();
+  Bombs({40, 41, 42}, {40, 41, 42});
+  const std::uint32_t start = headless::Now();
+  pmk::ResolveBombs();
+  EXPECT_GE(headless::Now() - start, 4200u);
+  EXPECT_EQ(headless::Now() - start, 4200u);  // the virtual clock is exact
+  EXPECT_EQ(pmk::Score, 0);
+}
+
+TEST_F(ResolveTest, ABombOnAnEarlierHitOrMissOnlyPauses) {
+  TwoFleets();
+  Put(Side::Enemy, 20, pmk::kMiss);
+  Put(Side::Player, 1, pmk::kHit);
+  Bombs({20}, {1});
+  headless::ClearLog();
+  const std::uint32_t start = headless::Now();
+  pmk::ResolveBombs();
+  EXPECT_TRUE(CellLog("picture").empty());
+  EXPECT_EQ(headless::Now() - start, 600u);
+  EXPECT_EQ(pmk::EnemyBoard[20], pmk::kMiss);
+  EXPECT_EQ(pmk::PlayerBoard[1], pmk::kHit);
+  EXPECT_EQ(pmk::Score, 0);
+}
+
+TEST_F(ResolveTest, BowsAndSternsScoreButLeaveTheCounters) {
+  TwoFleets();
+  pmk::Score = 3;
+  Bombs({0, 3}, {});
+  pmk::ResolveBombs();
+  EXPECT_EQ(pmk::Score, 5);
+  EXPECT_EQ(pmk::EnemyBoard[0], pmk::kHit);
+  EXPECT_EQ(pmk::EnemyBoard[3], pmk::kHit);
+  EXPECT_EQ(PlayerCounter(), "04");
+  EXPECT_EQ(EnemyCounter(), "04");
+  EXPECT_EQ(GameState, "MAIN");
+}
+
+TEST_F(ResolveTest, ComputerHitsDoNotScore) {
+  TwoFleets();
+  Bombs({}, {1, 2});
+  pmk::ResolveBombs();
+  EXPECT_EQ(pmk::Score, 0);
+  EXPECT_EQ(PlayerCounter(), "02");
+  EXPECT_EQ(GameState, "MAIN");
+}
+
+TEST_F(ResolveTest, AllMiddlesHitWinsTheStageWithTheBowsAfloat) {
+  Ship(Side::Player, 0, 2);
+  Ship(Side::Player, 10, 2);
+  Ship(Side::Player, 20, 2);
+  Ship(Side::Enemy, 10, 2);
+  pmk::Score = 7;
+  Bombs({11, 12}, {});
+  const std::uint32_t start = headless::Now();
+  PeekAt(start + 3000 + 1000);  // in the middle of the message
+  pmk::ResolveBombs();
+
+  EXPECT_EQ(seenText, "敵全滅");
+  EXPECT_EQ(seenCounters, "06/00");
+  EXPECT_EQ(headless::Now() - start, 3000u + 2000u);
+  EXPECT_EQ(GameState, "game");
+  EXPECT_EQ(pmk::Stage, 2);
+  EXPECT_EQ(pmk::Score, 9);
+  EXPECT_TRUE(pmk::PlayerCells.Empty());
+  EXPECT_TRUE(pmk::EnemyCells.Empty());
+  EXPECT_FALSE(pmk::frmCtrl::Exists());
+  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_EQ(pmk::PlayerBoard[0], pmk::kWater);
+  EXPECT_EQ(pmk::EnemyBoard[10], pmk::kWater);
+
+  // The next stage: fresh boards, the ship instruction, the score kept.
+  pmk::LoopIteration();
+  EXPECT_EQ(GameState, "SET3");
+  EXPECT_EQ(pmk::PlayerCells.Count(), 50);
+  EXPECT_EQ(BalloonText(), "船を3隻セットしてください");
+  EXPECT_EQ(pmk::Score, 9);
+  EXPECT_EQ(pmk::Stage, 2);
+}
+
+TEST_F(ResolveTest, BothFleetsSunkInOneTurnLosesTheGame) {
+  Ship(Side::Player, 0, 1);
+  Ship(Side::Enemy, 10, 1);
+  pmk::Score = 11;
+  pmk::Stage = 3;
+  std::vector<std::string> boxes;
+  headless::OnMessageBox([&](const std::string& text, const std::string&) {
+    boxes.push_back(text);
+  });
+  Bombs({11}, {1});
+  const std::uint32_t start = headless::Now();
+  PeekAt(start + 3000 + 1000);
+  pmk::ResolveBombs();
+
+  EXPECT_EQ(seenText, "味方全滅 score=12");
+  EXPECT_EQ(seenCounters, "00/00");
+  EXPECT_EQ(GameState, "game-over");
+  EXPECT_EQ(pmk::Score, 0);
+  EXPECT_EQ(pmk::Stage, 1);
+  EXPECT_EQ(boxes.size(), 1u);  // the first score of an empty table
+  EXPECT_NE(ReadIniFile().find(",12"), std::string::npos) << ReadIniFile();
+  // The boards stay for the "game-over" action to take down.
+  EXPECT_EQ(pmk::PlayerCells.Count(), 50);
+}
+
+TEST_F(ResolveTest, TheHighScoreMessageNamesTheRank) {
+  WriteIniFile(
+      "[Data]\r\n"
+      "HISCORE1=2004/01/01 00:00:00,100\r\n"
+      "HISCORE2=2004/01/02 00:00:00,50\r\n");
+  Ship(Side::Player, 0, 1);
+  Ship(Side::Enemy, 10, 2);
+  pmk::Score = 12;
+  std::vector<std::pair<std::string, std::string>> boxes;
+  std::uint32_t boxAt = 0;
+  headless::OnMessageBox(
+      [&](const std::string& text, const std::string& title) {
+        boxes.emplace_back(text, title);
+        boxAt = headless::Now();
+      });
+  Bombs({}, {1});
+  const std::uint32_t start = headless::Now();
+  pmk::ResolveBombs();
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].first,
+            "ハイスコアがでました！\r\nあなたは、3位にランキングされました。"
+            "\r\n");
+  EXPECT_EQ(boxes[0].second, "PMK");
+  EXPECT_EQ(boxAt - start, 1500u + 2000u);  // after the timed message
+  EXPECT_NE(ReadIniFile().find("HISCORE3=2004/07/09 21:03:45,12"),
+            std::string::npos)
+      << ReadIniFile();
+  EXPECT_EQ(GameState, "game-over");
+}
+
+TEST_F(ResolveTest, AScoreWithoutARankShowsNoMessageBox) {
+  std::string table = "[Data]\r\n";
+  for (int i = 1; i <= 5; ++i) {
+    table += "HISCORE" + std::to_string(i) + "=2004/01/01 00:00:00," +
+             std::to_string(100 - i) + "\r\n";
+  }
+  WriteIniFile(table);
+  Ship(Side::Player, 0, 1);
+  Ship(Side::Enemy, 10, 2);
+  pmk::Score = 12;
+  int boxes = 0;
+  headless::OnMessageBox(
+      [&](const std::string&, const std::string&) { ++boxes; });
+  Bombs({}, {1});
+  pmk::ResolveBombs();
+  EXPECT_EQ(boxes, 0);
+  EXPECT_EQ(GameState, "game-over");
+  EXPECT_EQ(ReadIniFile(), table);
+}
+
+TEST_F(ResolveTest, AStateWrittenDuringTheResolutionIsReplacedByTheOutcome) {
+  struct Case {
+    bool playerSinks;
+    bool enemySinks;
+    const char* outcome;
+  };
+  for (const Case& c : {Case{false, false, "MAIN"}, Case{false, true, "game"},
+                        Case{true, false, "game-over"}}) {
+    pmk::ClearBoards();
+    pmk::BuildBoards();
+    pmk::Stage = 1;
+    Ship(Side::Player, 0, 1);
+    Ship(Side::Player, 10, 1);
+    Ship(Side::Enemy, 0, 1);
+    Ship(Side::Enemy, 10, 1);
+    Bombs(c.enemySinks ? std::vector<int>{1, 11} : std::vector<int>{40},
+          c.playerSinks ? std::vector<int>{1, 11} : std::vector<int>{40});
+    GameState = "FIRE";
+    headless::At(headless::Now() + 100, [] { GameState = "game-over"; });
+    pmk::ResolveBombs();
+    EXPECT_EQ(GameState, c.outcome);
+    pmk::HideBalloon();
+  }
+}
+
+TEST_F(ResolveTest, EndFromTheMenuDuringTheAnimationsDoesNotEndTheTurn) {
+  TwoFleets();
+  Bombs({30}, {30});
+  headless::OnMenu([](const headless::MenuInfo&) { return "終了"; });
+  const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(PixelInOutline(panel, &x, &y));
+  headless::PressWindow(panel, x, y, platform::kRightButton,
+                        headless::Now() + 100);
+  const std::uint32_t start = headless::Now();
+  pmk::ResolveBombs();
+  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_EQ(headless::Now() - start, 1400u);  // both bombs ran to the end
+  EXPECT_EQ(pmk::EnemyBoard[30], pmk::kMiss);
+  EXPECT_EQ(pmk::PlayerBoard[30], pmk::kMiss);
+}
+
+TEST_F(ResolveTest, ClicksDuringTheResolutionChangeNothingButTheCounters) {
+  TwoFleets();
+  Bombs({11}, {});
+  ClickCell(Side::Enemy, 20, headless::Now() + 100);
+  ClickCell(Side::Player, 40, headless::Now() + 200);
+  pmk::ResolveBombs();
+  EXPECT_EQ(Caption(Side::Enemy, 20), "");
+  EXPECT_EQ(Caption(Side::Player, 40), "");
+  EXPECT_TRUE(pmk::PlayerBombs.Empty());
+  EXPECT_EQ(pmk::PlayerBombCount, 0);
+  EXPECT_EQ(GameState, "MAIN");
+}
+
+}  // namespace
+}  // namespace pmktest

@@ -1,0 +1,129 @@
+// The screen anchor, the timed wait and top-most placement, on the virtual
+// clock.
+#include "game/screen.h"
+
+#include <vector>
+
+#include "game/state.h"
+#include "tests/support/fixture.h"
+
+namespace pmktest {
+namespace {
+
+class ScreenTest : public GameFixture {};
+
+struct BottomCase {
+  int workArea;  // SM_CYFULLSCREEN + SM_CYCAPTION, pixels
+  int caption;
+  double twipsPerPixel;
+  int expected;
+};
+
+TEST_F(ScreenTest, ScreenBottomIsTheWorkAreaInTwipsRoundedHalfToEven) {
+  const BottomCase cases[] = {
+      {738, 19, 15.0, 11070},  // (719 + 19) x 15
+      {737, 19, 7.5, 5528},    // 5527.5: to the even neighbour
+      {739, 19, 7.5, 5542},    // 5542.5: to the even neighbour
+      {738, 30, 15.0, 11070},  // only the sum counts
+      {1050, 19, 12.0, 12600},
+  };
+  for (const BottomCase& c : cases) {
+    config.workAreaHeight = c.workArea;
+    config.captionHeight = c.caption;
+    config.twipsPerPixel = c.twipsPerPixel;
+    Restart();
+    EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
+                  platform::GetSystemMetrics(platform::SM_CYCAPTION),
+              c.workArea);
+    EXPECT_EQ(pmk::ScreenBottom(), c.expected)
+        << c.workArea << " px at " << c.twipsPerPixel;
+  }
+}
+
+TEST_F(ScreenTest, ScreenBottomAsksAgainOnEveryCall) {
+  EXPECT_EQ(pmk::ScreenBottom(), 11070);
+  headless::SetWorkAreaHeight(700);
+  EXPECT_EQ(pmk::ScreenBottom(), 10500);
+}
+
+TEST_F(ScreenTest, WaitOfZeroOrLessPumpsOnceAndReturnsAtOnce) {
+  for (int ms : {0, -1, -300}) {
+    const std::uint32_t start = headless::Now();
+    std::vector<std::uint32_t> ran;
+    headless::At(start, [&] { ran.push_back(headless::Now()); });
+    headless::At(start + 1, [&] { ran.push_back(headless::Now()); });
+    pmk::Wait(ms);
+    EXPECT_EQ(ran, std::vector<std::uint32_t>{start}) << ms;
+    EXPECT_EQ(headless::Now(), start) << ms;
+    // The second action is still queued; let it go before the next case.
+    headless::Advance(1);
+    platform::DoEvents();
+    EXPECT_EQ(ran.size(), 2u);
+  }
+}
+
+TEST_F(ScreenTest, WaitEndsOnTheFirstCheckAfterItsDurationNeverEarlier) {
+  const std::uint32_t start = headless::Now();
+  std::vector<std::uint32_t> ran;
+  // Events throughout the wait are handled as they come; one due exactly at
+  // the end is handled by the final pump, one later is not.
+  for (std::uint32_t at : {10u, 150u, 199u, 200u, 201u}) {
+    headless::At(start + at, [&] { ran.push_back(headless::Now() - start); });
+  }
+  pmk::Wait(200);
+  EXPECT_EQ(headless::Now() - start, 200u);
+  EXPECT_EQ(ran, (std::vector<std::uint32_t>{10, 150, 199, 200}));
+}
+
+TEST_F(ScreenTest, WaitEndsOnTimeAcrossTheTickCountsWrap) {
+  for (std::uint32_t before : {1u, 100u, 299u, 300u}) {
+    const std::uint32_t start = 0xFFFFFFFFu - before + 1;  // wraps after
+    headless::SetTick(start);
+    pmk::Wait(300);
+    EXPECT_EQ(static_cast<std::uint32_t>(headless::Now() - start), 300u)
+        << before;
+  }
+}
+
+TEST_F(ScreenTest, AHandlerThatTakesLongerThanTheWaitEndsItWhenItReturns) {
+  const std::uint32_t start = headless::Now();
+  headless::At(start + 50, [] { headless::Advance(1000); });
+  pmk::Wait(200);
+  EXPECT_EQ(headless::Now() - start, 1050u);
+}
+
+TEST_F(ScreenTest, AStateWrittenDuringAWaitDoesNotEndIt) {
+  const std::uint32_t start = headless::Now();
+  headless::At(start + 20, [] { pmk::GameState = "game-over"; });
+  pmk::Wait(300);
+  EXPECT_EQ(headless::Now() - start, 300u);
+  EXPECT_EQ(pmk::GameState, "game-over");
+}
+
+TEST_F(ScreenTest, SetTopmostShowsAHiddenWindowWithoutMovingIt) {
+  const platform::HWND window =
+      platform::CreateWindow(platform::WindowKind::Popup, "probe");
+  platform::MoveWindowTwips(window, 300, 450);
+  platform::SetWindowWidthTwips(window, 180);
+  platform::SetWindowHeightTwips(window, 180);
+  ASSERT_FALSE(platform::IsWindowVisible(window));
+  const platform::HWND other =
+      platform::CreateWindow(platform::WindowKind::Popup, "other");
+  platform::ShowWindow(other, true);
+
+  EXPECT_TRUE(pmk::SetTopmost(window));
+
+  const headless::WindowInfo info = headless::Info(window);
+  EXPECT_GT(info.zOrder, headless::Info(other).zOrder);
+  EXPECT_TRUE(info.visible);
+  EXPECT_TRUE(info.topmost);
+  EXPECT_EQ(info.left, 20);
+  EXPECT_EQ(info.top, 30);
+  EXPECT_EQ(info.width, 12);
+  EXPECT_EQ(info.height, 12);
+  platform::DestroyWindow(other);
+  platform::DestroyWindow(window);
+}
+
+}  // namespace
+}  // namespace pmktest

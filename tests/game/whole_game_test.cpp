@@ -1,0 +1,199 @@
+// Whole games on the headless backend, seeded: from a press on the start
+// button through every stage to the return of the start button, with the
+// score in PMK.ini, played by scripted clicks the way a player makes them.
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "balloon/balloon.h"
+#include "board/cells.h"
+#include "board/model.h"
+#include "game/driver.h"
+#include "game/state.h"
+#include "shell/shell.h"
+#include "tests/support/fixture.h"
+
+namespace pmktest {
+namespace {
+
+using pmk::GameState;
+
+// A player who puts the three ships at the left ends of the top rows and
+// sweeps the computer's board from its first cell on.
+void QueuePlayersClick() {
+  const std::string& state = GameState;
+  if (state.size() != 4) return;
+  const int count = state.back() - '0';
+  if (state.rfind("SET", 0) == 0 && count >= 1 && count <= 3) {
+    ClickCell(Side::Player, 10 * (3 - count));
+  } else if (state.rfind("BOM", 0) == 0 && count >= 1) {
+    for (int p = 0; p < 50; ++p) {
+      if (pmk::IsAimable(Caption(Side::Enemy, p))) {
+        ClickCell(Side::Enemy, p);
+        return;
+      }
+    }
+  }
+}
+
+// Notes every balloon text as it comes up, sampling the screen every 100 ms
+// of the virtual clock (the shortest message stands for 2 s).
+class BalloonWatcher {
+ public:
+  BalloonWatcher() : alive_(std::make_shared<bool>(true)) { Schedule(); }
+  ~BalloonWatcher() { *alive_ = false; }
+  const std::vector<std::string>& Texts() const { return texts_; }
+  int CountOf(const std::string& text) const {
+    return static_cast<int>(std::count(texts_.begin(), texts_.end(), text));
+  }
+  std::string LastStartingWith(const std::string& prefix) const {
+    for (auto it = texts_.rbegin(); it != texts_.rend(); ++it) {
+      if (it->rfind(prefix, 0) == 0) return *it;
+    }
+    return "";
+  }
+
+ private:
+  void Schedule() {
+    std::shared_ptr<bool> alive = alive_;
+    headless::At(headless::Now() + 100, [this, alive] {
+      if (!*alive) return;
+      const std::string text = BalloonText();
+      if (text != last_ && !text.empty()) texts_.push_back(text);
+      last_ = text;
+      Schedule();
+    });
+  }
+  std::shared_ptr<bool> alive_;
+  std::vector<std::string> texts_;
+  std::string last_;
+};
+
+class WholeGameTest : public GameFixture {
+ protected:
+  // Plays one game from the start button; returns the score it ended with.
+  int PlayOneGame(const BalloonWatcher& watcher) {
+    EXPECT_TRUE(RunUntil([] { return pmk::frmStart::Exists(); }, 5));
+    PressStartButton();
+    EXPECT_TRUE(RunUntil([] { return GameState == "SET3"; }, 5));
+    const bool ended = RunUntil(
+        [] {
+          if (GameState == "start-dlg") return true;
+          QueuePlayersClick();
+          return false;
+        },
+        50000);
+    EXPECT_TRUE(ended) << "stuck in " << GameState;
+    const std::string lost = watcher.LastStartingWith("味方全滅 score=");
+    EXPECT_FALSE(lost.empty());
+    return std::stoi(lost.substr(std::string("味方全滅 score=").size()));
+  }
+  std::string Slot(int i) {
+    const std::string ini = ReadIniFile();
+    const std::string key = "HISCORE" + std::to_string(i) + "=";
+    const auto at = ini.find(key);
+    if (at == std::string::npos) return "";
+    const auto end = ini.find_first_of("\r\n", at);
+    return ini.substr(at + key.size(), end - at - key.size());
+  }
+};
+
+TEST_F(WholeGameTest, SeededGamesRecordTheirScoresInRankOrder) {
+  pmk::StartUp();
+  platform::SetRandomSeed(2024);
+  std::vector<std::string> boxes;
+  headless::OnMessageBox([&](const std::string& text, const std::string&) {
+    boxes.push_back(text);
+  });
+  BalloonWatcher watcher;
+  std::vector<int> table;  // the scores so far, best first, ties by age
+  for (int game = 1; game <= 4; ++game) {
+    const int wonBefore = watcher.CountOf("敵全滅");
+    const int shipsBefore = watcher.CountOf("船を3隻セットしてください");
+    const std::size_t boxesBefore = boxes.size();
+
+    const int score = PlayOneGame(watcher);
+
+    // Every won stage began again with the ship instruction.
+    const int won = watcher.CountOf("敵全滅") - wonBefore;
+    EXPECT_EQ(watcher.CountOf("船を3隻セットしてください") - shipsBefore,
+              won + 1);
+    EXPECT_GE(score, 6 * won);  // each won stage sank at least six middles
+
+    // The rank and the table in the file.
+    const auto at = std::upper_bound(table.begin(), table.end(), score,
+                                     std::greater<int>());
+    const int rank = static_cast<int>(at - table.begin()) + 1;
+    table.insert(at, score);
+    ASSERT_EQ(boxes.size(), boxesBefore + 1) << "game " << game;
+    EXPECT_EQ(boxes.back(), "ハイスコアがでました！\r\nあなたは、" +
+                                std::to_string(rank) +
+                                "位にランキングされました。\r\n");
+    for (int i = 1; i <= static_cast<int>(table.size()); ++i) {
+      EXPECT_EQ(Slot(i), "2004/07/09 21:03:45," + std::to_string(table[i - 1]))
+          << "game " << game << " slot " << i;
+    }
+
+    // Back at the start button with nothing of the game left over.
+    EXPECT_EQ(GameState, "start-dlg");
+    EXPECT_EQ(pmk::Score, 0);
+    EXPECT_EQ(pmk::Stage, 1);
+    EXPECT_TRUE(pmk::PlayerCells.Empty());
+    EXPECT_FALSE(pmk::frmCtrl::Exists());
+    EXPECT_FALSE(pmk::frmC::Exists());
+    EXPECT_EQ(headless::FindWindow("sfrmR"), nullptr);
+  }
+  // The menu lists the best score first.
+  EXPECT_NE(pmk::frmMenu::Instance().HiscoreCaption(0).find(
+                std::to_string(table.front())),
+            std::string::npos);
+}
+
+TEST_F(WholeGameTest, MainPlaysAGameFromTheStartButtonToTheCloseMark) {
+  // The player acts from inside the event pump, every 100 ms, as a person
+  // at the screen would; the program runs on its own until "end".
+  struct Player {
+    bool started = false;
+    bool finished = false;
+    int steps = 0;
+  };
+  auto player = std::make_shared<Player>();
+  std::function<void()> act = [player, &act] {
+    if (++player->steps > 200000) {
+      GameState = "end";  // give up rather than hang
+      return;
+    }
+    if (GameState == "start-dlg" && pmk::frmStart::Exists()) {
+      if (!player->started) {
+        player->started = true;
+        PressStartButton();
+      } else if (pmk::PlayerCells.Empty()) {
+        player->finished = true;
+        ClickCloseMark();
+        return;
+      }
+    } else {
+      QueuePlayersClick();
+    }
+    headless::At(headless::Now() + 100, act);
+  };
+  headless::At(headless::Now() + 100, act);
+  int boxes = 0;
+  headless::OnMessageBox(
+      [&](const std::string&, const std::string&) { ++boxes; });
+
+  pmk::Main();
+
+  EXPECT_TRUE(player->finished);
+  EXPECT_LT(player->steps, 200000);
+  EXPECT_EQ(GameState, "end");
+  EXPECT_EQ(boxes, 1);  // the first score of an empty table
+  EXPECT_EQ(Slot(1).rfind("2004/07/09 21:03:45,", 0), 0u) << Slot(1);
+  EXPECT_EQ(headless::Alive().windows, 0);
+  EXPECT_EQ(headless::Alive().pictures, 0);
+}
+
+}  // namespace
+}  // namespace pmktest

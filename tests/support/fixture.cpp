@@ -1,0 +1,227 @@
+#include "tests/support/fixture.h"
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "balloon/balloon.h"
+#include "board/cells.h"
+#include "board/model.h"
+#include "game/driver.h"
+#include "game/state.h"
+#include "shapes/pictures.h"
+#include "shapes/shapes.h"
+#include "shell/shell.h"
+
+namespace pmktest {
+
+void ResetGame() {
+  pmk::ClearBoards();
+  pmk::HideBalloon();
+  pmk::frmStart::Unload();
+  pmk::frmCtrl::Unload();
+  pmk::frmMenu::Unload();
+  pmk::ReleasePictures();
+  pmk::GameState = "start-dlg";
+  pmk::Score = 0;
+  pmk::Stage = 1;
+  pmk::EnemyBombCount = 0;
+  pmk::PlayerBombCount = 0;
+  pmk::PlayerBombs.Clear();
+  pmk::EnemyBombs.Clear();
+  pmk::PlayerBoard.fill(pmk::kWater);
+  pmk::EnemyBoard.fill(pmk::kWater);
+}
+
+void GameFixture::SetUp() {
+  char name[] = "/tmp/pmk-test-XXXXXX";
+  const char* made = mkdtemp(name);
+  ASSERT_NE(made, nullptr);
+  folder_ = made;
+  config.exeFolder = folder_;
+  Restart();
+}
+
+void GameFixture::TearDown() {
+  ResetGame();
+  headless::Reset();
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void GameFixture::Restart() {
+  // The game's windows first, while their handles are still the backend's.
+  ResetGame();
+  config.exeFolder = folder_;
+  headless::Reset(config);
+  pmk::LoadBalloonShapes();
+  pmk::LoadShapes();
+  platform::SetRandomSeed(seed);
+}
+
+std::string GameFixture::ReadIniFile() const {
+  std::ifstream in(IniPath(), std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void GameFixture::WriteIniFile(const std::string& text) const {
+  std::ofstream(IniPath(), std::ios::binary) << text;
+}
+
+bool RunUntil(const std::function<bool()>& done, int maxIterations) {
+  for (int i = 0; i < maxIterations; ++i) {
+    if (done()) return true;
+    pmk::LoopIteration();
+  }
+  return done();
+}
+
+platform::HWND Cell(Side side, int position) {
+  if (position < 0) return nullptr;
+  if (side == Side::Player) {
+    return position < pmk::PlayerCells.Count()
+               ? pmk::PlayerCells.Item(position + 1)->hWnd
+               : nullptr;
+  }
+  return position < pmk::EnemyCells.Count()
+             ? pmk::EnemyCells.Item(position + 1)->hWnd
+             : nullptr;
+}
+
+std::string Caption(Side side, int position) {
+  if (position < 0) return "";
+  if (side == Side::Player) {
+    return position < pmk::PlayerCells.Count()
+               ? pmk::PlayerCells.Item(position + 1)->LBLL.Caption
+               : "";
+  }
+  return position < pmk::EnemyCells.Count()
+             ? pmk::EnemyCells.Item(position + 1)->LBLR.Caption
+             : "";
+}
+
+namespace {
+
+// The outline pixel nearest the middle of columns [minX, maxX], preferring
+// one where the window is the topmost at that screen point.
+bool FindPixel(platform::HWND window, int minX, int maxX, int* x, int* y) {
+  const headless::WindowInfo info = headless::Info(window);
+  std::vector<platform::Rect> rects = info.region;
+  if (!info.hasRegion) rects = {{0, 0, info.width, info.height}};
+  const double midX = (minX + maxX) / 2.0;
+  const double midY = info.height / 2.0;
+  bool found = false;
+  bool foundOnTop = false;
+  double best = 0;
+  for (const platform::Rect& r : rects) {
+    for (int py = r.top; py < r.bottom; ++py) {
+      for (int px = r.left; px < r.right; ++px) {
+        if (px < minX || px > maxX) continue;
+        const bool onTop =
+            headless::WindowAt(info.left + px, info.top + py) == window;
+        const double d = (px - midX) * (px - midX) + (py - midY) * (py - midY);
+        if (!found || (onTop && !foundOnTop) ||
+            (onTop == foundOnTop && d < best)) {
+          found = true;
+          foundOnTop = onTop;
+          best = d;
+          *x = px;
+          *y = py;
+        }
+      }
+    }
+  }
+  return found;
+}
+
+}  // namespace
+
+bool PixelInOutline(platform::HWND window, int* x, int* y) {
+  return FindPixel(window, 0, 1 << 20, x, y);
+}
+
+void ClickCell(Side side, int position, std::uint32_t tick) {
+  const platform::HWND window = Cell(side, position);
+  ASSERT_NE(window, nullptr) << "no cell at " << position;
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(PixelInOutline(window, &x, &y));
+  headless::ClickWindow(window, x, y, tick);
+}
+
+// The start button's zones, in pixels at 15 twips per pixel: the warship
+// below x 825 twips (55 px), the close mark from there to 1170 twips (78).
+void PressStartButton(int button) {
+  ASSERT_TRUE(pmk::frmStart::Exists());
+  const platform::HWND window = pmk::frmStart::Instance().hWnd;
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(FindPixel(window, 2, 50, &x, &y));
+  headless::PressWindow(window, x, y, button);
+}
+
+void ClickCloseMark() {
+  ASSERT_TRUE(pmk::frmStart::Exists());
+  const platform::HWND window = pmk::frmStart::Instance().hWnd;
+  int x = 0;
+  int y = 0;
+  ASSERT_TRUE(FindPixel(window, 57, 76, &x, &y));
+  headless::ClickWindow(window, x, y);
+}
+
+std::string SpriteName(int k) {
+  return platform::PictureName(pmk::frmPic::Pic(k));
+}
+
+int SpriteOf(platform::HWND window) {
+  const std::string name = headless::Info(window).picture;
+  for (int k = 0; k <= 12; ++k) {
+    if (name == SpriteName(k)) return k;
+  }
+  return -1;
+}
+
+std::string BalloonText() {
+  if (!pmk::frmC::Exists()) return "";
+  std::string text;
+  for (const auto& drawn : headless::Info(pmk::frmC::Instance().hWnd).texts) {
+    text += drawn.text;
+  }
+  return text;
+}
+
+std::string PlayerCounter() {
+  return pmk::frmCtrl::Exists()
+             ? platform::GetControlText(pmk::frmCtrl::Instance().LBLL)
+             : "";
+}
+
+std::string EnemyCounter() {
+  return pmk::frmCtrl::Exists()
+             ? platform::GetControlText(pmk::frmCtrl::Instance().LBLR)
+             : "";
+}
+
+std::vector<headless::LogEntry> CellLog(const std::string& what) {
+  std::vector<headless::LogEntry> entries;
+  for (const auto& entry : headless::Log()) {
+    if ((entry.window == "sfrmL" || entry.window == "sfrmR") &&
+        entry.what == what) {
+      entries.push_back(entry);
+    }
+  }
+  return entries;
+}
+
+void PlaceShips(const std::vector<int>& bows) {
+  for (int bow : bows) {
+    ClickCell(Side::Player, bow);
+    pmk::LoopIteration();
+  }
+}
+
+}  // namespace pmktest

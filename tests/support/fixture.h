@@ -1,0 +1,88 @@
+// A GoogleTest fixture for tests that drive the game on the headless
+// backend: a fresh backend with a temporary program folder (so PMK.ini goes
+// there), every game variable and window back to its start-up value, a
+// seeded random source, and helpers that play the way a user does, by
+// scripted clicks on windows.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+
+namespace pmktest {
+
+enum class Side { Player, Enemy };
+
+// Unloads every window the game may hold (boards, counter panel, balloon,
+// start button, menu owner) and releases the pictures, then puts GameState,
+// Score, Stage, the bomb counts and collections and both boards back to
+// their start-up values. Safe in any state.
+void ResetGame();
+
+class GameFixture : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // The backend's configuration for this test; ExeFolder is the temporary
+  // folder. Tests may change it and call Restart().
+  headless::Config config;
+  // Resets the backend and the game with `config`, and seeds the random
+  // source with `seed`.
+  void Restart();
+  std::uint64_t seed = 1;
+
+  // The temporary folder that stands in for the program's folder.
+  std::string Folder() const { return folder_; }
+  std::string IniPath() const { return folder_ + "/PMK.ini"; }
+  // The whole INI file ("" when missing), and a way to write one.
+  std::string ReadIniFile() const;
+  void WriteIniFile(const std::string& text) const;
+
+ private:
+  std::string folder_;
+};
+
+// Runs LoopIteration until `done` holds (checked before every pass) or
+// `maxIterations` passes have run; true when `done` held.
+bool RunUntil(const std::function<bool()>& done, int maxIterations = 10000);
+
+// The cell window of a board position, or null.
+platform::HWND Cell(Side side, int position);
+// The marker in a cell's hidden label ("" when the cell does not exist).
+std::string Caption(Side side, int position);
+// A pixel, relative to the window, that lies in the window's outline and
+// where no other window covers it (falling back to any outline pixel).
+bool PixelInOutline(platform::HWND window, int* x, int* y);
+// Queues a left click on a cell, at a pixel of its current outline, to be
+// dispatched by the next pump at or after `tick`.
+void ClickCell(Side side, int position, std::uint32_t tick = headless::kNow);
+// Queues a press on the start button's warship zone, or a click on its
+// close mark; the button must exist.
+void PressStartButton(int button = platform::kLeftButton);
+void ClickCloseMark();
+
+// Name of sprite k in pictures and the log.
+std::string SpriteName(int k);
+// The sprite a window shows, as its k, or -1.
+int SpriteOf(platform::HWND window);
+// The text drawn on the balloon's centre piece, or "" when none is up.
+std::string BalloonText();
+// The counter panel's two captions, or "" when it is closed.
+std::string PlayerCounter();
+std::string EnemyCounter();
+
+// Log entries of one kind ("picture", "region", ...) for the cells.
+std::vector<headless::LogEntry> CellLog(const std::string& what);
+
+// Places ships with their bows at `bows` by clicking, running one pass of
+// the main loop after each click. The game must be in "SET3".
+void PlaceShips(const std::vector<int>& bows);
+
+}  // namespace pmktest
