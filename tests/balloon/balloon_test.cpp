@@ -1,0 +1,332 @@
+// The speech balloon on the headless backend: where its three pieces land
+// in twips and in pixels, how they meet, and its life in time.
+#include "balloon/balloon.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/cells.h"
+#include "game/screen.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "shapes/pictures.h"
+#include "shapes/shapes.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using headless::WindowInfo;
+
+const std::string kShipText = "船を3隻セットしてください";
+
+class BalloonTest : public pmktest::GameFixture {
+ protected:
+  static WindowInfo Piece(const char* name) {
+    const platform::HWND window = headless::FindWindow(name);
+    EXPECT_NE(window, nullptr) << name;
+    return window ? headless::Info(window) : WindowInfo{};
+  }
+  static bool AnyPieceExists() {
+    return headless::FindWindow("frmL") || headless::FindWindow("frmC") ||
+           headless::FindWindow("frmR");
+  }
+};
+
+// A rectangle in twips, compared with a window's pixels after the
+// platform's rounding.
+struct TwipsBox {
+  double left, top, width, height;
+};
+void ExpectAt(const WindowInfo& info, const TwipsBox& box) {
+  EXPECT_EQ(info.left, platform::TwipsToPixelsX(box.left)) << info.name;
+  EXPECT_EQ(info.top, platform::TwipsToPixelsY(box.top)) << info.name;
+  EXPECT_EQ(info.width, platform::TwipsToPixelsX(box.width)) << info.name;
+  EXPECT_EQ(info.height, platform::TwipsToPixelsY(box.height)) << info.name;
+}
+
+// The rectangles of a BalloonShapes entry, read from its record.
+std::vector<platform::Rect> OutlineOf(int entry) {
+  const auto& record = pmk::BalloonShapes[entry];
+  std::vector<platform::Rect> rects;
+  for (std::uint32_t i = 0; i < record.Count(); ++i) {
+    const auto* w = &record.words[8 + 4 * i];
+    rects.push_back({static_cast<int>(w[0]), static_cast<int>(w[1]),
+                     static_cast<int>(w[2]), static_cast<int>(w[3])});
+  }
+  return rects;
+}
+
+bool SameRects(const std::vector<platform::Rect>& a,
+               const std::vector<platform::Rect>& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (a[i].left != b[i].left || a[i].top != b[i].top ||
+        a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
+      return false;
+    }
+  }
+  return true;
+}
+
+TEST_F(BalloonTest, PiecesLandWhereTheAnchorPutsThemInBothDirections) {
+  const double B = pmk::ScreenBottom();
+  const std::string longText(40, 'x');
+  struct Case {
+    std::string text;
+    double x;
+    int direction;
+    int leftPicture, rightPicture;
+  };
+  const Case cases[] = {
+      {kShipText, 810, 0, 0, 1},
+      {longText + kShipText, 810, 0, 0, 1},
+      {kShipText, 3690, 1, 2, 3},
+      {"敵全滅", 3690, 1, 2, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text + " direction " + std::to_string(c.direction));
+    pmk::HideBalloon();
+    pmk::ShowBalloon(c.text, c.x, B - 180, c.direction);
+    const double w = platform::TextWidthTwips(pmk::kBalloonFont, c.text);
+    const WindowInfo left = Piece("frmL");
+    const WindowInfo centre = Piece("frmC");
+    const WindowInfo right = Piece("frmR");
+    if (c.direction == 0) {
+      ExpectAt(left, {810, B - 330, 120, 270});
+      ExpectAt(centre, {930, B - 320, w, 220});
+      ExpectAt(right, {930 + w, B - 330, 105, 270});
+    } else {
+      ExpectAt(left, {c.x - 105 - w, B - 330, 105, 270});
+      ExpectAt(centre, {c.x - w, B - 320, w, 220});
+      ExpectAt(right, {c.x, B - 330, 120, 270});
+    }
+    // The tail's tip is 60 twips above the anchor's cell row.
+    EXPECT_EQ(left.top + left.height, platform::TwipsToPixelsY(B - 60));
+
+    EXPECT_EQ(left.picture,
+              platform::PictureName(pmk::BalloonEndPicture(c.leftPicture)));
+    EXPECT_EQ(right.picture,
+              platform::PictureName(pmk::BalloonEndPicture(c.rightPicture)));
+    EXPECT_TRUE(SameRects(left.region, OutlineOf(c.leftPicture)));
+    EXPECT_TRUE(SameRects(right.region, OutlineOf(c.rightPicture)));
+    ASSERT_EQ(centre.texts.size(), 1u);
+    EXPECT_EQ(centre.texts[0].text, c.text);
+    EXPECT_EQ(centre.texts[0].x, 0);
+    EXPECT_EQ(centre.texts[0].y, platform::TwipsToPixelsY(40));
+    for (const WindowInfo* piece : {&left, &centre, &right}) {
+      EXPECT_TRUE(piece->visible) << piece->name;
+      EXPECT_TRUE(piece->topmost) << piece->name;
+      EXPECT_FALSE(piece->enabled) << piece->name;
+    }
+  }
+}
+
+TEST_F(BalloonTest, PiecesHaveTheirCaptionsAndTheCentreIsWhite) {
+  pmk::ShowBalloon(kShipText, 810, 5000, 0);
+  EXPECT_EQ(Piece("frmL").caption, "LEFT");
+  EXPECT_EQ(Piece("frmC").caption, "CENTER");
+  EXPECT_EQ(Piece("frmR").caption, "RIGHT");
+  EXPECT_EQ(Piece("frmC").backColor, 0xFFFFFFu);
+  EXPECT_TRUE(pmk::BalloonShapesLoaded);
+}
+
+TEST_F(BalloonTest, ABalloonShownWhileOneIsUpStands120TwipsHigher) {
+  const double B = pmk::ScreenBottom();
+  pmk::ShowBalloon("一つ目", 810, B - 180, 0);
+  const WindowInfo first = Piece("frmL");
+  const platform::HWND centre = headless::FindWindow("frmC");
+
+  pmk::ShowBalloon(kShipText, 810, B - 180, 0);
+  EXPECT_EQ(headless::FindWindow("frmC"), centre);  // the same windows
+  EXPECT_EQ(Piece("frmL").top, first.top - platform::TwipsToPixelsY(120));
+  EXPECT_EQ(Piece("frmL").top, platform::TwipsToPixelsY(B - 450));
+  // The old text is gone; only the new one and the two lines are drawn.
+  const WindowInfo c = Piece("frmC");
+  ASSERT_EQ(c.texts.size(), 1u);
+  EXPECT_EQ(c.texts[0].text, kShipText);
+  EXPECT_EQ(c.lines.size(), 2u);
+}
+
+// Any direction but 0 and 1 leaves the end pieces as they are and shifts
+// nothing: after a balloon of direction 1, and on new pieces.
+TEST_F(BalloonTest, AnOtherDirectionKeepsTheEndPiecesAndShiftsNothing) {
+  const double B = pmk::ScreenBottom();
+  for (int direction : {2, -1, 7}) {
+    SCOPED_TRACE(direction);
+    pmk::HideBalloon();
+    pmk::ShowBalloon(kShipText, 3690, B - 180, 1);
+    const WindowInfo left = Piece("frmL");
+    const WindowInfo right = Piece("frmR");
+
+    pmk::ShowBalloon("次", 3690, B - 180, direction);
+    const WindowInfo left2 = Piece("frmL");
+    const WindowInfo right2 = Piece("frmR");
+    EXPECT_EQ(left2.picture, left.picture);
+    EXPECT_EQ(right2.picture, right.picture);
+    EXPECT_EQ(left2.width, left.width);
+    EXPECT_EQ(left2.height, left.height);
+    EXPECT_EQ(right2.width, right.width);
+    EXPECT_TRUE(SameRects(left2.region, left.region));
+    EXPECT_TRUE(SameRects(right2.region, right.region));
+    EXPECT_EQ(left2.left, platform::TwipsToPixelsX(3690));  // no shift
+    EXPECT_EQ(left2.top, platform::TwipsToPixelsY(B - 180 - 270));
+  }
+
+  // New pieces keep their first pictures, no outline, 150 twips high.
+  pmk::HideBalloon();
+  pmk::ShowBalloon(kShipText, 810, B - 180, 5);
+  const WindowInfo left = Piece("frmL");
+  EXPECT_EQ(left.picture, platform::PictureName(pmk::BalloonEndPicture(0)));
+  EXPECT_EQ(Piece("frmR").picture,
+            platform::PictureName(pmk::BalloonEndPicture(1)));
+  EXPECT_FALSE(left.hasRegion);
+  EXPECT_EQ(left.height, platform::TwipsToPixelsY(150));
+  EXPECT_EQ(left.top, platform::TwipsToPixelsY(B - 330));
+  EXPECT_EQ(Piece("frmC").left, left.left + left.width);
+}
+
+TEST_F(BalloonTest, HideBalloonWithNoneUpDoesNothing) {
+  const headless::Counts before = headless::Alive();
+  pmk::HideBalloon();
+  pmk::HideBalloon();
+  EXPECT_FALSE(AnyPieceExists());
+  EXPECT_EQ(headless::Alive().windows, before.windows);
+
+  pmk::ShowBalloon(kShipText, 810, 5000, 0);
+  pmk::HideBalloon();
+  EXPECT_FALSE(AnyPieceExists());
+  EXPECT_FALSE(pmk::frmL::Exists() || pmk::frmC::Exists() ||
+               pmk::frmR::Exists());
+  // Unloaded in the order frmL, frmC, frmR.
+  std::vector<std::string> destroyed;
+  for (const auto& entry : headless::Log()) {
+    if (entry.what == "destroy") destroyed.push_back(entry.window);
+  }
+  EXPECT_EQ(destroyed, (std::vector<std::string>{"frmL", "frmC", "frmR"}));
+}
+
+// The timed message stands over the player's first cell for exactly its
+// time on the virtual clock, then goes.
+TEST_F(BalloonTest, TimedMessageStandsOverThePlayersBoardForItsTime) {
+  pmk::BuildBoards();
+  const std::uint32_t start = headless::Now();
+  std::string textMidway;
+  WindowInfo leftMidway{};
+  bool upJustBefore = false;
+  headless::At(start + 1000, [&] {
+    textMidway = pmktest::BalloonText();
+    leftMidway = Piece("frmL");
+  });
+  headless::At(start + 1999,
+               [&] { upJustBefore = headless::FindWindow("frmL") != nullptr; });
+
+  pmk::ShowTimedMessage("敵全滅", 2000);
+
+  EXPECT_EQ(headless::Now() - start, 2000u);
+  EXPECT_EQ(textMidway, "敵全滅");
+  EXPECT_TRUE(upJustBefore);
+  EXPECT_FALSE(AnyPieceExists());
+  // One cell height above the first player cell, which is 180 twips high.
+  const double cellTop = pmk::CellTop(pmk::ScreenBottom(), 0);
+  EXPECT_EQ(leftMidway.left, platform::TwipsToPixelsX(pmk::PlayerCellLeft(0)));
+  EXPECT_EQ(leftMidway.top, platform::TwipsToPixelsY(cellTop - 180 - 150));
+  int shows = 0, destroys = 0;
+  for (const auto& entry : headless::Log()) {
+    if (entry.window != "frmL") continue;
+    if (entry.what == "show") {
+      ++shows;
+      EXPECT_EQ(entry.tick, start);
+    }
+    if (entry.what == "destroy") {
+      ++destroys;
+      EXPECT_EQ(entry.tick, start + 2000);
+    }
+  }
+  EXPECT_GE(shows, 1);
+  EXPECT_EQ(destroys, 1);
+}
+
+TEST_F(BalloonTest, TimedMessageWithoutBoardsOnlyTakesItsTime) {
+  const std::uint32_t start = headless::Now();
+  pmk::ShowTimedMessage("敵全滅", 500);
+  EXPECT_EQ(headless::Now() - start, 500u);
+  EXPECT_FALSE(AnyPieceExists());
+}
+
+// At every scale, and wherever the anchor's twips fall between pixels, the
+// centre piece touches both end pieces, starts on their border row 1, and
+// its two lines lie on the border rows 1 and 15 of the end pictures.
+class BalloonPixelTest : public BalloonTest,
+                         public ::testing::WithParamInterface<double> {};
+
+TEST_P(BalloonPixelTest, PiecesMeetAndLinesContinueTheBorderRows) {
+  config.twipsPerPixel = GetParam();
+  Restart();
+  const double t = GetParam();
+  const double B = pmk::ScreenBottom();
+  const double anchorsX[] = {810, 810 + t / 2, 3690.3, 7 * t + t / 2};
+  const double offsetsY[] = {0, 0.47 * t, 0.55 * t, 0.67 * t, 0.8 * t, 0.9 * t};
+  const std::string texts[] = {kShipText, "あと2発セットしてください", ""};
+  for (int direction : {0, 1}) {
+    for (double x : anchorsX) {
+      for (double dy : offsetsY) {
+        for (const std::string& text : texts) {
+          SCOPED_TRACE(testing::Message()
+                       << "direction " << direction << " x " << x << " dy "
+                       << dy << " text '" << text << "'");
+          pmk::HideBalloon();
+          pmk::ShowBalloon(text, x, B - 180 - dy, direction);
+          const WindowInfo l = Piece("frmL");
+          const WindowInfo c = Piece("frmC");
+          const WindowInfo r = Piece("frmR");
+          const auto& leftGrid = pmk::BalloonEndGrid(direction == 0 ? 0 : 2);
+          const auto& rightGrid = pmk::BalloonEndGrid(direction == 0 ? 1 : 3);
+
+          // The end pieces are their pictures, pixel for pixel.
+          EXPECT_EQ(l.width, leftGrid.width);
+          EXPECT_EQ(l.height, leftGrid.height);
+          EXPECT_EQ(r.width, rightGrid.width);
+          EXPECT_EQ(r.height, rightGrid.height);
+          // No gap and no overlap.
+          EXPECT_EQ(c.left, l.left + l.width);
+          EXPECT_EQ(r.left, c.left + c.width);
+          EXPECT_EQ(c.width, platform::TwipsToPixelsX(platform::TextWidthTwips(
+                                 pmk::kBalloonFont, text)));
+          EXPECT_EQ(r.top, l.top);
+          EXPECT_EQ(c.top, l.top + 1);
+          EXPECT_EQ(c.height, 15);
+          if (direction == 1) {
+            EXPECT_EQ(r.left, platform::TwipsToPixelsX(x));
+          } else {
+            EXPECT_EQ(l.left, platform::TwipsToPixelsX(x));
+          }
+
+          // Each line lies on a row where both seams of the end pictures
+          // are black: rows 1 and 15.
+          ASSERT_EQ(c.lines.size(), 2u);
+          std::vector<int> rows;
+          for (const auto& line : c.lines) {
+            EXPECT_EQ(line.y1, line.y2);
+            EXPECT_EQ(line.x1, 0);
+            EXPECT_GE(line.x2, c.width - 1);
+            EXPECT_EQ(line.rgb, 0u);
+            EXPECT_EQ(line.width, 1);
+            const int row = c.top + line.y1 - l.top;
+            rows.push_back(row);
+            EXPECT_EQ(leftGrid.At(leftGrid.width - 1, row), 0xFF000000u);
+            EXPECT_EQ(rightGrid.At(0, row), 0xFF000000u);
+          }
+          EXPECT_EQ(rows, (std::vector<int>{1, 15}));
+        }
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, BalloonPixelTest,
+                         ::testing::Values(15.0, 12.0, 10.0, 7.5, 20.0,
+                                           1440.0 / 101));
+
+}  // namespace

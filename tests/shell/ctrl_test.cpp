@@ -1,0 +1,109 @@
+// The counter panel: its counters, its shape and its right press.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "board/model.h"
+#include "game/state.h"
+#include "platform/headless/headless.h"
+#include "platform/platform.h"
+#include "shapes/pictures.h"
+#include "shell/shell.h"
+#include "tests/shell/shell_support.h"
+#include "tests/support/fixture.h"
+
+namespace {
+
+using pmk::frmCtrl;
+
+class CounterPanelTest : public pmktest::GameFixture {
+ protected:
+  void SetUp() override {
+    GameFixture::SetUp();
+    headless::OnMenu([this](const headless::MenuInfo& info) {
+      menus.push_back(info);
+      return std::string();
+    });
+  }
+  static platform::HWND ShownPanel() {
+    const platform::HWND panel = frmCtrl::Instance().hWnd;
+    platform::MoveWindowTwips(panel, 2160, 5000);
+    platform::ShowWindow(panel, true);
+    return panel;
+  }
+  std::vector<headless::MenuInfo> menus;
+};
+
+TEST_F(CounterPanelTest, CountsTheIntactMiddlesWithTwoDigits) {
+  frmCtrl& panel = frmCtrl::Instance();
+  EXPECT_EQ(platform::GetControlText(panel.LBLL), "00");
+  EXPECT_EQ(platform::GetControlText(panel.LBLR), "00");
+  struct Case {
+    int playerMiddles, enemyMiddles;
+    const char* left;
+    const char* right;
+  };
+  const Case cases[] = {{0, 0, "00", "00"},
+                        {6, 6, "06", "06"},
+                        {12, 0, "12", "00"},
+                        {3, 12, "03", "12"}};
+  for (const Case& c : cases) {
+    pmk::PlayerBoard.fill(pmk::kWater);
+    pmk::EnemyBoard.fill(pmk::kWater);
+    // Bows, sterns, hits and misses around the middles do not count.
+    for (int p = 0; p < 50; ++p) {
+      static const std::string others[] = {pmk::kBow, pmk::kStern, pmk::kHit,
+                                           pmk::kMiss};
+      pmk::PlayerBoard[p] = p < c.playerMiddles ? pmk::kMiddle : others[p % 4];
+      pmk::EnemyBoard[49 - p] =
+          p < c.enemyMiddles ? pmk::kMiddle : others[p % 4];
+    }
+    pmk::ShowFleetCounters();
+    EXPECT_EQ(platform::GetControlText(panel.LBLL), c.left);
+    EXPECT_EQ(platform::GetControlText(panel.LBLR), c.right);
+  }
+}
+
+// Outside a stage there is no panel, and counting must not leave a hidden
+// one behind.
+TEST_F(CounterPanelTest, WithoutAPanelCountingCreatesNone) {
+  pmk::PlayerBoard[0] = pmk::kMiddle;
+  pmk::ShowFleetCounters();
+  EXPECT_FALSE(frmCtrl::Exists());
+  EXPECT_EQ(headless::FindWindow("frmCtrl"), nullptr);
+}
+
+TEST_F(CounterPanelTest, IsCutToItsOutlineWithTheCounterLabels) {
+  const headless::WindowInfo info = headless::Info(ShownPanel());
+  EXPECT_EQ(info.width, 73);
+  EXPECT_EQ(info.height, 33);
+  EXPECT_TRUE(pmktest::SameRects(info.region, pmktest::CellOutline(12)));
+  EXPECT_EQ(info.picture, platform::PictureName(pmk::ControlPanelPicture()));
+  ASSERT_EQ(info.controls.size(), 2u);
+  EXPECT_EQ(info.controls[0].left, 4);
+  EXPECT_EQ(info.controls[0].top, 16);
+  EXPECT_EQ(info.controls[1].left, 57);
+}
+
+TEST_F(CounterPanelTest, RightPressOpensTheMenuOtherPressesNothing) {
+  const platform::HWND panel = ShownPanel();
+  int x = 0, y = 0;
+  ASSERT_TRUE(pmktest::OutlinePixel(panel, 0, 73, &x, &y,
+                                    headless::Info(panel).controls));
+  pmk::GameState = "BOM2";
+  headless::PressWindow(panel, x, y, platform::kLeftButton);
+  headless::PressWindow(panel, x, y, platform::kMiddleButton);
+  headless::ClickWindow(panel, x, y);
+  platform::DoEvents();
+  EXPECT_TRUE(menus.empty());
+  EXPECT_EQ(pmk::GameState, "BOM2");
+
+  headless::PressWindow(panel, x, y, platform::kRightButton);
+  platform::DoEvents();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].menu, pmk::frmMenu::Instance().mpop);
+  EXPECT_EQ(pmk::GameState, "BOM2");
+}
+
+}  // namespace
