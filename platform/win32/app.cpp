@@ -1,0 +1,220 @@
+// Start-up, shutdown, the event pump, time, screen metrics and the
+// executable's folder on Windows.
+#include <cstdio>
+
+#include "platform/win32/win32.h"
+
+namespace win32 {
+
+State& S() {
+  static State state;
+  return state;
+}
+
+WindowRec* LiveWindow(platform::HWND window) {
+  return S().liveWindows.count(window) ? window : nullptr;
+}
+ControlRec* LiveControl(platform::HCTL control) {
+  return S().liveControls.count(control) ? control : nullptr;
+}
+platform::PictureRec* LivePicture(platform::HPICTURE picture) {
+  return S().livePictures.count(picture) ? picture : nullptr;
+}
+platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
+  return S().liveCursors.count(cursor) ? cursor : nullptr;
+}
+platform::MenuRec* LiveMenu(platform::HMENU menu) {
+  return S().liveMenus.count(menu) ? menu : nullptr;
+}
+
+WindowRec* FromSystem(::HWND hwnd) {
+  auto* w =
+      reinterpret_cast<WindowRec*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+  return LiveWindow(w);
+}
+
+std::wstring Widen(const std::string& utf8) {
+  if (utf8.empty()) return {};
+  const int n = ::MultiByteToWideChar(
+      CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                        out.data(), n);
+  return out;
+}
+
+std::string Narrow(const std::wstring& utf16) {
+  if (utf16.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(),
+                                      static_cast<int>(utf16.size()), nullptr,
+                                      0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(),
+                        static_cast<int>(utf16.size()), out.data(), n, nullptr,
+                        nullptr);
+  return out;
+}
+
+double PixelsToTwipsX(int pixels) {
+  return pixels * platform::TwipsPerPixelX();
+}
+double PixelsToTwipsY(int pixels) {
+  return pixels * platform::TwipsPerPixelY();
+}
+
+}  // namespace win32
+
+namespace platform {
+
+using win32::S;
+
+bool Init(int /*argc*/, char** /*argv*/) {
+  auto& s = S();
+  if (s.instance != nullptr) return true;
+  // The outlines are pixel masks: the game wants real device pixels, and
+  // sizes its windows from the logical DPI itself (twips per pixel), so
+  // the system must not stretch its windows on a high-DPI screen.
+  ::SetProcessDPIAware();
+  // One-millisecond timer resolution, so that a wait for an animation
+  // frame wakes when its time has come rather than on the next 15.6 ms
+  // tick.
+  s.timerPeriod = ::timeBeginPeriod(1) == TIMERR_NOERROR;
+  s.instance = ::GetModuleHandleW(nullptr);
+
+  if (::HDC screen = ::GetDC(nullptr)) {
+    s.dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
+    s.dpiY = ::GetDeviceCaps(screen, LOGPIXELSY);
+    ::ReleaseDC(nullptr, screen);
+  }
+  if (s.dpiX <= 0) s.dpiX = 96;
+  if (s.dpiY <= 0) s.dpiY = 96;
+
+  ::WNDCLASSEXW wc{};
+  wc.cbSize = sizeof wc;
+  wc.lpfnWndProc = win32::WindowProc;
+  wc.hInstance = s.instance;
+  // The cursor is set per window and per click zone on WM_SETCURSOR.
+  wc.hCursor = nullptr;
+  wc.hbrBackground = nullptr;  // WM_PAINT paints every pixel
+  wc.lpszClassName = win32::kWindowClass;
+  if (::RegisterClassExW(&wc) == 0) return false;
+  s.owner = ::CreateWindowExW(0, win32::kWindowClass, L"PMK", WS_POPUP, 0, 0, 0,
+                              0, nullptr, nullptr, s.instance, nullptr);
+  return s.owner != nullptr;
+}
+
+void Shutdown() {
+  auto& s = S();
+  if (s.instance == nullptr) return;
+  win32::DestroyEverything();
+  win32::FreeFonts();
+  if (s.owner != nullptr) ::DestroyWindow(s.owner);
+  s.owner = nullptr;
+  ::UnregisterClassW(win32::kWindowClass, s.instance);
+  if (s.timerPeriod) ::timeEndPeriod(1);
+  s.timerPeriod = false;
+  s.instance = nullptr;
+}
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  // The system closes every window of the process and ends the timer
+  // period with it.
+  ::ExitProcess(static_cast<::UINT>(code));
+}
+
+// ---------------------------------------------------------------------------
+// The event pump
+
+void DoEvents() {
+  ::MSG msg;
+  while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    if (msg.message == WM_QUIT) continue;  // the game ends by its own state
+    // The innermost modal window gets the dialog keys: Enter presses its
+    // default button, Tab moves between its buttons.
+    const auto& modal = S().modalStack;
+    if (!modal.empty() && modal.back() != nullptr &&
+        modal.back()->hwnd != nullptr &&
+        ::IsDialogMessageW(modal.back()->hwnd, &msg)) {
+      continue;
+    }
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+}
+
+void WaitForEvents(DWORD timeoutMs) {
+  // Sleeps in the system until input, a paint or a posted message is in
+  // the queue (also one that an earlier peek already saw), or the time is
+  // up. INFINITE has the same value here and in the system.
+  ::MsgWaitForMultipleObjectsEx(0, nullptr, timeoutMs, QS_ALLINPUT,
+                                MWMO_INPUTAVAILABLE);
+}
+
+DWORD GetTickCount() {
+  // The multimedia clock: milliseconds since the system started, 32 bits
+  // wrapping like GetTickCount, but at the 1 ms resolution set in Init
+  // rather than the 10-16 ms steps of GetTickCount itself.
+  return static_cast<DWORD>(::timeGetTime());
+}
+
+LocalTime GetLocalTime() {
+  ::SYSTEMTIME t;
+  ::GetLocalTime(&t);
+  return LocalTime{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond};
+}
+
+// ---------------------------------------------------------------------------
+// Screen metrics
+
+int GetSystemMetrics(int index) {
+  if (index == SM_CYFULLSCREEN) {
+    // The game adds SM_CYCAPTION to this and takes the sum as the usable
+    // screen height. Wine reports an SM_CYFULLSCREEN larger than the
+    // screen, so it is computed here from the work area on every system:
+    // the work area's height less one caption bar, which makes the sum the
+    // work area's height, as on X.
+    ::RECT work{};
+    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+      work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+              ::GetSystemMetrics(SM_CYSCREEN)};
+    }
+    return (work.bottom - work.top) - ::GetSystemMetrics(SM_CYCAPTION);
+  }
+  // SM_CXSCREEN, SM_CYSCREEN and SM_CYCAPTION have the system's values.
+  return ::GetSystemMetrics(index);
+}
+
+double TwipsPerPixelX() { return 1440.0 / S().dpiX; }
+double TwipsPerPixelY() { return 1440.0 / S().dpiY; }
+
+void GetCursorPos(int* x, int* y) {
+  ::POINT p{};
+  ::GetCursorPos(&p);
+  if (x) *x = p.x;
+  if (y) *y = p.y;
+}
+
+// ---------------------------------------------------------------------------
+// The executable's folder
+
+std::string ExeFolder() {
+  std::wstring path(MAX_PATH, L'\0');
+  for (;;) {
+    const ::DWORD n = ::GetModuleFileNameW(nullptr, path.data(),
+                                           static_cast<::DWORD>(path.size()));
+    if (n == 0) return ".";
+    if (n < path.size()) {
+      path.resize(n);
+      break;
+    }
+    path.resize(path.size() * 2);  // cut short: try a larger buffer
+  }
+  const std::size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return ".";
+  // A program in a drive's root keeps the separator: "C:\".
+  const bool root = slash == 2 && path[1] == L':';
+  return win32::Narrow(path.substr(0, root ? slash + 1 : slash));
+}
+
+}  // namespace platform

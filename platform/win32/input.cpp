@@ -1,0 +1,181 @@
+// The window procedure of every game window: painting, the mouse on the
+// window and its click zones, the cursor, buttons and the close box.
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+// The forms toolkit's shift mask: 1 Shift, 2 Ctrl, 4 Alt.
+int ShiftMask(::WPARAM keys) {
+  return ((keys & MK_SHIFT) ? 1 : 0) | ((keys & MK_CONTROL) ? 2 : 0) |
+         (::GetKeyState(VK_MENU) < 0 ? 4 : 0);
+}
+
+// Whether a client point lies in the window's outline.
+bool InOutline(const WindowRec* w, int x, int y) {
+  if (x < 0 || y < 0 || x >= w->width || y >= w->height) return false;
+  if (w->region == nullptr) return true;
+  for (const platform::Rect& r : w->region->rects) {
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
+  }
+  return false;
+}
+
+// The click zone that takes a client point: the last made that covers it,
+// within the window.
+ControlRec* ZoneAt(WindowRec* w, int x, int y) {
+  if (!InOutline(w, x, y)) return nullptr;
+  for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
+    ControlRec* c = *it;
+    if (c->kind == ControlRec::Kind::Zone && x >= c->left &&
+        x < c->left + c->width && y >= c->top && y < c->top + c->height) {
+      return c;
+    }
+  }
+  return nullptr;
+}
+
+ControlRec* ButtonById(WindowRec* w, int id) {
+  for (ControlRec* c : w->controls) {
+    if (c->kind == ControlRec::Kind::Button && c->id == id) return c;
+  }
+  return nullptr;
+}
+
+ControlRec* DefaultButton(WindowRec* w) {
+  for (ControlRec* c : w->controls) {
+    if (c->kind == ControlRec::Kind::Button && c->isDefault) return c;
+  }
+  return nullptr;
+}
+
+void Press(WindowRec* w, int button, ::WPARAM keys, ::LPARAM at) {
+  const int x = static_cast<short>(LOWORD(at));
+  const int y = static_cast<short>(HIWORD(at));
+  const int shift = ShiftMask(keys);
+  ControlRec* zone = ZoneAt(w, x, y);
+  if (button == platform::kLeftButton) {
+    // The release comes here wherever it happens; a release on the same
+    // target is a click. A menu or modal window opened by the handler
+    // takes the capture and so cancels the click.
+    ::SetCapture(w->hwnd);
+    w->pressed = true;
+    w->pressedZone = zone;
+  }
+  if (zone != nullptr) {
+    RunHandler(zone->onDown, button, shift, PixelsToTwipsX(x - zone->left),
+               PixelsToTwipsY(y - zone->top));
+  } else {
+    RunHandler(w->onDown, button, shift, PixelsToTwipsX(x), PixelsToTwipsY(y));
+  }
+}
+
+void Release(WindowRec* w, ::LPARAM at) {
+  if (!w->pressed) return;
+  ControlRec* zone = w->pressedZone;
+  w->pressed = false;
+  w->pressedZone = nullptr;
+  ::ReleaseCapture();
+  const int x = static_cast<short>(LOWORD(at));
+  const int y = static_cast<short>(HIWORD(at));
+  if (!InOutline(w, x, y) || ZoneAt(w, x, y) != zone) return;
+  if (zone != nullptr) {
+    if (LiveControl(zone)) RunHandler(zone->onClick);
+  } else {
+    RunHandler(w->onClick);
+  }
+}
+
+void SetCursorAt(WindowRec* w) {
+  ::POINT p{};
+  ::GetCursorPos(&p);
+  ::ScreenToClient(w->hwnd, &p);
+  platform::CursorRec* cursor = w->cursor;
+  if (ControlRec* zone = ZoneAt(w, p.x, p.y)) {
+    if (zone->cursor != nullptr) cursor = zone->cursor;
+  }
+  ::SetCursor(cursor != nullptr ? cursor->cursor
+                                : ::LoadCursorW(nullptr, IDC_ARROW));
+}
+
+void Command(WindowRec* w, int id) {
+  ControlRec* button = ButtonById(w, id);
+  // Enter on a window without a focused button asks for IDOK.
+  if (button == nullptr && id == IDOK) button = DefaultButton(w);
+  if (button != nullptr) RunHandler(button->onClick);
+}
+
+void Close(WindowRec* w) {
+  if (w->kind != platform::WindowKind::Dialog) return;  // no close box
+  RunHandler(w->onClose);
+  // The handler may have destroyed the window; otherwise it is hidden,
+  // which ends a ShowModal on it.
+  if (LiveWindow(w)) platform::ShowWindow(w, false);
+}
+
+}  // namespace
+
+::LRESULT CALLBACK WindowProc(::HWND hwnd, ::UINT message, ::WPARAM wParam,
+                              ::LPARAM lParam) {
+  WindowRec* w = FromSystem(hwnd);
+  if (w == nullptr) {
+    if (hwnd == S().owner && message == WM_CLOSE) return 0;
+    return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;  // WM_PAINT paints every pixel
+    case WM_PAINT: {
+      ::PAINTSTRUCT ps;
+      ::HDC dc = ::BeginPaint(hwnd, &ps);
+      if (dc != nullptr) Paint(w, dc);
+      ::EndPaint(hwnd, &ps);
+      return 0;
+    }
+    case WM_MOUSEACTIVATE:
+      // A click on a cell does not take the focus from the player's work.
+      if (w->kind == platform::WindowKind::Popup) return MA_NOACTIVATE;
+      break;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT) {
+        SetCursorAt(w);
+        return TRUE;
+      }
+      break;
+    case WM_LBUTTONDOWN:
+      Press(w, platform::kLeftButton, wParam, lParam);
+      return 0;
+    case WM_RBUTTONDOWN:
+      Press(w, platform::kRightButton, wParam, lParam);
+      return 0;
+    case WM_MBUTTONDOWN:
+      Press(w, platform::kMiddleButton, wParam, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      Release(w, lParam);
+      return 0;
+    case WM_CAPTURECHANGED:
+      if (reinterpret_cast<::HWND>(lParam) != hwnd) {
+        w->pressed = false;
+        w->pressedZone = nullptr;
+      }
+      return 0;
+    case WM_COMMAND:
+      if (HIWORD(wParam) == BN_CLICKED) Command(w, LOWORD(wParam));
+      return 0;
+    case DM_GETDEFID:
+      // Asked by IsDialogMessage when Enter is pressed.
+      if (ControlRec* def = DefaultButton(w)) {
+        return MAKELRESULT(def->id, DC_HASDEFID);
+      }
+      return 0;
+    case WM_CLOSE:
+      Close(w);
+      return 0;
+    default:
+      break;
+  }
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+}  // namespace win32

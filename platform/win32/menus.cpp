@@ -1,0 +1,175 @@
+// Popup menus and the message box on Windows. A menu is kept as a record
+// and built into a system menu each time it opens, so captions changed in
+// between always show.
+#include "platform/win32/win32.h"
+
+namespace win32 {
+namespace {
+
+// Destroys a menu and, as DestroyMenu on Windows does, its submenus; items
+// of other menus that pointed at any of them lose their submenu.
+void DestroyTree(platform::MenuRec* menu) {
+  if (!S().liveMenus.erase(menu)) return;  // dead, or met before in a cycle
+  for (auto& item : menu->items) {
+    if (item.submenu) DestroyTree(item.submenu);
+  }
+  delete menu;
+}
+
+void ForgetDeadSubmenus() {
+  for (platform::MenuRec* menu : S().liveMenus) {
+    for (auto& item : menu->items) {
+      if (item.submenu && !S().liveMenus.count(item.submenu)) {
+        item.submenu = nullptr;
+      }
+    }
+  }
+}
+
+// An item's caption for the system: "&" would mark a mnemonic, "&&" shows
+// one "&".
+std::wstring MenuText(const std::string& caption) {
+  std::wstring text;
+  for (wchar_t c : Widen(caption)) {
+    text += c;
+    if (c == L'&') text += L'&';
+  }
+  return text;
+}
+
+struct Choice {
+  platform::MenuRec* menu;
+  std::size_t item;
+};
+
+// The system menu for a record; command ids are 1 + the index in
+// `choices`. Submenus nested deeper than a few levels (only a cycle can do
+// that) are left out.
+::HMENU Build(platform::MenuRec* menu, std::vector<Choice>& choices,
+              int depth) {
+  ::HMENU system = ::CreatePopupMenu();
+  if (system == nullptr) return nullptr;
+  for (std::size_t i = 0; i < menu->items.size(); ++i) {
+    const auto& item = menu->items[i];
+    if (item.separator) {
+      ::AppendMenuW(system, MF_SEPARATOR, 0, nullptr);
+    } else if (item.submenu != nullptr) {
+      ::HMENU sub = depth < 8 && LiveMenu(item.submenu)
+                        ? Build(item.submenu, choices, depth + 1)
+                        : nullptr;
+      if (sub != nullptr) {
+        ::AppendMenuW(system, MF_POPUP | MF_STRING,
+                      reinterpret_cast<::UINT_PTR>(sub),
+                      MenuText(item.caption).c_str());
+      }
+    } else {
+      choices.push_back({menu, i});
+      ::AppendMenuW(system, MF_STRING, choices.size(),
+                    MenuText(item.caption).c_str());
+    }
+  }
+  return system;
+}
+
+}  // namespace
+
+void DestroyAllMenus() {
+  for (platform::MenuRec* m :
+       std::vector(S().liveMenus.begin(), S().liveMenus.end())) {
+    delete m;
+  }
+  S().liveMenus.clear();
+}
+
+}  // namespace win32
+
+namespace platform {
+
+using win32::LiveMenu;
+using win32::S;
+
+HMENU CreatePopupMenu() {
+  auto* m = new MenuRec;
+  S().liveMenus.insert(m);
+  return m;
+}
+
+int AppendMenuItem(HMENU menu, const std::string& caption,
+                   ClickHandler onChoose) {
+  MenuRec* m = LiveMenu(menu);
+  if (!m) return -1;
+  m->items.push_back({caption, false, std::move(onChoose), nullptr});
+  return static_cast<int>(m->items.size()) - 1;
+}
+
+void AppendMenuSeparator(HMENU menu) {
+  if (MenuRec* m = LiveMenu(menu)) m->items.push_back({"-", true, {}, nullptr});
+}
+
+void AppendSubmenu(HMENU menu, const std::string& caption, HMENU submenu) {
+  MenuRec* m = LiveMenu(menu);
+  if (!m) return;
+  m->items.push_back({caption, false, {}, LiveMenu(submenu)});
+}
+
+void SetMenuItemCaption(HMENU menu, int item, const std::string& caption) {
+  MenuRec* m = LiveMenu(menu);
+  if (!m || item < 0 || item >= static_cast<int>(m->items.size())) return;
+  m->items[static_cast<std::size_t>(item)].caption = caption;
+}
+
+const std::string& GetMenuItemCaption(HMENU menu, int item) {
+  static const std::string kNone;
+  MenuRec* m = LiveMenu(menu);
+  if (!m || item < 0 || item >= static_cast<int>(m->items.size())) return kNone;
+  return m->items[static_cast<std::size_t>(item)].caption;
+}
+
+void DestroyMenu(HMENU menu) {
+  if (!LiveMenu(menu)) return;
+  win32::DestroyTree(menu);
+  win32::ForgetDeadSubmenus();
+}
+
+void TrackPopupMenu(HMENU menu) {
+  MenuRec* m = LiveMenu(menu);
+  if (!m) return;
+  std::vector<win32::Choice> choices;
+  ::HMENU system = win32::Build(m, choices, 0);
+  if (system == nullptr) return;
+  ::POINT at{};
+  ::GetCursorPos(&at);
+  // The menu closes on a click elsewhere only when its owner is the
+  // foreground window; the posted message lets it close at once.
+  ::HWND owner = S().owner;
+  ::SetForegroundWindow(owner);
+  const ::UINT id = static_cast<::UINT>(::TrackPopupMenu(
+      system, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
+      at.x, at.y, 0, owner, nullptr));
+  ::PostMessageW(owner, WM_NULL, 0, 0);
+  ::DestroyMenu(system);
+  if (id == 0 || id > choices.size()) return;  // dismissed
+  const win32::Choice choice = choices[id - 1];
+  MenuRec* chosen = LiveMenu(choice.menu);
+  if (chosen && choice.item < chosen->items.size()) {
+    win32::RunHandler(chosen->items[choice.item].onChoose);
+  }
+}
+
+void MessageBox(const std::string& text, const std::string& title) {
+  // Modal like the version window: no other game window takes input while
+  // it is open. OK only, no icon.
+  S().modalStack.push_back(nullptr);
+  win32::ApplyEnabledAll();
+  {
+    win32::HandlerScope scope;
+    ::MessageBoxW(nullptr, win32::Widen(text).c_str(),
+                  win32::Widen(title).c_str(),
+                  MB_OK | MB_SETFOREGROUND | MB_TOPMOST);
+  }
+  auto& modal = S().modalStack;
+  if (!modal.empty() && modal.back() == nullptr) modal.pop_back();
+  win32::ApplyEnabledAll();
+}
+
+}  // namespace platform
