@@ -7,10 +7,12 @@
 // backend, except TwipsToPixelsX/Y, Randomize, SetRandomSeed and Rnd
 // (common.cpp) and the INI calls (ini.cpp).
 //
-// A backend's SetWindowRgn calls AdoptRegion (which marks the region as the
-// window's, also when the call then fails), builds its outline from
-// RegionRec::rects, and releases the window's previous region with
-// ReleaseRegion; destroying a window releases its region the same way.
+// A backend's SetWindowRgn leaves a dead region, or one that another window
+// owns, alone. Any other region is the window's from then on: when the call
+// fails it is released at once (ReleaseRegion); on success AdoptRegion
+// marks it as owned, the outline is built from RegionRec::rects, and the
+// window's previous region is released. Destroying a window releases its
+// region the same way.
 #pragma once
 
 #include <cstdint>
