@@ -13,12 +13,6 @@ namespace pmk {
 
 namespace {
 
-// The counter panel exists only from the end of BuildBoards on; a click
-// pumped while the boards are still being built finds none to update.
-void UpdateCounters() {
-  if (frmCtrl::Exists()) ShowFleetCounters();
-}
-
 bool StateBeginsWith(const char* prefix) {
   return GameState.rfind(prefix, 0) == 0;
 }
@@ -51,7 +45,7 @@ const ShipCell kShip[4] = {{kBow, kBowLook},
 
 void sfrmL::Form_Click() {
   const int p = Index;
-  UpdateCounters();
+  ShowFleetCounters();  // before any test, on every click
   if (!StateBeginsWith("SET")) return;
   // "SET0": the fleet is complete. A second click pumped before the driver
   // moves on must not place a fourth ship and write "SET-1".
@@ -80,7 +74,7 @@ void sfrmL::Form_Click() {
 }
 
 void sfrmR::Form_Click() {
-  UpdateCounters();
+  ShowFleetCounters();  // before any test, on every click
   if (!StateBeginsWith("BOM")) return;
   // "BOM0": every bomb of the turn is set (see the placement above).
   const int count = StateCount();

@@ -54,7 +54,7 @@ void PlaceComputerFleet() {
 void BeginTurn() {
   PlayerBombs.Clear();
   const int bombs = CountMiddles(PlayerBoard);
-  if (frmCtrl::Exists()) ShowFleetCounters();
+  ShowFleetCounters();
   GameState = "BOM" + std::to_string(bombs);
   HideBalloon();
   ShowBalloon("爆弾を" + std::to_string(bombs) + "発セットしてください",

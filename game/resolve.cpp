@@ -118,7 +118,7 @@ void ResolveBombs() {
 
   const int playerMiddles = CountMiddles(PlayerBoard);
   const int enemyMiddles = CountMiddles(EnemyBoard);
-  if (frmCtrl::Exists()) ShowFleetCounters();
+  ShowFleetCounters();
 
   // Whatever a handler wrote to GameState meanwhile, the outcome's own
   // assignment replaces it.

@@ -44,8 +44,10 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
                                       ? pmk::frmCtrl::Instance().hWnd
                                       : Cell(place.side, place.position);
     ASSERT_NE(window, nullptr) << place.what;
-    EXPECT_EQ(platform::WindowLeftTwips(window), place.left) << place.what;
-    EXPECT_EQ(platform::WindowTopTwips(window), bottom - place.aboveBottom)
+    // The backend places windows on whole pixels.
+    const headless::WindowInfo info = headless::Info(window);
+    EXPECT_EQ(info.left, platform::TwipsToPixelsX(place.left)) << place.what;
+    EXPECT_EQ(info.top, platform::TwipsToPixelsY(bottom - place.aboveBottom))
         << place.what;
     if (place.position >= 0) {
       const double left = place.side == Side::Player

@@ -21,14 +21,25 @@ namespace {
 using pmk::GameState;
 
 // A player who puts the three ships at the left ends of the top rows and
-// sweeps the computer's board from its first cell on.
-void QueuePlayersClick() {
+// sweeps the computer's board from its first cell on; one who `knowsFleet`
+// aims at the hidden middles first, and so wins stage after stage until the
+// computer's growing fleet outguns three ships.
+void QueuePlayersClick(bool knowsFleet = false) {
   const std::string& state = GameState;
   if (state.size() != 4) return;
   const int count = state.back() - '0';
   if (state.rfind("SET", 0) == 0 && count >= 1 && count <= 3) {
     ClickCell(Side::Player, 10 * (3 - count));
   } else if (state.rfind("BOM", 0) == 0 && count >= 1) {
+    if (knowsFleet) {
+      for (int p = 0; p < 50; ++p) {
+        if (pmk::EnemyBoard[p] == pmk::kMiddle &&
+            pmk::IsAimable(Caption(Side::Enemy, p))) {
+          ClickCell(Side::Enemy, p);
+          return;
+        }
+      }
+    }
     for (int p = 0; p < 50; ++p) {
       if (pmk::IsAimable(Caption(Side::Enemy, p))) {
         ClickCell(Side::Enemy, p);
@@ -74,17 +85,17 @@ class BalloonWatcher {
 class WholeGameTest : public GameFixture {
  protected:
   // Plays one game from the start button; returns the score it ended with.
-  int PlayOneGame(const BalloonWatcher& watcher) {
+  int PlayOneGame(const BalloonWatcher& watcher, bool knowsFleet) {
     EXPECT_TRUE(RunUntil([] { return pmk::frmStart::Exists(); }, 5));
     PressStartButton();
     EXPECT_TRUE(RunUntil([] { return GameState == "SET3"; }, 5));
     const bool ended = RunUntil(
-        [] {
+        [knowsFleet] {
           if (GameState == "start-dlg") return true;
-          QueuePlayersClick();
+          QueuePlayersClick(knowsFleet);
           return false;
         },
-        50000);
+        200000);
     EXPECT_TRUE(ended) << "stuck in " << GameState;
     const std::string lost = watcher.LastStartingWith("味方全滅 score=");
     EXPECT_FALSE(lost.empty());
@@ -114,13 +125,15 @@ TEST_F(WholeGameTest, SeededGamesRecordTheirScoresInRankOrder) {
     const int shipsBefore = watcher.CountOf("船を3隻セットしてください");
     const std::size_t boxesBefore = boxes.size();
 
-    const int score = PlayOneGame(watcher);
+    const bool knowsFleet = game % 2 == 0;
+    const int score = PlayOneGame(watcher, knowsFleet);
 
     // Every won stage began again with the ship instruction.
     const int won = watcher.CountOf("敵全滅") - wonBefore;
     EXPECT_EQ(watcher.CountOf("船を3隻セットしてください") - shipsBefore,
               won + 1);
     EXPECT_GE(score, 6 * won);  // each won stage sank at least six middles
+    if (knowsFleet) EXPECT_GE(won, 3);
 
     // The rank and the table in the file.
     const auto at = std::upper_bound(table.begin(), table.end(), score,
