@@ -3,33 +3,11 @@
 #include "shapes/pictures.h"
 
 #include <array>
-#include <cassert>
-#include <cstring>
 #include <string>
 
 #include "shapes/paint.h"
 
 namespace pmk {
-
-PixelGrid Paint(std::initializer_list<const char*> rows,
-                std::initializer_list<Ink> palette) {
-  PixelGrid grid;
-  grid.height = static_cast<int>(rows.size());
-  grid.width =
-      grid.height > 0 ? static_cast<int>(std::strlen(*rows.begin())) : 0;
-  grid.argb.reserve(static_cast<std::size_t>(grid.width * grid.height));
-  for (const char* row : rows) {
-    assert(static_cast<int>(std::strlen(row)) == grid.width);
-    for (int x = 0; x < grid.width; ++x) {
-      const Ink* ink = nullptr;
-      for (const Ink& candidate : palette)
-        if (candidate.letter == row[x]) ink = &candidate;
-      assert(ink != nullptr);
-      grid.argb.push_back(ink != nullptr ? ink->argb : kClear);
-    }
-  }
-  return grid;
-}
 
 namespace {
 

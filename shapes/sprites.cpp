@@ -9,16 +9,16 @@ namespace {
 
 constexpr std::initializer_list<Ink> kSpriteInks = {
     {'.', Opaque(kSpriteKey)},  // white, the background and key colour
-    {'#', Opaque(0x000000)},  // black
-    {'g', Opaque(0x808080)},  // grey
-    {'s', Opaque(0xC0C0C0)},  // silver
-    {'m', Opaque(0x800000)},  // maroon
-    {'l', Opaque(0x0080C0)},  // light blue
-    {'b', Opaque(0x0000FF)},  // blue
-    {'n', Opaque(0x000080)},  // navy
-    {'r', Opaque(0xFF0000)},  // red
-    {'y', Opaque(0xFFFF00)},  // yellow
-    {'o', Opaque(0x808000)},  // olive
+    {'#', Opaque(0x000000)},    // black
+    {'g', Opaque(0x808080)},    // grey
+    {'s', Opaque(0xC0C0C0)},    // silver
+    {'m', Opaque(0x800000)},    // maroon
+    {'l', Opaque(0x0080C0)},    // light blue
+    {'b', Opaque(0x0000FF)},    // blue
+    {'n', Opaque(0x000080)},    // navy
+    {'r', Opaque(0xFF0000)},    // red
+    {'y', Opaque(0xFFFF00)},    // yellow
+    {'o', Opaque(0x808000)},    // olive
 };
 
 constexpr std::initializer_list<Ink> kBalloonInks = {
