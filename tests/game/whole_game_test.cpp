@@ -133,7 +133,9 @@ TEST_F(WholeGameTest, SeededGamesRecordTheirScoresInRankOrder) {
     EXPECT_EQ(watcher.CountOf("船を3隻セットしてください") - shipsBefore,
               won + 1);
     EXPECT_GE(score, 6 * won);  // each won stage sank at least six middles
-    if (knowsFleet) EXPECT_GE(won, 3);
+    if (knowsFleet) {
+      EXPECT_GE(won, 3);
+    }
 
     // The rank and the table in the file.
     const auto at = std::upper_bound(table.begin(), table.end(), score,
