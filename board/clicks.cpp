@@ -51,7 +51,7 @@ void sfrmL::Form_Click() {
   // moves on must not place a fourth ship and write "SET-1".
   const int count = StateCount();
   if (count <= 0) return;
-  if (p % 10 > 6) return;  // the ship would run out of the row
+  if (p < 0 || p >= kBoardCells || p % 10 > 6) return;  // out of the row
   for (int k = 0; k < 4; ++k) {
     if (PlayerBoard[p + k] != kWater) return;
   }
