@@ -498,7 +498,7 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key,
     }
   }
   const std::size_t count = std::min<std::size_t>(found.size(), size - 1);
-  std::memcpy(buffer, found.data(), count);
+  if (count > 0) std::memcpy(buffer, found.data(), count);
   buffer[count] = '\0';
   return static_cast<DWORD>(count);
 }
