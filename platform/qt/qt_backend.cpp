@@ -1,1 +1,388 @@
-// To be written.
+// The Qt backend's life cycle and its links to the system: start-up (the
+// display check, the QApplication, font faces, SIGTERM), shutdown, screen
+// metrics, the tick count, the event pump, the clock and the executable's
+// folder. Windows live in windows.cpp, controls and text in controls.cpp,
+// pictures, cursors, menus and message boxes in objects.cpp.
+#include <QtGui/qguiapplication_platform.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QWidget>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+
+#include "platform/qt/internal.h"
+#include "platform/qt/x11.h"
+
+namespace qtb {
+
+State& S() {
+  static State state;
+  return state;
+}
+
+WindowRec* LiveWindow(platform::HWND window) {
+  return window != nullptr && S().liveWindows.count(window) ? window : nullptr;
+}
+ControlRec* LiveControl(platform::HCTL control) {
+  return control != nullptr && S().liveControls.count(control) ? control
+                                                               : nullptr;
+}
+platform::PictureRec* LivePicture(platform::HPICTURE picture) {
+  return picture != nullptr && S().livePictures.count(picture) ? picture
+                                                               : nullptr;
+}
+platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
+  if (cursor == nullptr) return nullptr;
+  if (cursor->standard) return cursor;
+  return S().liveCursors.count(cursor) ? cursor : nullptr;
+}
+platform::MenuRec* LiveMenu(platform::HMENU menu) {
+  return menu != nullptr && S().liveMenus.count(menu) ? menu : nullptr;
+}
+
+QString ToQString(const std::string& utf8) {
+  return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+}
+
+QColor ToColor(std::uint32_t rgb) {
+  return QColor((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+}
+
+int ButtonCode(Qt::MouseButton button) {
+  switch (button) {
+    case Qt::LeftButton:
+      return platform::kLeftButton;
+    case Qt::RightButton:
+      return platform::kRightButton;
+    case Qt::MiddleButton:
+      return platform::kMiddleButton;
+    default:
+      return 0;
+  }
+}
+
+int ShiftState(Qt::KeyboardModifiers modifiers) {
+  return (modifiers & Qt::ShiftModifier ? 1 : 0) |
+         (modifiers & Qt::ControlModifier ? 2 : 0) |
+         (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+bool HaveApp() { return QApplication::instance() != nullptr; }
+
+namespace {
+
+// The QApplication keeps references to argc and argv for its whole life.
+int g_argc = 0;
+std::vector<char*> g_argv;
+std::unique_ptr<QApplication> g_app;
+FontChoice g_fonts;
+
+// SIGTERM (and SIGINT) write a byte to this pipe; a QSocketNotifier on its
+// read end ends the program from inside the event loop, where hiding the
+// windows and talking to the X server is safe.
+int g_signalPipe[2] = {-1, -1};
+QSocketNotifier* g_signalNotifier = nullptr;
+
+void OnSignal(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t n = write(g_signalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void InstallSignalHandlers() {
+  if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    g_signalPipe[0] = g_signalPipe[1] = -1;
+    return;  // the default action stays: the process just ends
+  }
+  g_signalNotifier =
+      new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
+  QObject::connect(g_signalNotifier, &QSocketNotifier::activated, [] {
+    HideAllAndFlush();
+    _exit(0);
+  });
+  struct sigaction action {};
+  action.sa_handler = &OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
+}
+
+void RemoveSignalHandlers() {
+  signal(SIGTERM, SIG_DFL);
+  signal(SIGINT, SIG_DFL);
+  delete g_signalNotifier;
+  g_signalNotifier = nullptr;
+}
+
+// Whether Qt will talk to an X server: the xcb platform, named or by
+// default. Other platforms (offscreen for the tests) need no display.
+bool UsesX11() {
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  return qpa == nullptr || *qpa == '\0' || QByteArray(qpa).startsWith("xcb");
+}
+
+void PrepareEnvironment() {
+  // Scaling off: the game's outlines are device pixels, and a 12 x 12 cell
+  // must stay 12 x 12 at any Xft.dpi.
+  setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+  unsetenv("QT_SCALE_FACTOR");
+  unsetenv("QT_SCREEN_SCALE_FACTORS");
+  unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+  // Native Wayland allows no absolute placement; XWayland does.
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const char* qpa = std::getenv("QT_QPA_PLATFORM");
+  if (wayland != nullptr && *wayland != '\0' &&
+      (qpa == nullptr || *qpa == '\0')) {
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  }
+}
+
+// The first installed face of `wanted`, else the first Japanese face whose
+// name contains one of `hints`, else any Japanese face, else "".
+QString PickFace(const QStringList& installed, const QStringList& japanese,
+                 const QStringList& wanted, const QStringList& hints) {
+  for (const QString& face : wanted) {
+    if (installed.contains(face, Qt::CaseInsensitive)) return face;
+  }
+  for (const QString& hint : hints) {
+    for (const QString& face : japanese) {
+      if (face.contains(hint, Qt::CaseInsensitive)) return face;
+    }
+  }
+  return japanese.isEmpty() ? QString() : japanese.first();
+}
+
+// The game names Windows faces; these stand in for them where they are not
+// installed. A missing face leaves Qt's own fallback.
+void SubstituteFonts() {
+  const QStringList installed = QFontDatabase::families();
+  const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+  g_fonts.gothic =
+      PickFace(installed, japanese,
+               {"IPAPGothic", "IPAGothic", "VL PGothic", "TakaoPGothic",
+                "Noto Sans CJK JP", "Noto Sans JP"},
+               {"Gothic", "Sans"});
+  g_fonts.mincho = PickFace(installed, japanese,
+                            {"IPAPMincho", "IPAMincho", "TakaoPMincho",
+                             "Noto Serif CJK JP", "Noto Serif JP"},
+                            {"Mincho", "Serif"});
+  if (g_fonts.mincho.isEmpty()) g_fonts.mincho = g_fonts.gothic;
+  g_fonts.serif.clear();
+  for (const char* face : {"DejaVu Serif", "Liberation Serif", "FreeSerif"}) {
+    if (installed.contains(face, Qt::CaseInsensitive)) {
+      g_fonts.serif = face;
+      break;
+    }
+  }
+  if (g_fonts.serif.isEmpty()) g_fonts.serif = QStringLiteral("serif");
+
+  const auto substitute = [](const char* face, const QString& with) {
+    if (!with.isEmpty())
+      QFont::insertSubstitution(QString::fromUtf8(face), with);
+  };
+  substitute("ＭＳ Ｐゴシック", g_fonts.gothic);
+  substitute("ＭＳ ゴシック", g_fonts.gothic);
+  substitute("ＭＳ Ｐ明朝", g_fonts.mincho);
+  substitute("ＭＳ 明朝", g_fonts.mincho);
+  substitute("Times New Roman", g_fonts.serif);
+}
+
+QScreen* Primary() {
+  return HaveApp() ? QGuiApplication::primaryScreen() : nullptr;
+}
+
+double LogicalDpiX() {
+  QScreen* screen = Primary();
+  const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
+  return dpi > 0 ? dpi : 96.0;
+}
+
+double LogicalDpiY() {
+  QScreen* screen = Primary();
+  const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+  return dpi > 0 ? dpi : 96.0;
+}
+
+// The caption bar height the game counts with: 19 pixels at 96 dpi, scaled.
+int CaptionHeight() {
+  return static_cast<int>(std::lround(19.0 * LogicalDpiY() / 96.0));
+}
+
+// Game code ran from no handler: destroyed windows and Qt's own deferred
+// deletions can go now.
+void CollectAtTopLevel() {
+  if (S().handlerDepth > 0) return;
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  CollectDestroyed();
+}
+
+}  // namespace
+
+FontChoice ChosenFonts() { return g_fonts; }
+
+QFont MakeFont(const platform::Font& font) {
+  QFont f(ToQString(font.family));
+  const double points =
+      std::isfinite(font.points) && font.points > 0 ? font.points : 9.0;
+  f.setPixelSize(std::max(
+      1, static_cast<int>(std::lround(points * LogicalDpiY() / 72.0))));
+  f.setBold(font.bold);
+  return f;
+}
+
+void HideAllAndFlush() {
+  for (WindowRec* w : S().windows) {
+    if (w->widget) w->widget->hide();
+  }
+  if (auto* x11 =
+          g_app ? g_app->nativeInterface<QNativeInterface::QX11Application>()
+                : nullptr) {
+    x11::Sync(x11->display());
+  }
+}
+
+void DestroyEverything() {
+  const std::vector<WindowRec*> windows = S().windows;  // DestroyWindow edits
+  for (WindowRec* w : windows) platform::DestroyWindow(w);
+  DestroyAllMenus();
+  DestroyAllPicturesAndCursors();
+  platform::detail::ReleaseAllRegions();
+  const int depth = std::exchange(S().handlerDepth, 0);
+  CollectDestroyed();
+  S().handlerDepth = depth;
+}
+
+}  // namespace qtb
+
+namespace platform {
+
+using qtb::S;
+
+bool Init(int argc, char** argv) {
+  if (qtb::g_app) return true;
+  qtb::PrepareEnvironment();
+  if (qtb::UsesX11() && !qtb::x11::CanOpenDisplay()) return false;
+  qtb::g_argc = argc > 0 ? argc : 1;
+  qtb::g_argv.clear();
+  static char kName[] = "pmk";
+  for (int i = 0; i < argc; ++i) qtb::g_argv.push_back(argv[i]);
+  if (qtb::g_argv.empty()) qtb::g_argv.push_back(kName);
+  qtb::g_argv.push_back(nullptr);
+  qtb::g_app = std::make_unique<QApplication>(qtb::g_argc, qtb::g_argv.data());
+  QApplication::setApplicationName(QStringLiteral("pmk"));
+  // The game ends itself; closing its last window must not quit a modal
+  // loop that is still running.
+  QApplication::setQuitOnLastWindowClosed(false);
+  qtb::SubstituteFonts();
+  qtb::InstallSignalHandlers();
+  return true;
+}
+
+void Shutdown() {
+  if (!qtb::g_app) return;
+  qtb::DestroyEverything();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  qtb::RemoveSignalHandlers();
+  qtb::g_app.reset();
+}
+
+void ExitProcess(int code) {
+  std::fflush(nullptr);
+  qtb::HideAllAndFlush();
+  std::_Exit(code);
+}
+
+int GetSystemMetrics(int index) {
+  QScreen* screen = qtb::Primary();
+  const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
+  const QRect work = screen ? screen->availableGeometry() : full;
+  switch (index) {
+    case SM_CXSCREEN:
+      return full.width();
+    case SM_CYSCREEN:
+      return full.height();
+    case SM_CYCAPTION:
+      return qtb::CaptionHeight();
+    case SM_CYFULLSCREEN:
+      return work.height() - qtb::CaptionHeight();
+    default:
+      return 0;
+  }
+}
+
+double TwipsPerPixelX() { return 1440.0 / qtb::LogicalDpiX(); }
+double TwipsPerPixelY() { return 1440.0 / qtb::LogicalDpiY(); }
+
+void GetCursorPos(int* x, int* y) {
+  const QPoint at = qtb::HaveApp() ? QCursor::pos() : QPoint();
+  if (x) *x = at.x();
+  if (y) *y = at.y();
+}
+
+DWORD GetTickCount() {
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+      std::chrono::steady_clock::now().time_since_epoch());
+  return static_cast<DWORD>(static_cast<std::uint64_t>(ms.count()));
+}
+
+void DoEvents() {
+  if (!qtb::HaveApp()) return;
+  QCoreApplication::processEvents(QEventLoop::AllEvents);
+  qtb::CollectAtTopLevel();
+}
+
+void WaitForEvents(DWORD timeoutMs) {
+  if (!qtb::HaveApp()) return;
+  if (timeoutMs == INFINITE) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } else if (timeoutMs == 0) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  } else {
+    // A precise timer at the deadline wakes the wait at the latest then; the
+    // default (coarse) kind may fire several milliseconds early.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setTimerType(Qt::PreciseTimer);
+    deadline.start(static_cast<int>(
+        std::min<DWORD>(timeoutMs, static_cast<DWORD>(INT_MAX))));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  qtb::CollectAtTopLevel();
+}
+
+LocalTime GetLocalTime() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  return LocalTime{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                   tm.tm_hour,        tm.tm_min,     tm.tm_sec};
+}
+
+std::string ExeFolder() {
+  std::string path(4096, '\0');
+  const ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0 || static_cast<std::size_t>(n) >= path.size()) return ".";
+  path.resize(static_cast<std::size_t>(n));
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+}  // namespace platform

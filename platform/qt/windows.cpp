@@ -1,0 +1,517 @@
+// Windows of the Qt backend: one top-level widget per record, its geometry
+// in whole device pixels, its outline as a widget mask (an X SHAPE region on
+// X11), its background and drawings, its mouse events, and modal showing.
+#include <QtGui/qguiapplication_platform.h>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QRegion>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
+
+#include "platform/qt/internal.h"
+#include "platform/qt/x11.h"
+
+namespace qtb {
+namespace {
+
+using platform::Drawing;
+
+// A line `width` pixels wide with both end points included. Horizontal and
+// vertical lines grow down and to the right of their path, so a 2-pixel
+// rule drawn one pixel below a 1-pixel one lies just beneath it; any other
+// line is drawn with a square-capped pen.
+void PaintLine(QPainter& painter, const Drawing& d) {
+  const QColor colour = ToColor(d.rgb);
+  const int width = std::max(1, d.width);
+  if (d.y1 == d.y2 || d.x1 == d.x2) {
+    const int left = std::min(d.x1, d.x2), right = std::max(d.x1, d.x2);
+    const int top = std::min(d.y1, d.y2), bottom = std::max(d.y1, d.y2);
+    const bool horizontal = d.y1 == d.y2;
+    const QRect r =
+        horizontal ? QRect(QPoint(left, top), QPoint(right, top + width - 1))
+                   : QRect(QPoint(left, top), QPoint(left + width - 1, bottom));
+    painter.fillRect(r, colour);
+    return;
+  }
+  QPen pen(colour);
+  pen.setWidth(width);
+  pen.setCapStyle(Qt::SquareCap);
+  painter.setPen(pen);
+  painter.drawLine(d.x1, d.y1, d.x2, d.y2);
+}
+
+// What both kinds of window do: paint the record, pass mouse events to the
+// handlers, and ignore everything once the record has been destroyed.
+template <typename Base>
+class GameWindow : public Base {
+ public:
+  explicit GameWindow(WindowRec* rec) : rec_(rec) {}
+
+ protected:
+  bool Live() const { return LiveWindow(rec_) != nullptr; }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    if (rec_->hasBackColor || rec_->kind == platform::WindowKind::Popup) {
+      painter.fillRect(this->rect(), ToColor(rec_->backColor));
+    } else {
+      painter.fillRect(this->rect(), this->palette().window());
+    }
+    if (platform::PictureRec* picture = LivePicture(rec_->picture)) {
+      painter.drawImage(QPoint(0, 0), picture->image);
+    }
+    for (const Drawing& d : rec_->drawings) {
+      if (d.kind == Drawing::Kind::Line) {
+        PaintLine(painter, d);
+      } else {
+        painter.setFont(d.font);
+        painter.setPen(ToColor(d.rgb));
+        const QFontMetrics metrics(d.font);
+        painter.drawText(QPoint(d.x1, d.y1 + metrics.ascent()), d.text);
+      }
+    }
+  }
+
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    if (!Live()) return;
+    const int button = ButtonCode(event->button());
+    if (button == 0) return;
+    if (button == platform::kLeftButton) rec_->leftDown = true;
+    const QPoint at = event->position().toPoint();
+    RunHandler(rec_->onDown, button, ShiftState(event->modifiers()),
+               at.x() * platform::TwipsPerPixelX(),
+               at.y() * platform::TwipsPerPixelY());
+  }
+
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    event->accept();
+    if (!Live() || event->button() != Qt::LeftButton) return;
+    const bool pressed = std::exchange(rec_->leftDown, false);
+    const QPoint at = event->position().toPoint();
+    const bool inside = this->rect().contains(at) &&
+                        (this->mask().isEmpty() || this->mask().contains(at));
+    if (pressed && inside) RunHandler(rec_->onClick);
+  }
+
+  WindowRec* rec_;
+};
+
+class PopupWindow : public GameWindow<QWidget> {
+ public:
+  explicit PopupWindow(WindowRec* rec) : GameWindow<QWidget>(rec) {
+    setWindowFlags(Qt::FramelessWindowHint | Qt::Tool |
+                   Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+  }
+};
+
+class DialogWindow : public GameWindow<QDialog> {
+ public:
+  explicit DialogWindow(WindowRec* rec) : GameWindow<QDialog>(rec) {
+    // A fixed dialog frame with a caption and a close box only.
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                   Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setSizeGripEnabled(false);
+  }
+
+ protected:
+  // The close box: the game's handler first, then the window is hidden.
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (!Live()) return;
+    RunHandler(rec_->onClose);
+    if (Live()) hide();
+  }
+
+  // Escape closes nothing (there is no cancel button); Enter still reaches
+  // the default button through QDialog.
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->key() == Qt::Key_Escape) {
+      event->accept();
+      return;
+    }
+    QDialog::keyPressEvent(event);
+  }
+};
+
+// The window title: the caption when the game gave one, else its name.
+void UpdateTitle(WindowRec* w) {
+  w->widget->setWindowTitle(
+      ToQString(w->caption.empty() ? w->name : w->caption));
+}
+
+// Windows size in whole pixels; X refuses a window of no pixels, so a
+// record of size 0 keeps a 1-pixel widget.
+void ApplySize(WindowRec* w) {
+  const QSize size(std::max(1, w->width), std::max(1, w->height));
+  if (w->widget->size() != size || w->widget->minimumSize() != size) {
+    w->widget->setFixedSize(size);
+  }
+}
+
+// Keeps a Dialog out of the taskbar when a window manager runs: the state
+// is set before the window is first mapped, and Qt keeps it when it adds
+// its own states.
+void SkipTaskbar(WindowRec* w) {
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || w->widget->isVisible()) return;
+  x11::SkipTaskbar(x11->display(),
+                   static_cast<unsigned long>(w->widget->winId()));
+}
+
+void Show(WindowRec* w) {
+  if (w->kind == platform::WindowKind::Dialog && !w->widget->isVisible()) {
+    SkipTaskbar(w);
+  }
+  w->widget->show();
+}
+
+// The outline as a widget mask. Qt takes an empty mask for "no mask", so a
+// region of no pixels becomes one pixel outside the window: nothing shows.
+QRegion ToRegion(const std::vector<platform::Rect>& rects) {
+  QRegion region;
+  for (const platform::Rect& r : rects) {
+    if (r.right > r.left && r.bottom > r.top) {
+      region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+  }
+  if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
+  return region;
+}
+
+}  // namespace
+
+void CollectDestroyed() {
+  if (S().handlerDepth > 0) return;
+  std::vector<WindowRec*> dead;
+  dead.swap(S().graveyard);
+  for (WindowRec* w : dead) {
+    delete w->widget;  // with its child controls
+    for (ControlRec* c : w->controls) delete c;
+    delete w;
+  }
+}
+
+}  // namespace qtb
+
+namespace platform {
+
+using qtb::LiveWindow;
+using qtb::S;
+
+namespace {
+constexpr int kFar = 1 << 20;  // pixels
+}  // namespace
+
+HWND CreateWindow(WindowKind kind, const std::string& name) {
+  if (!qtb::HaveApp()) return nullptr;
+  auto* w = new WindowRec;
+  w->kind = kind;
+  w->name = name;
+  if (kind == WindowKind::Dialog) {
+    w->widget = new qtb::DialogWindow(w);
+  } else {
+    w->widget = new qtb::PopupWindow(w);
+  }
+  // Placed and sized now, while nothing exists on the X server yet, so Qt
+  // neither centres nor resizes it on the first show.
+  w->widget->move(0, 0);
+  qtb::ApplySize(w);
+  qtb::UpdateTitle(w);
+  S().windows.push_back(w);
+  S().liveWindows.insert(w);
+  return w;
+}
+
+void DestroyWindow(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  auto& s = S();
+  s.liveWindows.erase(w);
+  std::erase(s.windows, w);
+  for (ControlRec* c : w->controls) s.liveControls.erase(c);
+  detail::ReleaseRegion(w->region);
+  w->region = nullptr;
+  w->onDown = nullptr;
+  w->onClick = nullptr;
+  w->onClose = nullptr;
+  w->widget->hide();
+  s.graveyard.push_back(w);
+  qtb::CollectDestroyed();
+}
+
+bool IsWindow(HWND window) { return LiveWindow(window) != nullptr; }
+
+void SetWindowTag(HWND window, int tag) {
+  if (WindowRec* w = LiveWindow(window)) w->tag = tag;
+}
+int GetWindowTag(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w ? w->tag : -1;
+}
+const std::string& GetWindowName(HWND window) {
+  static const std::string kNone;
+  WindowRec* w = LiveWindow(window);
+  return w ? w->name : kNone;
+}
+void SetWindowCaption(HWND window, const std::string& caption) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->caption = caption;
+  qtb::UpdateTitle(w);
+}
+
+// A move of a shown top-level costs round trips to the X server, so only a
+// change of place reaches Qt.
+void MoveWindowTwips(HWND window, double left, double top) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  const int x = TwipsToPixelsX(left), y = TwipsToPixelsY(top);
+  if (x == w->left && y == w->top && w->widget->pos() == QPoint(x, y)) return;
+  w->left = x;
+  w->top = y;
+  w->widget->move(x, y);
+}
+void SetWindowWidthTwips(HWND window, double width) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->width = std::max(0, TwipsToPixelsX(width));
+  qtb::ApplySize(w);
+}
+void SetWindowHeightTwips(HWND window, double height) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->height = std::max(0, TwipsToPixelsY(height));
+  qtb::ApplySize(w);
+}
+double WindowLeftTwips(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w ? w->left * TwipsPerPixelX() : 0.0;
+}
+double WindowTopTwips(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w ? w->top * TwipsPerPixelY() : 0.0;
+}
+double WindowWidthTwips(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w ? w->width * TwipsPerPixelX() : 0.0;
+}
+double WindowHeightTwips(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w ? w->height * TwipsPerPixelY() : 0.0;
+}
+// A shown Dialog under a window manager has a frame; before it is shown, or
+// with no window manager, the frame is the client area.
+double WindowOuterWidthTwips(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return 0.0;
+  const int frame = w->widget->isVisible()
+                        ? std::max(w->width, w->widget->frameGeometry().width())
+                        : w->width;
+  return frame * TwipsPerPixelX();
+}
+double WindowOuterHeightTwips(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return 0.0;
+  const int frame =
+      w->widget->isVisible()
+          ? std::max(w->height, w->widget->frameGeometry().height())
+          : w->height;
+  return frame * TwipsPerPixelY();
+}
+
+void ShowWindow(HWND window, bool visible) {
+  WindowRec* w = LiveWindow(window);
+  if (!w || w->widget->isVisible() == visible) return;
+  if (visible) {
+    qtb::Show(w);
+  } else {
+    w->widget->hide();
+  }
+}
+bool IsWindowVisible(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w && w->widget->isVisible();
+}
+void EnableWindow(HWND window, bool enabled) {
+  if (WindowRec* w = LiveWindow(window)) w->widget->setEnabled(enabled);
+}
+void SetWindowBackColor(HWND window, std::uint32_t rgb) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->hasBackColor = true;
+  w->backColor = rgb & 0xFFFFFFu;
+  w->widget->update();
+}
+void SetWindowPicture(HWND window, HPICTURE picture) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->picture = qtb::LivePicture(picture);
+  w->widget->update();
+}
+HPICTURE GetWindowPicture(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  return w ? w->picture : nullptr;
+}
+void SetWindowIcon(HWND window, HPICTURE picture) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->icon = qtb::LivePicture(picture);
+  w->widget->setWindowIcon(w->icon ? QIcon(QPixmap::fromImage(w->icon->image))
+                                   : QIcon());
+}
+void SetWindowCursor(HWND window, HCURSOR cursor) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->cursor = qtb::LiveCursor(cursor);
+  if (w->cursor) {
+    w->widget->setCursor(w->cursor->cursor);
+  } else {
+    w->widget->unsetCursor();
+  }
+}
+
+void SetMouseDownHandler(HWND window, MouseDownHandler handler) {
+  if (WindowRec* w = LiveWindow(window)) w->onDown = std::move(handler);
+}
+void SetClickHandler(HWND window, ClickHandler handler) {
+  if (WindowRec* w = LiveWindow(window)) w->onClick = std::move(handler);
+}
+void SetCloseHandler(HWND window, ClickHandler handler) {
+  if (WindowRec* w = LiveWindow(window)) w->onClose = std::move(handler);
+}
+
+// With no window manager nothing keeps a window on top, so HWND_TOPMOST
+// raises it; a null insertAfter (HWND_TOP) raises it too. A window handle as
+// insertAfter puts the window just beneath that one.
+BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
+                  unsigned flags) {
+  constexpr unsigned kNoZOrder = 0x0004;
+  constexpr unsigned kHideWindow = 0x0080;
+  WindowRec* w = LiveWindow(window);
+  if (!w) return 0;
+  const bool zOrder = (flags & kNoZOrder) == 0;
+  WindowRec* after = nullptr;
+  if (zOrder && insertAfter != HWND_TOPMOST && insertAfter != nullptr) {
+    after = LiveWindow(insertAfter);
+    if (!after) return 0;
+  }
+  if ((flags & SWP_NOMOVE) == 0 &&
+      (x != w->left || y != w->top || w->widget->pos() != QPoint(x, y))) {
+    w->left = x;
+    w->top = y;
+    w->widget->move(x, y);
+  }
+  if ((flags & SWP_NOSIZE) == 0) {
+    w->width = std::max(0, cx);
+    w->height = std::max(0, cy);
+    qtb::ApplySize(w);
+  }
+  if ((flags & SWP_SHOWWINDOW) && !w->widget->isVisible()) qtb::Show(w);
+  if (flags & kHideWindow) w->widget->hide();
+  if (zOrder && (insertAfter == HWND_TOPMOST || insertAfter == nullptr)) {
+    w->widget->raise();
+  } else if (after && after != w) {
+    w->widget->stackUnder(after->widget);
+  }
+  return 1;
+}
+
+// A region that is dead or already another window's is refused and left
+// alone; any other region belongs to the window from here on, and is
+// released at once when there is no window to take it. A null region
+// removes the outline.
+int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
+  WindowRec* w = LiveWindow(window);
+  if (w && region != nullptr && region == w->region) return 1;
+  if (region != nullptr && (!detail::IsRegion(region) || region->owned)) {
+    return 0;
+  }
+  if (!w) {
+    detail::ReleaseRegion(region);
+    return 0;
+  }
+  detail::AdoptRegion(region);
+  detail::ReleaseRegion(w->region);
+  w->region = region;
+  if (region) {
+    w->widget->setMask(qtb::ToRegion(region->rects));
+  } else {
+    w->widget->clearMask();
+  }
+  if (redraw) w->widget->update();
+  return 1;
+}
+
+void ShowModal(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  // Modality takes effect when a window is shown.
+  if (w->widget->isVisible()) w->widget->hide();
+  w->widget->setWindowModality(Qt::ApplicationModal);
+  qtb::Show(w);
+  // Without a window manager nobody gives the window the keyboard; it needs
+  // it for Enter to reach the default button.
+  w->widget->activateWindow();
+  w->widget->setFocus(Qt::ActiveWindowFocusReason);
+  while (LiveWindow(window) && w->widget->isVisible()) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+  if (LiveWindow(window)) w->widget->setWindowModality(Qt::NonModal);
+}
+
+void ClearDrawing(HWND window) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  w->drawings.clear();
+  w->widget->update();
+}
+
+void DrawTextTwips(HWND window, double x, double y, const std::string& text,
+                   const Font& font, std::uint32_t rgb) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  Drawing d;
+  d.kind = Drawing::Kind::Text;
+  d.x1 = std::clamp(TwipsToPixelsX(x), -kFar, kFar);
+  d.y1 = std::clamp(TwipsToPixelsY(y), -kFar, kFar);
+  d.text = qtb::ToQString(text);
+  d.font = qtb::MakeFont(font);
+  d.rgb = rgb & 0xFFFFFFu;
+  w->drawings.push_back(std::move(d));
+  w->widget->update();
+}
+
+void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
+                   std::uint32_t rgb, int widthPx) {
+  WindowRec* w = LiveWindow(window);
+  if (!w) return;
+  // Far-away end points are pulled in so pixel arithmetic cannot overflow;
+  // the window clips the line anyway.
+  const auto near = [](int px) { return std::clamp(px, -kFar, kFar); };
+  Drawing d;
+  d.kind = Drawing::Kind::Line;
+  d.x1 = near(TwipsToPixelsX(x1));
+  d.y1 = near(TwipsToPixelsY(y1));
+  d.x2 = near(TwipsToPixelsX(x2));
+  d.y2 = near(TwipsToPixelsY(y2));
+  d.rgb = rgb & 0xFFFFFFu;
+  d.width = std::clamp(widthPx, 1, kFar);
+  w->drawings.push_back(std::move(d));
+  w->widget->update();
+}
+
+}  // namespace platform

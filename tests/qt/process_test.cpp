@@ -1,0 +1,144 @@
+// The Qt backend as a process sees it: Init without a display fails
+// cleanly (Qt itself would abort), SIGTERM ends the program with status 0,
+// ExitProcess ends it with its code. Each case runs tests/qt/probe.cpp.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Child {
+  pid_t pid = -1;
+  int out = -1;  // the child's stdout
+};
+
+// Starts the probe with `args` and the environment changed by `env` (an
+// empty value unsets the variable).
+Child Start(const std::vector<std::string>& args,
+            const std::map<std::string, std::string>& env) {
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return {};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(pipeFds[1], STDOUT_FILENO);
+    close(pipeFds[0]);
+    close(pipeFds[1]);
+    for (const auto& [name, value] : env) {
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
+    std::vector<char*> argv{const_cast<char*>(PMK_QT_PROBE)};
+    for (const std::string& a : args)
+      argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(PMK_QT_PROBE, argv.data());
+    _exit(127);
+  }
+  close(pipeFds[1]);
+  return {pid, pipeFds[0]};
+}
+
+// Reads the child's output up to `until` (or its end).
+std::string ReadUntil(int fd, const std::string& until = "") {
+  std::string out;
+  char buffer[256];
+  for (;;) {
+    if (!until.empty() && out.find(until) != std::string::npos) break;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    out.append(buffer, static_cast<std::size_t>(n));
+  }
+  return out;
+}
+
+// The child's wait status, killing it after a generous limit.
+int Finish(const Child& child) {
+  int status = 0;
+  const auto limit =
+      std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (waitpid(child.pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > limit) {
+      kill(child.pid, SIGKILL);
+      waitpid(child.pid, &status, 0);
+      ADD_FAILURE() << "the probe did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  close(child.out);
+  return status;
+}
+
+TEST(ProcessTest, NoDisplayMakesInitFailInsteadOfAborting) {
+  const std::map<std::string, std::string> envs[] = {
+      {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
+      {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":987"}},
+      // A Wayland session asks for XWayland, which is not there either.
+      {{"QT_QPA_PLATFORM", ""},
+       {"DISPLAY", ""},
+       {"WAYLAND_DISPLAY", "wayland-pmk-test"}},
+  };
+  for (const auto& env : envs) {
+    Child child = Start({"init"}, env);
+    ASSERT_GT(child.pid, 0);
+    const std::string out = ReadUntil(child.out);
+    const int status = Finish(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("init failed"), std::string::npos) << out;
+  }
+}
+
+TEST(ProcessTest, InitTurnsScalingOffAndPrefersXcbOnWayland) {
+  Child child = Start({"init"}, {{"QT_QPA_PLATFORM", ""},
+                                 {"DISPLAY", ""},
+                                 {"WAYLAND_DISPLAY", "wayland-pmk-test"},
+                                 {"QT_SCALE_FACTOR", "2"},
+                                 {"QT_ENABLE_HIGHDPI_SCALING", "1"}});
+  ASSERT_GT(child.pid, 0);
+  const std::string out = ReadUntil(child.out);
+  Finish(child);
+  EXPECT_NE(out.find("QT_QPA_PLATFORM=xcb\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("QT_ENABLE_HIGHDPI_SCALING=0\n"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("QT_SCALE_FACTOR=(unset)\n"), std::string::npos) << out;
+}
+
+TEST(ProcessTest, OffscreenNeedsNoDisplay) {
+  Child child =
+      Start({"init"}, {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}});
+  ASSERT_GT(child.pid, 0);
+  const std::string out = ReadUntil(child.out);
+  const int status = Finish(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_NE(out.find("init ok"), std::string::npos) << out;
+}
+
+TEST(ProcessTest, SigtermEndsTheProgramCleanly) {
+  Child child = Start({"term"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_GT(child.pid, 0);
+  ASSERT_NE(ReadUntil(child.out, "ready\n").find("ready"), std::string::npos);
+  kill(child.pid, SIGTERM);
+  const int status = Finish(child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(ProcessTest, ExitProcessEndsWithItsCode) {
+  Child child = Start({"exit", "7"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_GT(child.pid, 0);
+  const int status = Finish(child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+}
+
+}  // namespace
