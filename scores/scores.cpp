@@ -65,10 +65,9 @@ double StoredScore(std::string_view entry) {
     }
   }
   double value = 0.0;
-  const auto [ptr, error] = std::from_chars(text.data(), text.data() + end,
-                                            value, std::chars_format::general);
-  (void)ptr;
-  if (error == std::errc::result_out_of_range)
+  const std::from_chars_result read = std::from_chars(
+      text.data(), text.data() + end, value, std::chars_format::general);
+  if (read.ec == std::errc::result_out_of_range)
     value = negativeExponent ? 0.0 : HUGE_VAL;
   return negative ? -value : value;
 }
