@@ -99,7 +99,12 @@ TEST_F(StartButtonTest, ClickOnTheCloseMarkEndsAndAPressAloneDoesNot) {
   EXPECT_EQ(GameState, "end");
 }
 
+// The outline already cuts those columns away; it is lifted here so that
+// the presses reach the window itself, which must ignore them.
 TEST_F(StartButtonTest, TheRightmostThirtyTwipsDoNothing) {
+  ASSERT_EQ(platform::SetWindowRgn(button, nullptr, 1), 1);
+  ASSERT_TRUE(headless::HitTest(button, headless::Info(button).left + 79,
+                                headless::Info(button).top));
   for (int x = 78; x < 80; ++x) {
     for (int y = 0; y < 21; ++y) {
       for (int b : {platform::kLeftButton, platform::kRightButton,

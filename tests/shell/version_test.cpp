@@ -18,8 +18,13 @@ class VersionWindowTest : public pmktest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
+    ChooseVersionItem();
+  }
+  // The menu always answers "バージョン情報"; its owner is loaded up front.
+  static void ChooseVersionItem() {
     headless::OnMenu(
         [](const headless::MenuInfo&) { return "バージョン情報"; });
+    pmk::frmMenu::Instance();
   }
   // Opens the window through the menu; `close` runs inside the modal loop
   // after the window has been recorded.
@@ -98,22 +103,29 @@ TEST_F(VersionWindowTest, EnterAndTheCloseBoxCloseItLikeOk) {
   EXPECT_EQ(seen.size(), 2u);
 }
 
-// Moved away while open and on a screen of another size, it is centred
-// again at the next opening.
+// Moved away while open, it is centred again at the next opening, also on
+// a screen of another size.
 TEST_F(VersionWindowTest, OpenedTwiceItIsCentredBothTimes) {
-  OpenFromMenu([](platform::HWND w) {
+  const auto moveAwayAndClose = [](platform::HWND w) {
     platform::MoveWindowTwips(w, 0, 0);
     headless::PressEnter();
-  });
-  config.screenWidth = 1600;
-  config.screenHeight = 1200;
-  config.twipsPerPixel = 12;
-  Restart();
-  OpenFromMenu([](platform::HWND) { headless::PressEnter(); });
+  };
+  OpenFromMenu(moveAwayAndClose);
+  OpenFromMenu(moveAwayAndClose);
   ASSERT_EQ(seen.size(), 2u);
   ExpectCentred(seen[0]);
   ExpectCentred(seen[1]);
-  EXPECT_NE(seen[0].left, seen[1].left);
+  EXPECT_NE(seen[1].left, 0);
+
+  config.screenWidth = 1600;
+  config.screenHeight = 1200;
+  config.twipsPerPixel = 12;
+  Restart();  // a new backend: its hooks are gone
+  ChooseVersionItem();
+  OpenFromMenu(moveAwayAndClose);
+  ASSERT_EQ(seen.size(), 3u);
+  ExpectCentred(seen[2]);
+  EXPECT_NE(seen[2].left, seen[0].left);
 }
 
 }  // namespace
