@@ -187,6 +187,11 @@ std::string Mask::Compare(const Mask& other) const {
   return out.str();
 }
 
+void PrintTo(const Mask& mask, std::ostream* out) {
+  *out << mask.width() << "x" << mask.height() << " mask, " << mask.Count()
+       << " pixels set";
+}
+
 // ---------------------------------------------------------------------------
 // TopWindow and Image
 

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <memory>
 #include <optional>
@@ -60,6 +61,10 @@ class Mask {
   int width_ = 0, height_ = 0;
   std::vector<bool> bits_;
 };
+
+// How GoogleTest prints a mask in a failed expectation: its size and count
+// (Compare draws the pixels).
+void PrintTo(const Mask& mask, std::ostream* out);
 
 // A mapped child of the root window: Qt puts every top-level window there
 // when no window manager reparents it, override-redirect popups included.
