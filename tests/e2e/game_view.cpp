@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <iomanip>
 #include <sstream>
 
@@ -222,12 +223,15 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
       {"DISPLAY", display},
       {"WAYLAND_DISPLAY", std::nullopt},
       {"QT_QPA_PLATFORM", std::nullopt}};
-  // In a sanitizer build the game's leaks are the unit tests' concern; the
-  // toolkit keeps caches for the life of the process, which the leak check
-  // would report at every exit and turn into a failed exit status.
-  if (const char* asan = std::getenv("ASAN_OPTIONS")) {
-    env["ASAN_OPTIONS"] = std::string(asan) + ":detect_leaks=0";
-  }
+  // In a sanitizer build the leak check runs when the game exits. Leaks of
+  // the system's own libraries that the toolkit loads (the session bus
+  // client keeps its buffers for the life of the process) would fail every
+  // exit status, so they are suppressed; leaks of the game still count.
+  const std::string suppressions = folder.File("lsan.supp");
+  std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  env["LSAN_OPTIONS"] = (lsan && *lsan ? std::string(lsan) + ":" : "") +
+                        "suppressions=" + suppressions;
   auto game = std::make_unique<Process>(
       std::vector<std::string>{binary}, folder.path(), Environment(env),
       folder.File("pmk.out"), folder.File("pmk.err"));
