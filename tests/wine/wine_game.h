@@ -1,0 +1,50 @@
+// The Windows build of the game, pmk.exe, under Wine on the test's own Xvfb
+// server. Wine turns every top-level window into an X window and a window
+// region into its SHAPE region, so the same checks as for the Qt build read
+// the game off the X server: places, outlines, pixels, and XTest clicks.
+//
+// A ready Wine prefix is made once per run (scripts/wine-test prefix, the
+// CTest fixture wine_prefix) and copied into each test's folder, so that
+// every test has a Wine server of its own and tests may run in parallel.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/game_view.h"
+
+namespace e2e::wine {
+
+// The pmk.exe built for these tests, or the one named by the environment
+// variable PMK_WINE_EXE.
+std::string WindowsBinary();
+// The prefix made for this run, or the one named by PMK_WINE_PREFIX.
+std::string TemplatePrefix();
+
+class WineGameTest : public XvfbTest {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  // Copies pmk.exe into the test's folder (where it keeps PMK.ini) and
+  // starts it there under Wine.
+  void StartGame();
+  Process& game() { return *game_; }
+  // The start button, once it is mapped where it belongs; fails otherwise.
+  std::optional<TopWindow> WaitForStartButton();
+  // Waits until `window` shows `picture` inside `outline`; returns the last
+  // difference, "" when they agree (see game::CompareWithPicture).
+  std::string WaitForPicture(const TopWindow& window, const Mask& outline,
+                             const pmk::PixelGrid& picture,
+                             const std::vector<PixelRect>& skip = {});
+  // The text of PMK.ini beside pmk.exe, "" when there is none.
+  std::string Ini() const;
+
+ private:
+  std::vector<std::string> env_;
+  std::unique_ptr<Process> game_;
+};
+
+}  // namespace e2e::wine

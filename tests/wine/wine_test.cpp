@@ -1,0 +1,307 @@
+// pmk.exe under Wine: the start button in the bottom-left corner cut to its
+// outline, the boards that a press on the warship builds, a ship placed by
+// a click, the close mark ending the program with status 0, and a lost
+// game whose score lands in PMK.ini beside the executable.
+#include <regex>
+#include <sstream>
+
+#include "tests/wine/wine_game.h"
+
+namespace e2e::wine {
+namespace {
+
+using game::Board;
+using game::CellLooks;
+using game::CellShapeMask;
+using game::CellWindow;
+using game::kCellSize;
+using game::kStartHeight;
+using game::kStartWidth;
+using game::Pixels;
+
+// A whole lost game takes ten turns or so of about 15 s each.
+constexpr std::chrono::minutes kGameLimit{15};
+
+int LookIndex(const std::string& name) {
+  const auto& looks = CellLooks();
+  for (std::size_t i = 0; i < looks.size(); ++i) {
+    if (name == looks[i].name) return static_cast<int>(i);
+  }
+  return game::kNoLook;
+}
+
+// A point of the window's own pixels within columns [x0, x1), nearest to
+// the middle row first; in root coordinates.
+std::optional<std::pair<int, int>> PointIn(const TopWindow& w, int x0, int x1) {
+  const int mid = w.height / 2;
+  for (int d = 0; d <= w.height; ++d) {
+    for (int y : {mid - d, mid + d}) {
+      if (y < 0 || y >= w.height) continue;
+      for (int x = (x0 + x1) / 2, step = 0; x >= x0 && x < x1;
+           x += (++step % 2 ? step : -step)) {
+        if (w.Covers(w.x + x, w.y + y)) return std::make_pair(w.x + x, w.y + y);
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+class WineTest : public WineGameTest {
+ protected:
+  // Starts the game and waits for the start button to show its picture.
+  std::optional<TopWindow> StartButton() {
+    StartGame();
+    if (HasFatalFailure()) return std::nullopt;
+    auto button = WaitForStartButton();
+    if (!button) return std::nullopt;
+    EXPECT_EQ(
+        WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
+                       pmk::StartButtonGrid()),
+        "");
+    return button;
+  }
+
+  // Presses the warship (window x below 55) and waits for both boards and
+  // the panel; returns the windows then mapped.
+  std::vector<TopWindow> StartStage() {
+    auto button = StartButton();
+    if (!button) return {};
+    const auto at = PointIn(*button, 5, 50);
+    EXPECT_TRUE(at);
+    if (!at) return {};
+    server().Click(at->first, at->second);
+    std::vector<TopWindow> stack;
+    std::string missing;
+    const bool up = WaitFor([&] {
+      stack = server().MappedWindows();
+      missing = Missing(stack);
+      return missing.empty() || !game().Running();
+    });
+    EXPECT_TRUE(up && game().Running()) << missing << "\n" << Listing();
+    return stack;
+  }
+
+  static std::string Missing(const std::vector<TopWindow>& stack) {
+    std::ostringstream out;
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int p = 0; p < 50; ++p) {
+        if (!CellWindow(stack, board, p)) out << "cell " << p << " missing; ";
+      }
+    }
+    if (!game::WindowAt(stack, game::PanelPlace(), game::kPanelWidth,
+                        game::kPanelHeight)) {
+      out << "panel missing; ";
+    }
+    return out.str();
+  }
+
+  // Clicks a cell inside its outline and waits until it shows `look`.
+  ::testing::AssertionResult ClickCell(Board board, int position,
+                                       const std::string& look) {
+    const auto stack = server().MappedWindows();
+    const auto cell = CellWindow(stack, board, position);
+    if (!cell) return ::testing::AssertionFailure() << "no cell " << position;
+    const auto at = PointIn(*cell, 0, kCellSize);
+    if (!at) return ::testing::AssertionFailure() << "cell has no pixel";
+    server().Click(at->first, at->second);
+    const int want = LookIndex(look);
+    int seen = game::kNoLook;
+    if (WaitFor([&] {
+          seen = game::ReadBoard(server(), board).at(position);
+          return seen == want;
+        })) {
+      return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure()
+           << "cell " << position << " shows "
+           << (seen >= 0 ? CellLooks()[seen].name : "nothing known")
+           << " after the click, not " << look;
+  }
+
+  // Plays until the game is lost, as a player who aims blindly: the ships
+  // go into the first four columns of the first free rows, every bomb onto
+  // the computer's first cell that still shows water. Answers the
+  // high-score message box with Enter and keeps its title. Returns "" once
+  // the start button is back, else what went wrong.
+  std::string PlayUntilLost(std::string* boxTitle) {
+    const int water = LookIndex("water"), bow = LookIndex("bow");
+    const std::vector<int> shipLooks = {water, bow, LookIndex("first middle"),
+                                        LookIndex("second middle"),
+                                        LookIndex("stern")};
+    std::string problem;
+    bool boxSeen = false;
+    const bool over = WaitFor(
+        [&] {
+          if (!game().Running()) {
+            problem = "the game ended";
+            return true;
+          }
+          const auto stack = server().MappedWindows();
+          // The high-score message box: a window larger than any of the
+          // game's own.
+          for (const TopWindow& w : stack) {
+            if (w.width > 100 && w.height > 50) {
+              if (!boxSeen)
+                *boxTitle = w.utf8Name.empty() ? w.name : w.utf8Name;
+              boxSeen = true;
+              server().MoveMouse(w.x + w.width / 2, w.y + w.height / 2);
+              server().TapKey("Return");
+              return false;
+            }
+          }
+          if (boxSeen && !CellWindow(stack, Board::Player, 0) &&
+              game::WindowAt(stack, game::StartButtonPlace(), kStartWidth,
+                             kStartHeight)) {
+            return true;
+          }
+          const auto pieces = game::BalloonPieces(stack);
+          if (pieces.size() != 3) return false;
+          if (pieces[0].x == Pixels(3690)) {  // bombs to set
+            const auto looks = game::ReadBoard(server(), Board::Computer);
+            for (int p = 0; p < 50; ++p) {
+              if (looks[p] != water) continue;
+              auto clicked = ClickCell(Board::Computer, p, "aimed");
+              if (!clicked) {
+                problem = clicked.message();
+                return true;
+              }
+              return false;
+            }
+          } else if (pieces[0].x == Pixels(810)) {  // ships, or a message
+            const auto looks = game::ReadBoard(server(), Board::Player);
+            const bool placing =
+                std::all_of(looks.begin(), looks.end(),
+                            [&](int l) {
+                              return std::count(shipLooks.begin(),
+                                                shipLooks.end(), l) != 0;
+                            }) &&
+                std::count(looks.begin(), looks.end(), bow) < 3;
+            for (int r = 0; placing && r < 5; ++r) {
+              if (std::all_of(looks.begin() + 10 * r,
+                              looks.begin() + 10 * r + 4,
+                              [&](int l) { return l == water; })) {
+                auto clicked = ClickCell(Board::Player, 10 * r, "bow");
+                if (!clicked) {
+                  problem = clicked.message();
+                  return true;
+                }
+                return false;
+              }
+            }
+          }
+          return false;
+        },
+        kGameLimit);
+    if (!over) return "the game was not over in time";
+    return problem;
+  }
+};
+
+TEST_F(WineTest, StartButtonStandsInTheCornerCutToItsOutline) {
+  StartGame();
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->x, 0);
+  EXPECT_EQ(button->y + button->height, game::kBottom);
+  EXPECT_EQ(button->width, kStartWidth);
+  EXPECT_EQ(button->height, kStartHeight);
+  const Mask outline = CellShapeMask(11, kStartWidth, kStartHeight);
+  EXPECT_TRUE(button->shaped);
+  EXPECT_EQ(button->ShapeMask(), outline)
+      << "window, record:\n"
+      << button->ShapeMask().Compare(outline);
+  EXPECT_EQ(WaitForPicture(*button, outline, pmk::StartButtonGrid()), "");
+}
+
+TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
+  const auto stack = StartStage();
+  ASSERT_FALSE(HasFailure());
+  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  for (Board board : {Board::Player, Board::Computer}) {
+    for (int p = 0; p < 50; ++p) {
+      SCOPED_TRACE(
+          (board == Board::Player ? "player cell " : "computer cell ") +
+          std::to_string(p));
+      const auto cell = CellWindow(stack, board, p);
+      ASSERT_TRUE(cell);
+      const game::Place want = game::CellPlace(board, p);
+      EXPECT_EQ(cell->x, want.x);
+      EXPECT_EQ(cell->y, want.y);
+      EXPECT_EQ(cell->width, kCellSize);
+      EXPECT_EQ(cell->height, kCellSize);
+      EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
+    }
+  }
+  const auto panel = game::WindowAt(stack, game::PanelPlace(),
+                                    game::kPanelWidth, game::kPanelHeight);
+  ASSERT_TRUE(panel);
+  const Mask panelOutline =
+      CellShapeMask(12, game::kPanelWidth, game::kPanelHeight);
+  EXPECT_EQ(panel->ShapeMask(), panelOutline)
+      << panel->ShapeMask().Compare(panelOutline);
+
+  // Every cell shows the water sprite once it is painted.
+  std::string looks;
+  EXPECT_TRUE(WaitFor([&] {
+    looks = game::LookNames(game::ReadBoard(server(), Board::Player), 0, 50);
+    return looks.find_first_not_of("water, ") == std::string::npos;
+  })) << looks;
+
+  // The balloon asks for the ships once the game takes clicks.
+  ASSERT_TRUE(WaitFor([&] {
+    return game::BalloonPieces(server().MappedWindows()).size() == 3;
+  })) << Listing();
+  ASSERT_TRUE(ClickCell(Board::Player, 0, "bow"));
+  EXPECT_TRUE(WaitFor([&] {
+    looks = game::LookNames(game::ReadBoard(server(), Board::Player), 0, 6);
+    return looks == "bow, first middle, second middle, stern, water, water";
+  })) << "player cells 0-5: "
+      << looks;
+}
+
+TEST_F(WineTest, TheCloseMarkEndsTheProgramWithStatusZero) {
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  // The close mark: window x from 55 to 78.
+  const auto at = PointIn(*button, 56, 78);
+  ASSERT_TRUE(at);
+  server().Click(at->first, at->second);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "pmk.exe still runs after the click";
+  EXPECT_TRUE(status->exited) << status->Describe();
+  EXPECT_EQ(status->code, 0) << status->Describe();
+}
+
+TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
+  ASSERT_TRUE(StartButton());
+  EXPECT_EQ(Ini(), "") << "a fresh folder has no high-score file";
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  const auto at = PointIn(*button, 5, 50);
+  ASSERT_TRUE(at);
+  server().Click(at->first, at->second);
+
+  std::string title;
+  ASSERT_EQ(PlayUntilLost(&title), "") << Listing();
+  // The first recorded score takes rank 1 and says so in a box titled with
+  // the game's title.
+  EXPECT_EQ(title, "PMK");
+  const std::string ini = Ini();
+  const std::regex entry(
+      R"(\[Data\]\r?\nHISCORE1=\d{4}/\d\d/\d\d \d\d:\d\d:\d\d,\d+\r?\n)");
+  EXPECT_TRUE(std::regex_search(ini, entry)) << "PMK.ini:\n" << ini;
+
+  // The game goes on from the start button, and the close mark still ends
+  // it cleanly.
+  const auto again = WaitForStartButton();
+  ASSERT_TRUE(again);
+  const auto close = PointIn(*again, 56, 78);
+  ASSERT_TRUE(close);
+  server().Click(close->first, close->second);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status);
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+}  // namespace
+}  // namespace e2e::wine
