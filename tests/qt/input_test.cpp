@@ -12,7 +12,7 @@ namespace {
 
 using platform::HWND;
 
-class InputTest : public qtt::QtBackendTest {
+class QtInputTest : public qtt::QtBackendTest {
  protected:
   // A shown window with its handlers recording into `presses`/`clicks`.
   HWND Recording(int widthPx = 12, int heightPx = 12) {
@@ -38,7 +38,7 @@ class InputTest : public qtt::QtBackendTest {
   int clicks = 0;
 };
 
-TEST_F(InputTest, PressReportsButtonShiftAndPlaceInTwips) {
+TEST_F(QtInputTest, PressReportsButtonShiftAndPlaceInTwips) {
   struct Case {
     Qt::MouseButton button;
     Qt::KeyboardModifiers modifiers;
@@ -65,7 +65,7 @@ TEST_F(InputTest, PressReportsButtonShiftAndPlaceInTwips) {
   EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(InputTest, ReleaseOutsideTheWindowIsNoClick) {
+TEST_F(QtInputTest, ReleaseOutsideTheWindowIsNoClick) {
   HWND w = Recording();
   QTest::mousePress(Native(w), Qt::LeftButton, {}, QPoint(5, 5));
   QTest::mouseRelease(Native(w), Qt::LeftButton, {}, QPoint(40, 5));
@@ -73,7 +73,7 @@ TEST_F(InputTest, ReleaseOutsideTheWindowIsNoClick) {
   EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(InputTest, PressOnALabelBelongsToTheWindow) {
+TEST_F(QtInputTest, PressOnALabelBelongsToTheWindow) {
   HWND w = Recording(73, 33);
   platform::CreateLabel(w, qtt::TwX(4), qtt::TwY(16), qtt::TwX(15),
                         qtt::TwY(17), "00", {"ＭＳ Ｐゴシック", 8.25},
@@ -85,7 +85,7 @@ TEST_F(InputTest, PressOnALabelBelongsToTheWindow) {
   EXPECT_DOUBLE_EQ(presses[0].y, qtt::TwY(20));
 }
 
-TEST_F(InputTest, ClickZoneTakesTheMouseOverItsRectangleOnly) {
+TEST_F(QtInputTest, ClickZoneTakesTheMouseOverItsRectangleOnly) {
   HWND w = Recording(80, 21);
   std::vector<Press> zonePresses;
   int zoneClicks = 0;
@@ -117,7 +117,7 @@ TEST_F(InputTest, ClickZoneTakesTheMouseOverItsRectangleOnly) {
   EXPECT_EQ(zonePresses.size(), 1u);
 }
 
-TEST_F(InputTest, CustomCursorKeepsItsHotSpot) {
+TEST_F(QtInputTest, CustomCursorKeepsItsHotSpot) {
   HWND w = Recording();
   std::vector<std::uint32_t> hand(32 * 32, 0u);
   hand[5] = 0xFF000000u;
@@ -135,7 +135,7 @@ TEST_F(InputTest, CustomCursorKeepsItsHotSpot) {
   platform::DestroyPicture(picture);
 }
 
-TEST_F(InputTest, HandlerMayDestroyItsOwnWindow) {
+TEST_F(QtInputTest, HandlerMayDestroyItsOwnWindow) {
   HWND below = Recording();  // at the same place, beneath
   HWND w = Recording();
   QPointer<QWidget> widget = qtb::WidgetOf(w);
@@ -163,7 +163,7 @@ TEST_F(InputTest, HandlerMayDestroyItsOwnWindow) {
   EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(InputTest, ClickHandlerMayDestroyItsWindowToo) {
+TEST_F(QtInputTest, ClickHandlerMayDestroyItsWindowToo) {
   HWND w = Recording();
   QWindow* native = Native(w);
   QPointer<QWidget> widget = qtb::WidgetOf(w);
@@ -178,7 +178,7 @@ TEST_F(InputTest, ClickHandlerMayDestroyItsWindowToo) {
   EXPECT_TRUE(widget.isNull());
 }
 
-TEST_F(InputTest, DisabledWindowTakesNoInput) {
+TEST_F(QtInputTest, DisabledWindowTakesNoInput) {
   HWND w = Recording();
   platform::EnableWindow(w, false);
   QTest::mouseClick(Native(w), Qt::LeftButton, {}, QPoint(5, 5));

@@ -13,7 +13,7 @@ namespace {
 
 using platform::HWND;
 
-class ModalTest : public qtt::QtBackendTest {
+class QtModalTest : public qtt::QtBackendTest {
  protected:
   // The version window's shape: a Dialog with a default OK button that
   // destroys it, as the game's does.
@@ -59,7 +59,7 @@ void WhenActive(HWND window, std::function<void()> action) {
       5);
 }
 
-TEST_F(ModalTest, EnterRightAfterOpeningRunsTheDefaultButton) {
+TEST_F(QtModalTest, EnterRightAfterOpeningRunsTheDefaultButton) {
   int okClicks = 0;
   HWND w = VersionLike(&okClicks);
   HWND other = Popup();
@@ -91,7 +91,7 @@ TEST_F(ModalTest, EnterRightAfterOpeningRunsTheDefaultButton) {
   EXPECT_EQ(otherPresses, 1);
 }
 
-TEST_F(ModalTest, CloseBoxRunsTheCloseHandlerThenHides) {
+TEST_F(QtModalTest, CloseBoxRunsTheCloseHandlerThenHides) {
   int okClicks = 0;
   HWND w = VersionLike(&okClicks);
   int closes = 0;
@@ -108,7 +108,7 @@ TEST_F(ModalTest, CloseBoxRunsTheCloseHandlerThenHides) {
   EXPECT_EQ(qtb::WidgetOf(w)->windowModality(), Qt::NonModal);
 }
 
-TEST_F(ModalTest, CloseHandlerMayDestroyTheWindow) {
+TEST_F(QtModalTest, CloseHandlerMayDestroyTheWindow) {
   int okClicks = 0;
   HWND w = VersionLike(&okClicks);
   platform::SetCloseHandler(w, [w] { platform::DestroyWindow(w); });
@@ -119,7 +119,7 @@ TEST_F(ModalTest, CloseHandlerMayDestroyTheWindow) {
   EXPECT_FALSE(platform::IsWindow(w));
 }
 
-TEST_F(ModalTest, EscapeClosesNothing) {
+TEST_F(QtModalTest, EscapeClosesNothing) {
   int okClicks = 0;
   HWND w = VersionLike(&okClicks);
   bool visibleAfterEscape = false;
@@ -134,7 +134,7 @@ TEST_F(ModalTest, EscapeClosesNothing) {
   EXPECT_TRUE(visibleAfterEscape);
 }
 
-TEST_F(ModalTest, OpeningTwiceWorksBothTimes) {
+TEST_F(QtModalTest, OpeningTwiceWorksBothTimes) {
   for (int round = 0; round < 2; ++round) {
     int okClicks = 0;
     HWND w = VersionLike(&okClicks);
@@ -169,7 +169,7 @@ void ChooseSoon(QStringList path) {
   });
 }
 
-class MenuTest : public qtt::QtBackendTest {
+class QtMenuTest : public qtt::QtBackendTest {
  protected:
   void SetUp() override {
     qtt::QtBackendTest::SetUp();
@@ -199,7 +199,7 @@ class MenuTest : public qtt::QtBackendTest {
   bool menuOpenInHandler = true;
 };
 
-TEST_F(MenuTest, TheChosenItemsHandlerHasRunWhenTrackReturns) {
+TEST_F(QtMenuTest, TheChosenItemsHandlerHasRunWhenTrackReturns) {
   ChooseSoon({QString::fromUtf8("終了")});
   qtt::Rescue rescue;
   platform::TrackPopupMenu(root);
@@ -208,7 +208,7 @@ TEST_F(MenuTest, TheChosenItemsHandlerHasRunWhenTrackReturns) {
   EXPECT_FALSE(menuOpenInHandler);
 }
 
-TEST_F(MenuTest, ItemsOfTheSubmenuAreChosenToo) {
+TEST_F(QtMenuTest, ItemsOfTheSubmenuAreChosenToo) {
   platform::SetMenuItemCaption(scores, 2, "2004/07/09 21:03:45,120");
   EXPECT_EQ(platform::GetMenuItemCaption(scores, 2), "2004/07/09 21:03:45,120");
   ChooseSoon({QString::fromUtf8("ハイスコア"),
@@ -219,7 +219,7 @@ TEST_F(MenuTest, ItemsOfTheSubmenuAreChosenToo) {
   EXPECT_EQ(chosen, std::vector<int>{2});
 }
 
-TEST_F(MenuTest, CaptionsAndSeparatorsAsAppended) {
+TEST_F(QtMenuTest, CaptionsAndSeparatorsAsAppended) {
   QMenu* menu = qtb::MenuOf(root);
   ASSERT_NE(menu, nullptr);
   const QList<QAction*> actions = menu->actions();
@@ -233,7 +233,7 @@ TEST_F(MenuTest, CaptionsAndSeparatorsAsAppended) {
   EXPECT_EQ(actions[2]->text(), QStringLiteral("x"));
 }
 
-TEST_F(MenuTest, DismissedMenuRunsNothing) {
+TEST_F(QtMenuTest, DismissedMenuRunsNothing) {
   qtt::Soon([] {
     if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
   });
@@ -243,7 +243,7 @@ TEST_F(MenuTest, DismissedMenuRunsNothing) {
   EXPECT_TRUE(chosen.empty());
 }
 
-TEST_F(MenuTest, DestroyingTheRootDestroysItsSubmenus) {
+TEST_F(QtMenuTest, DestroyingTheRootDestroysItsSubmenus) {
   QPointer<QMenu> sub = qtb::MenuOf(scores);
   platform::DestroyMenu(root);
   EXPECT_EQ(qtb::MenuOf(root), nullptr);
@@ -253,7 +253,7 @@ TEST_F(MenuTest, DestroyingTheRootDestroysItsSubmenus) {
   platform::TrackPopupMenu(nullptr);  // ignored
 }
 
-TEST_F(ModalTest, MessageBoxPlainOkOnlyWithLineBreaks) {
+TEST_F(QtModalTest, MessageBoxPlainOkOnlyWithLineBreaks) {
   QString text, title;
   int buttons = -1;
   bool okHasIcon = true;

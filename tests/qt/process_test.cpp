@@ -19,10 +19,28 @@ struct Child {
   int out = -1;  // the child's stdout
 };
 
-// Starts the probe with `args` and the environment changed by `env` (an
-// empty value unsets the variable).
+// Starts the probe with `args` and this process's environment changed by
+// `env` (an empty value unsets the variable). Everything the child needs is
+// made before the fork, which then only execs.
 Child Start(const std::vector<std::string>& args,
             const std::map<std::string, std::string>& env) {
+  std::vector<std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const std::string var = *e;
+    if (!env.count(var.substr(0, var.find('=')))) vars.push_back(var);
+  }
+  for (const auto& [name, value] : env) {
+    if (!value.empty()) vars.push_back(name + "=" + value);
+  }
+  std::vector<char*> envp;
+  for (std::string& var : vars) envp.push_back(var.data());
+  envp.push_back(nullptr);
+  std::vector<std::string> argStrings{PMK_QT_PROBE};
+  argStrings.insert(argStrings.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argStrings) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
   const pid_t pid = fork();
@@ -30,18 +48,7 @@ Child Start(const std::vector<std::string>& args,
     dup2(pipeFds[1], STDOUT_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
-    for (const auto& [name, value] : env) {
-      if (value.empty()) {
-        unsetenv(name.c_str());
-      } else {
-        setenv(name.c_str(), value.c_str(), 1);
-      }
-    }
-    std::vector<char*> argv{const_cast<char*>(PMK_QT_PROBE)};
-    for (const std::string& a : args)
-      argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(PMK_QT_PROBE, argv.data());
+    execve(PMK_QT_PROBE, argv.data(), envp.data());
     _exit(127);
   }
   close(pipeFds[1]);
@@ -79,7 +86,7 @@ int Finish(const Child& child) {
   return status;
 }
 
-TEST(ProcessTest, NoDisplayMakesInitFailInsteadOfAborting) {
+TEST(QtProcessTest, NoDisplayMakesInitFailInsteadOfAborting) {
   const std::map<std::string, std::string> envs[] = {
       {{"QT_QPA_PLATFORM", ""}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}},
       {{"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ":987"}},
@@ -98,7 +105,7 @@ TEST(ProcessTest, NoDisplayMakesInitFailInsteadOfAborting) {
   }
 }
 
-TEST(ProcessTest, InitTurnsScalingOffAndPrefersXcbOnWayland) {
+TEST(QtProcessTest, InitTurnsScalingOffAndPrefersXcbOnWayland) {
   Child child = Start({"init"}, {{"QT_QPA_PLATFORM", ""},
                                  {"DISPLAY", ""},
                                  {"WAYLAND_DISPLAY", "wayland-pmk-test"},
@@ -113,7 +120,7 @@ TEST(ProcessTest, InitTurnsScalingOffAndPrefersXcbOnWayland) {
   EXPECT_NE(out.find("QT_SCALE_FACTOR=(unset)\n"), std::string::npos) << out;
 }
 
-TEST(ProcessTest, OffscreenNeedsNoDisplay) {
+TEST(QtProcessTest, OffscreenNeedsNoDisplay) {
   Child child =
       Start({"init"}, {{"QT_QPA_PLATFORM", "offscreen"}, {"DISPLAY", ""}});
   ASSERT_GT(child.pid, 0);
@@ -123,7 +130,7 @@ TEST(ProcessTest, OffscreenNeedsNoDisplay) {
   EXPECT_NE(out.find("init ok"), std::string::npos) << out;
 }
 
-TEST(ProcessTest, SigtermEndsTheProgramCleanly) {
+TEST(QtProcessTest, SigtermEndsTheProgramCleanly) {
   Child child = Start({"term"}, {{"QT_QPA_PLATFORM", "offscreen"}});
   ASSERT_GT(child.pid, 0);
   ASSERT_NE(ReadUntil(child.out, "ready\n").find("ready"), std::string::npos);
@@ -133,7 +140,7 @@ TEST(ProcessTest, SigtermEndsTheProgramCleanly) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
-TEST(ProcessTest, ExitProcessEndsWithItsCode) {
+TEST(QtProcessTest, ExitProcessEndsWithItsCode) {
   Child child = Start({"exit", "7"}, {{"QT_QPA_PLATFORM", "offscreen"}});
   ASSERT_GT(child.pid, 0);
   const int status = Finish(child);

@@ -9,9 +9,9 @@
 
 namespace {
 
-class SystemTest : public qtt::QtBackendTest {};
+class QtSystemTest : public qtt::QtBackendTest {};
 
-TEST_F(SystemTest, MetricsFollowThePrimaryScreen) {
+TEST_F(QtSystemTest, MetricsFollowThePrimaryScreen) {
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CXSCREEN),
@@ -29,7 +29,7 @@ TEST_F(SystemTest, MetricsFollowThePrimaryScreen) {
                    1440.0 / screen->logicalDotsPerInchY());
 }
 
-TEST_F(SystemTest, TickCountNeverGoesBack) {
+TEST_F(QtSystemTest, TickCountNeverGoesBack) {
   platform::DWORD last = platform::GetTickCount();
   for (int i = 0; i < 100000; ++i) {
     const platform::DWORD now = platform::GetTickCount();
@@ -42,7 +42,7 @@ TEST_F(SystemTest, TickCountNeverGoesBack) {
 // A wait as the game's Wait does it: pump, then sleep until an event or the
 // rest of the time. A wait that returned at once without an event would
 // spin here thousands of times.
-TEST_F(SystemTest, TimedWaitSleepsInsteadOfSpinning) {
+TEST_F(QtSystemTest, TimedWaitSleepsInsteadOfSpinning) {
   const platform::DWORD start = platform::GetTickCount();
   int rounds = 0;
   for (;;) {
@@ -56,7 +56,7 @@ TEST_F(SystemTest, TimedWaitSleepsInsteadOfSpinning) {
   EXPECT_GE(platform::GetTickCount() - start, 60u);
 }
 
-TEST_F(SystemTest, EventWakesAnEndlessWait) {
+TEST_F(QtSystemTest, EventWakesAnEndlessWait) {
   bool fired = false;
   QTimer::singleShot(10, qApp, [&] { fired = true; });
   int rounds = 0;
@@ -67,18 +67,18 @@ TEST_F(SystemTest, EventWakesAnEndlessWait) {
   EXPECT_TRUE(fired);
 }
 
-TEST_F(SystemTest, ZeroWaitDispatchesPendingEvents) {
+TEST_F(QtSystemTest, ZeroWaitDispatchesPendingEvents) {
   bool fired = false;
   QTimer::singleShot(0, qApp, [&] { fired = true; });
   platform::WaitForEvents(0);
   EXPECT_TRUE(fired);
 }
 
-TEST_F(SystemTest, ExeFolderIsTheTestProgramsFolder) {
+TEST_F(QtSystemTest, ExeFolderIsTheTestProgramsFolder) {
   EXPECT_EQ(platform::ExeFolder(), std::string(PMK_QT_TEST_DIR));
 }
 
-TEST_F(SystemTest, JapaneseFacesStandInForTheGamesFaces) {
+TEST_F(QtSystemTest, JapaneseFacesStandInForTheGamesFaces) {
   const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
   if (japanese.isEmpty()) GTEST_SKIP() << "no Japanese font installed";
   const qtb::FontChoice chosen = qtb::ChosenFonts();
@@ -99,7 +99,7 @@ TEST_F(SystemTest, JapaneseFacesStandInForTheGamesFaces) {
   EXPECT_FALSE(serif.family().isEmpty());
 }
 
-TEST_F(SystemTest, FontsAskForPixelsFromPointsAndDpi) {
+TEST_F(QtSystemTest, FontsAskForPixelsFromPointsAndDpi) {
   const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
   for (double points : {8.25, 9.0, 9.75}) {
     const QFont font = qtb::MakeFont({"ＭＳ Ｐゴシック", points, false});
@@ -107,7 +107,7 @@ TEST_F(SystemTest, FontsAskForPixelsFromPointsAndDpi) {
   }
 }
 
-TEST_F(SystemTest, TextMeasuresGrowWithTheTextInWholePixels) {
+TEST_F(QtSystemTest, TextMeasuresGrowWithTheTextInWholePixels) {
   const platform::Font font{"ＭＳ Ｐゴシック", 8.25, false};
   const double one = platform::TextWidthTwips(font, "爆");
   const double two = platform::TextWidthTwips(font, "爆弾");

@@ -23,7 +23,7 @@ class ShutdownAtEnd : public ::testing::Environment {
 [[maybe_unused]] auto* const kShutdown =
     ::testing::AddGlobalTestEnvironment(new ShutdownAtEnd);
 
-class WindowTest : public qtt::QtBackendTest {};
+class QtWindowTest : public qtt::QtBackendTest {};
 
 // An RGNDATA record: the 32-byte header and the rectangles, little-endian.
 std::vector<unsigned char> Record(const std::vector<platform::Rect>& rects) {
@@ -81,7 +81,7 @@ void ExpectMask(HWND window, const std::vector<platform::Rect>& rects) {
 const std::vector<platform::Rect> kCellOutline = {
     {6, 2, 9, 3}, {4, 3, 8, 4}, {9, 3, 10, 4}, {2, 4, 9, 5}, {2, 5, 11, 11}};
 
-TEST_F(WindowTest, PlacedAndSizedInTwipsOnWholePixels) {
+TEST_F(QtWindowTest, PlacedAndSizedInTwipsOnWholePixels) {
   struct Case {
     double left, top, width, height;
   };
@@ -112,7 +112,7 @@ TEST_F(WindowTest, PlacedAndSizedInTwipsOnWholePixels) {
   }
 }
 
-TEST_F(WindowTest, PopupIsBorderlessToolOnTopWithoutActivation) {
+TEST_F(QtWindowTest, PopupIsBorderlessToolOnTopWithoutActivation) {
   HWND w = Popup();
   QWidget* widget = qtb::WidgetOf(w);
   const Qt::WindowFlags flags = widget->windowFlags();
@@ -123,7 +123,7 @@ TEST_F(WindowTest, PopupIsBorderlessToolOnTopWithoutActivation) {
   EXPECT_TRUE(widget->testAttribute(Qt::WA_ShowWithoutActivating));
 }
 
-TEST_F(WindowTest, DialogHasAFixedFrameWithCloseBoxOnly) {
+TEST_F(QtWindowTest, DialogHasAFixedFrameWithCloseBoxOnly) {
   HWND w = Make(platform::WindowKind::Dialog, "frm_Version", 263, 75);
   QWidget* widget = qtb::WidgetOf(w);
   const Qt::WindowFlags flags = widget->windowFlags();
@@ -138,7 +138,7 @@ TEST_F(WindowTest, DialogHasAFixedFrameWithCloseBoxOnly) {
             platform::WindowHeightTwips(w));
 }
 
-TEST_F(WindowTest, TitleIsTheCaptionElseTheName) {
+TEST_F(QtWindowTest, TitleIsTheCaptionElseTheName) {
   HWND w = Popup("frmC");
   EXPECT_EQ(qtb::WidgetOf(w)->windowTitle(), QStringLiteral("frmC"));
   platform::SetWindowCaption(w, "CENTER");
@@ -147,7 +147,7 @@ TEST_F(WindowTest, TitleIsTheCaptionElseTheName) {
   EXPECT_EQ(qtb::WidgetOf(w)->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
 }
 
-TEST_F(WindowTest, RegionBecomesExactlyTheMaskAndASecondOneReplacesIt) {
+TEST_F(QtWindowTest, RegionBecomesExactlyTheMaskAndASecondOneReplacesIt) {
   HWND w = Popup();
   ASSERT_NE(platform::SetWindowRgn(w, Region(kCellOutline), 1), 0);
   ExpectMask(w, kCellOutline);
@@ -164,7 +164,7 @@ TEST_F(WindowTest, RegionBecomesExactlyTheMaskAndASecondOneReplacesIt) {
   EXPECT_EQ(platform::detail::LiveRegionCount(), before);
 }
 
-TEST_F(WindowTest, OverlappingAndUnsortedRectanglesMakeTheirUnion) {
+TEST_F(QtWindowTest, OverlappingAndUnsortedRectanglesMakeTheirUnion) {
   HWND w = Popup();
   const std::vector<platform::Rect> rects = {
       {5, 5, 12, 12}, {0, 0, 6, 6}, {3, 3, 8, 8}, {2, 9, 2, 11}};
@@ -172,7 +172,7 @@ TEST_F(WindowTest, OverlappingAndUnsortedRectanglesMakeTheirUnion) {
   ExpectMask(w, rects);
 }
 
-TEST_F(WindowTest, RegionOfNoPixelsShowsNothingAndNullRemovesTheOutline) {
+TEST_F(QtWindowTest, RegionOfNoPixelsShowsNothingAndNullRemovesTheOutline) {
   HWND w = Popup();
   ASSERT_NE(platform::SetWindowRgn(w, Region({}), 1), 0);
   // Qt would take an empty mask for none; nothing of the window may show.
@@ -182,7 +182,7 @@ TEST_F(WindowTest, RegionOfNoPixelsShowsNothingAndNullRemovesTheOutline) {
   EXPECT_TRUE(qtb::WidgetOf(w)->mask().isEmpty());
 }
 
-TEST_F(WindowTest, RegionRefusalsAndOwnership) {
+TEST_F(QtWindowTest, RegionRefusalsAndOwnership) {
   HWND w = Popup();
   HWND other = Popup();
   platform::HRGN region = Region(kCellOutline);
@@ -205,7 +205,7 @@ TEST_F(WindowTest, RegionRefusalsAndOwnership) {
   EXPECT_EQ(platform::detail::LiveRegionCount(), before - 1);
 }
 
-TEST_F(WindowTest, PicturePaintedOneToOneOverTheBackColour) {
+TEST_F(QtWindowTest, PicturePaintedOneToOneOverTheBackColour) {
   HWND w = Popup();
   std::vector<std::uint32_t> argb(12 * 12);
   for (int y = 0; y < 12; ++y) {
@@ -236,7 +236,7 @@ TEST_F(WindowTest, PicturePaintedOneToOneOverTheBackColour) {
   EXPECT_EQ(qtt::Rgb(qtt::Painted(w), 5, 5), 0x123456u);
 }
 
-TEST_F(WindowTest, PictureSmallerThanItsPixelListOrLargerIsSafe) {
+TEST_F(QtWindowTest, PictureSmallerThanItsPixelListOrLargerIsSafe) {
   // Missing pixels are transparent, extra ones dropped.
   platform::HPICTURE short_ =
       platform::CreatePicture(3, 2, {0xFF0000FFu, 0xFF00FF00u}, "short");
@@ -257,7 +257,7 @@ TEST_F(WindowTest, PictureSmallerThanItsPixelListOrLargerIsSafe) {
   platform::DestroyPicture(empty);
 }
 
-TEST_F(WindowTest, DefaultBackgroundsWhitePopupStyleColouredDialog) {
+TEST_F(QtWindowTest, DefaultBackgroundsWhitePopupStyleColouredDialog) {
   HWND popup = Popup();
   EXPECT_EQ(qtt::Rgb(qtt::Painted(popup), 6, 6), 0xFFFFFFu);
   HWND dialog = Make(platform::WindowKind::Dialog, "frm_Version", 40, 20);
@@ -265,7 +265,7 @@ TEST_F(WindowTest, DefaultBackgroundsWhitePopupStyleColouredDialog) {
   EXPECT_EQ(qtt::Rgb(qtt::Painted(dialog), 20, 10), window.rgb() & 0xFFFFFFu);
 }
 
-TEST_F(WindowTest, LinesIncludeTheirEndPointAndAreClipped) {
+TEST_F(QtWindowTest, LinesIncludeTheirEndPointAndAreClipped) {
   HWND w = Popup("frmC", 20, 16);
   platform::SetWindowBackColor(w, 0xFFFFFF);
   // Horizontal, 2 pixels wide, from off the left edge to x = 9.
@@ -298,7 +298,7 @@ int CountNot(const QImage& image, std::uint32_t rgb) {
   return n;
 }
 
-TEST_F(WindowTest, TextDrawnAtItsTopLeftAndKeptUntilCleared) {
+TEST_F(QtWindowTest, TextDrawnAtItsTopLeftAndKeptUntilCleared) {
   const platform::Font font{"ＭＳ Ｐゴシック", 8.25, false};
   const std::string text = "船を3隻セットしてください";
   const int width = PxX(platform::TextWidthTwips(font, text));
@@ -316,7 +316,7 @@ TEST_F(WindowTest, TextDrawnAtItsTopLeftAndKeptUntilCleared) {
   EXPECT_EQ(CountNot(qtt::Painted(w), 0xFFFFFF), 0);
 }
 
-TEST_F(WindowTest, LabelsTextAndColour) {
+TEST_F(QtWindowTest, LabelsTextAndColour) {
   HWND w = Popup("frmCtrl", 73, 33);
   platform::HCTL label = platform::CreateLabel(
       w, 60, 240, 225, 255, "00", {"ＭＳ Ｐゴシック", 8.25, false}, 0xFFFFFF);
@@ -334,7 +334,7 @@ TEST_F(WindowTest, LabelsTextAndColour) {
   EXPECT_GT(CountNot(qtt::Painted(w), 0x000000), 0);
 }
 
-TEST_F(WindowTest, DefaultButtonWithoutIcon) {
+TEST_F(QtWindowTest, DefaultButtonWithoutIcon) {
   HWND w = Make(platform::WindowKind::Dialog, "frm_Version", 263, 75);
   platform::HCTL ok = platform::CreateButton(
       w, 3075, 120, 795, 345, "OK", {"ＭＳ Ｐゴシック", 9, false}, true, [] {});
@@ -351,7 +351,7 @@ TEST_F(WindowTest, DefaultButtonWithoutIcon) {
   EXPECT_EQ(okButton->text(), QStringLiteral("OK"));
 }
 
-TEST_F(WindowTest, SetWindowPosTopmostShowsKeepingPlaceAndSize) {
+TEST_F(QtWindowTest, SetWindowPosTopmostShowsKeepingPlaceAndSize) {
   HWND w = Popup();
   platform::MoveWindowTwips(w, qtt::TwX(30), qtt::TwY(40));
   const unsigned flags =
@@ -368,7 +368,7 @@ TEST_F(WindowTest, SetWindowPosTopmostShowsKeepingPlaceAndSize) {
   EXPECT_FALSE(platform::IsWindowVisible(w));
 }
 
-TEST_F(WindowTest, DestroyedWindowIsDeadAtOnceAndGoneAfterEvents) {
+TEST_F(QtWindowTest, DestroyedWindowIsDeadAtOnceAndGoneAfterEvents) {
   HWND w = platform::CreateWindow(platform::WindowKind::Popup, "sfrmR");
   platform::SetWindowTag(w, 17);
   EXPECT_EQ(platform::GetWindowTag(w), 17);
