@@ -13,8 +13,15 @@ class BoardsTest : public GameTest {
   // Starts the game, presses the warship and waits for the whole stage to
   // stand: 100 cells, the panel and the three balloon pieces. The balloon
   // comes last, once the game takes clicks on the cells.
-  void StartStage() {
+  // `button` is pressed and, if `release`, released again.
+  void StartStage(int button = kLeftButton, bool release = true) {
     StartGame();
+    ASSERT_NO_FATAL_FAILURE(PressWarship(button));
+    if (release) server().ButtonUp(button);
+    ASSERT_NO_FATAL_FAILURE(WaitForStage());
+  }
+
+  void PressWarship(int which) {
     const auto button = WaitForStartButton();
     ASSERT_TRUE(button);
     ASSERT_EQ(
@@ -23,7 +30,11 @@ class BoardsTest : public GameTest {
         "");
     // The warship is window x below 55; (25, 11) is inside its outline.
     ASSERT_TRUE(button->Covers(button->x + 25, button->y + 11));
-    server().Click(button->x + 25, button->y + 11);
+    server().MoveMouse(button->x + 25, button->y + 11);
+    server().ButtonDown(which);
+  }
+
+  void WaitForStage() {
     std::string missing;
     const bool up = WaitFor([&] {
       stack_ = server().MappedWindows();
@@ -31,6 +42,9 @@ class BoardsTest : public GameTest {
       return missing.empty() || !game().Running();
     });
     ASSERT_TRUE(up && game().Running()) << missing << "\n" << Listing();
+    EXPECT_FALSE(
+        WindowAt(stack_, StartButtonPlace(), kStartWidth, kStartHeight))
+        << "the start button stays during the stage";
   }
 
   // What of the stage is not on screen yet, "" when it all is.
@@ -204,6 +218,48 @@ TEST_F(BoardsTest, AClickOnThePlayersFirstCellPlacesAShip) {
     EXPECT_EQ(computer[p], water)
         << "computer cell " << p << ": " << LookNames(computer, p, 1);
   }
+}
+
+// A stage begins on the press, not on the release, and with the middle
+// button as well as the left one.
+TEST_F(BoardsTest, AMiddlePressOnTheWarshipStartsAStageBeforeTheRelease) {
+  ASSERT_NO_FATAL_FAILURE(StartStage(kMiddleButton, /*release=*/false));
+  server().ButtonUp(kMiddleButton);
+  EXPECT_TRUE(game().Running());
+}
+
+// A right press on the panel opens the popup menu during a stage; its last
+// item, "終了", tears the stage down and brings the start button back.
+TEST_F(BoardsTest, EndItemFromThePanelsMenuEndsTheStage) {
+  ASSERT_NO_FATAL_FAILURE(StartStage());
+  const auto panel = WindowAt(stack_, PanelPlace(), kPanelWidth, kPanelHeight);
+  ASSERT_TRUE(panel);
+  // (36, 20) is in the emblem between the counters, inside the outline.
+  ASSERT_TRUE(panel->Covers(panel->x + 36, panel->y + 20));
+  auto menu = PopupMenu::Open(server(), panel->x + 36, panel->y + 20);
+  ASSERT_TRUE(menu);
+  const int height = menu->window().height;
+  ASSERT_FALSE(
+      menu->Press("Up",
+                  [&](const PopupMenu::Band& b) { return b.top > height / 2; })
+          .empty())
+      << "Up lit no item in the menu's lower half";
+  ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
+
+  ASSERT_TRUE(WaitForStartButton());
+  std::string left;
+  EXPECT_TRUE(WaitFor([&] {
+    const auto stack = server().MappedWindows();
+    left.clear();
+    for (const TopWindow& w : stack) {
+      if (!WindowAt({w}, StartButtonPlace(), kStartWidth, kStartHeight)) {
+        left += "  " + w.Describe() + "\n";
+      }
+    }
+    return left.empty();
+  })) << "windows left besides the start button:\n"
+      << left;
+  EXPECT_TRUE(game().Running());
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iomanip>
+#include <set>
 #include <sstream>
 
 #include "shapes/shapes.h"
@@ -205,6 +207,78 @@ std::vector<TopWindow> BalloonPieces(const std::vector<TopWindow>& stack,
   std::sort(pieces.begin(), pieces.end(),
             [](const TopWindow& a, const TopWindow& b) { return a.x < b.x; });
   return pieces;
+}
+
+// ---------------------------------------------------------------------------
+// PopupMenu
+
+std::optional<PopupMenu> PopupMenu::Open(const XServer& server, int x, int y) {
+  std::set<XId> before;
+  for (const TopWindow& w : server.MappedWindows()) before.insert(w.id);
+  server.Click(x, y, kRightButton);
+  std::optional<TopWindow> menu;
+  WaitFor([&] {
+    menu = server.FindWindow([&](const TopWindow& w) {
+      return w.overrideRedirect && before.count(w.id) == 0;
+    });
+    return menu.has_value();
+  });
+  if (!menu) {
+    ADD_FAILURE() << "no menu after a right press at (" << x << ", " << y
+                  << ")";
+    return std::nullopt;
+  }
+  Image last;
+  const bool still = WaitFor([&] {
+    Image now = server.Grab(*menu);
+    const bool settled =
+        !now.rgb.empty() && now.rgb == last.rgb &&
+        std::adjacent_find(now.rgb.begin(), now.rgb.end(),
+                           std::not_equal_to<>()) != now.rgb.end();
+    last = std::move(now);
+    return settled;
+  });
+  if (!still) {
+    ADD_FAILURE() << "the menu never settled: " << menu->Describe();
+    return std::nullopt;
+  }
+  return PopupMenu(server, *menu, std::move(last));
+}
+
+PopupMenu::Band PopupMenu::Lit() const {
+  const Image now = server_->Grab(window_);
+  Band band;
+  if (now.rgb.size() != plain_.rgb.size()) return band;
+  for (int y = 0; y < now.height; ++y) {
+    for (int x = 0; x < now.width; ++x) {
+      const std::size_t i = static_cast<std::size_t>(y * now.width + x);
+      if (now.rgb[i] != plain_.rgb[i]) {
+        if (band.empty()) band.top = y;
+        band.bottom = y + 1;
+        break;
+      }
+    }
+  }
+  return band;
+}
+
+PopupMenu::Band PopupMenu::Press(
+    const std::string& key, const std::function<bool(const Band&)>& until) {
+  server_->TapKey(key);
+  Band band;
+  const bool reached = WaitFor([&] {
+    band = Lit();
+    return !band.empty() && until(band);
+  });
+  return reached ? band : Band{};
+}
+
+bool PopupMenu::PressToClose(const std::string& key) {
+  server_->TapKey(key);
+  const XId id = window_.id;
+  return WaitFor([&] {
+    return !server_->FindWindow([&](const TopWindow& w) { return w.id == id; });
+  });
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 // of the screen (768) and every window stands on that line.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,6 +103,43 @@ std::vector<TopWindow> BalloonPieces(const std::vector<TopWindow>& stack,
 // environment variable PMK_E2E_GAME (to check another build or an installed
 // copy).
 std::string GameBinary();
+
+// A popup menu on screen. Its texts cannot be read off the screen, so it is
+// driven with the keyboard, and each step is followed by the band of rows
+// that the highlight lights: the rows that differ from how the menu looked
+// when it opened, before any key.
+class PopupMenu {
+ public:
+  // Rows of the menu, top and bottom (exclusive), in window coordinates.
+  struct Band {
+    int top = -1, bottom = -1;
+    bool empty() const { return top < 0; }
+  };
+
+  // Right-clicks at the screen pixel (x, y) and waits for a new
+  // override-redirect window, painted (not one colour all over) and still.
+  // nullopt, with a failure added, when none comes.
+  static std::optional<PopupMenu> Open(const XServer& server, int x, int y);
+
+  const TopWindow& window() const { return window_; }
+  // The band lit now; empty when none is.
+  Band Lit() const;
+  // Taps a key ("Down", "Up") and waits until the lit band satisfies
+  // `until`; returns it, empty when it never did.
+  Band Press(const std::string& key,
+             const std::function<bool(const Band&)>& until);
+  // Taps a key and waits for the menu to close; false if it stays.
+  bool PressToClose(const std::string& key);
+
+ private:
+  PopupMenu(const XServer& server, TopWindow window, Image plain)
+      : server_(&server),
+        window_(std::move(window)),
+        plain_(std::move(plain)) {}
+  const XServer* server_;
+  TopWindow window_;
+  Image plain_;
+};
 
 // Copies the game into `folder` (where it keeps its high-score file) and
 // starts it from there, with its outputs in pmk.out and pmk.err: DISPLAY
