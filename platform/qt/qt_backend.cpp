@@ -2,13 +2,13 @@
 // display check, the QApplication, font faces, SIGTERM), shutdown, screen
 // metrics, the tick count, the event pump, the clock and the executable's
 // folder. Windows live in windows.cpp, controls and text in controls.cpp,
-// pictures, cursors, menus and message boxes in objects.cpp.
+// pictures, cursors, menus and message boxes in objects.cpp, the Xlib calls
+// in x11.cpp.
 #include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -16,6 +16,8 @@
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -23,6 +25,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "platform/qt/internal.h"
 #include "platform/qt/x11.h"

@@ -24,6 +24,10 @@ namespace {
 
 using platform::Drawing;
 
+// Pixel coordinates beyond this reach no window; values from far away are
+// pulled in to it, so that pixel arithmetic cannot overflow.
+constexpr int kFar = 1 << 20;
+
 // A line `width` pixels wide with both end points included. Horizontal and
 // vertical lines grow down and to the right of their path, so a 2-pixel
 // rule drawn one pixel below a 1-pixel one lies just beneath it; any other
@@ -182,10 +186,13 @@ void Show(WindowRec* w) {
 // The outline as a widget mask. Qt takes an empty mask for "no mask", so a
 // region of no pixels becomes one pixel outside the window: nothing shows.
 QRegion ToRegion(const std::vector<platform::Rect>& rects) {
+  const auto near = [](int v) { return std::clamp(v, -kFar, kFar); };
   QRegion region;
   for (const platform::Rect& r : rects) {
-    if (r.right > r.left && r.bottom > r.top) {
-      region += QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    const int left = near(r.left), top = near(r.top);
+    const int right = near(r.right), bottom = near(r.bottom);
+    if (right > left && bottom > top) {
+      region += QRect(left, top, right - left, bottom - top);
     }
   }
   if (region.isEmpty()) region = QRegion(-1, -1, 1, 1);
@@ -212,9 +219,7 @@ namespace platform {
 using qtb::LiveWindow;
 using qtb::S;
 
-namespace {
-constexpr int kFar = 1 << 20;  // pixels
-}  // namespace
+using qtb::kFar;
 
 HWND CreateWindow(WindowKind kind, const std::string& name) {
   if (!qtb::HaveApp()) return nullptr;
@@ -499,8 +504,7 @@ void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
                    std::uint32_t rgb, int widthPx) {
   WindowRec* w = LiveWindow(window);
   if (!w) return;
-  // Far-away end points are pulled in so pixel arithmetic cannot overflow;
-  // the window clips the line anyway.
+  // The window clips the line anyway.
   const auto near = [](int px) { return std::clamp(px, -kFar, kFar); };
   Drawing d;
   d.kind = Drawing::Kind::Line;

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRegion>
+#include <climits>
 #include <cstring>
 
 #include "platform/common/records.h"
@@ -168,6 +169,14 @@ TEST_F(QtWindowTest, OverlappingAndUnsortedRectanglesMakeTheirUnion) {
   HWND w = Popup();
   const std::vector<platform::Rect> rects = {
       {5, 5, 12, 12}, {0, 0, 6, 6}, {3, 3, 8, 8}, {2, 9, 2, 11}};
+  ASSERT_NE(platform::SetWindowRgn(w, Region(rects), 1), 0);
+  ExpectMask(w, rects);
+}
+
+TEST_F(QtWindowTest, RectanglesReachingFarBeyondTheWindowAreClipped) {
+  HWND w = Popup();
+  const std::vector<platform::Rect> rects = {{INT_MIN, INT_MIN, INT_MAX, 3},
+                                             {10, 5, INT_MAX, INT_MAX}};
   ASSERT_NE(platform::SetWindowRgn(w, Region(rects), 1), 0);
   ExpectMask(w, rects);
 }
