@@ -290,9 +290,10 @@ std::string GameBinary() {
 }
 
 std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
-                                    const std::optional<std::string>& display) {
-  const std::string binary = folder.File("pmk");
-  if (!CopyExecutable(GameBinary(), binary)) return nullptr;
+                                    const std::optional<std::string>& display,
+                                    const GameLaunch& launch) {
+  const std::string binary = folder.File(launch.fileName);
+  if (!CopyExecutable(launch.binary, binary)) return nullptr;
   std::map<std::string, std::optional<std::string>> env = {
       {"DISPLAY", display},
       {"WAYLAND_DISPLAY", std::nullopt},
@@ -306,15 +307,18 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
   const char* lsan = std::getenv("LSAN_OPTIONS");
   env["LSAN_OPTIONS"] = (lsan && *lsan ? std::string(lsan) + ":" : "") +
                         "suppressions=" + suppressions;
-  auto game = std::make_unique<Process>(
-      std::vector<std::string>{binary}, folder.path(), Environment(env),
-      folder.File("pmk.out"), folder.File("pmk.err"));
+  for (const auto& [name, value] : launch.env) env[name] = value;
+  std::vector<std::string> argv = launch.launcher;
+  argv.push_back(binary);
+  auto game =
+      std::make_unique<Process>(argv, folder.path(), Environment(env),
+                                folder.File("pmk.out"), folder.File("pmk.err"));
   return game->started() ? std::move(game) : nullptr;
 }
 
-void GameTest::StartGame() {
-  game_ = LaunchGame(folder_, server().DisplayName());
-  ASSERT_TRUE(game_) << "cannot copy and start " << GameBinary();
+void GameTest::StartGame(const GameLaunch& launch) {
+  game_ = LaunchGame(folder_, server().DisplayName(), launch);
+  ASSERT_TRUE(game_) << "cannot copy and start " << launch.binary;
 }
 
 void GameTest::TearDown() {

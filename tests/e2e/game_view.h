@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,17 +142,28 @@ class PopupMenu {
   Image plain_;
 };
 
+// How the game is started: which binary, under which name it is copied,
+// what runs it (nothing for a native binary; "wine" for a Windows build)
+// and further changes to its environment.
+struct GameLaunch {
+  std::string binary = GameBinary();
+  std::string fileName = "pmk";
+  std::vector<std::string> launcher;
+  std::map<std::string, std::optional<std::string>> env;
+};
+
 // Copies the game into `folder` (where it keeps its high-score file) and
 // starts it from there, with its outputs in pmk.out and pmk.err: DISPLAY
 // set to `display`, or unset together with WAYLAND_DISPLAY for nullopt, and
 // QT_QPA_PLATFORM unset. Null when the copy fails.
 std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
-                                    const std::optional<std::string>& display);
+                                    const std::optional<std::string>& display,
+                                    const GameLaunch& launch = {});
 
 // The fixture of the tests that run the game on their own server.
 class GameTest : public XvfbTest {
  protected:
-  void StartGame();
+  void StartGame(const GameLaunch& launch = {});
   Process& game() { return *game_; }
   void TearDown() override;
 

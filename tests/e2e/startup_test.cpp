@@ -76,6 +76,24 @@ TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
       << Listing();
 }
 
+// The start button stands on the bottom of the usable screen and follows
+// it when a desktop panel takes part of the screen.
+TEST_F(StartupTest, TheStartButtonFollowsTheWorkArea) {
+  StartGame();
+  ASSERT_TRUE(WaitForStartButton());
+  server().SetWorkArea(0, 0, kScreenWidth, 740);
+  std::optional<TopWindow> moved;
+  EXPECT_TRUE(WaitFor([&] {
+    moved = WindowAt(server().MappedWindows(), StartButtonPlace(740),
+                     kStartWidth, kStartHeight);
+    return moved.has_value();
+  })) << Listing();
+  if (moved) {
+    EXPECT_EQ(moved->x, 0);
+    EXPECT_EQ(moved->y, 740 - kStartHeight);
+  }
+}
+
 // Without a display the game needs no server; it tells so and ends.
 TEST(StartupWithoutDisplayTest, PrintsOneLineAndExitsWithStatusOne) {
   TempFolder folder;

@@ -488,6 +488,16 @@ void XServer::TapKey(const std::string& keysym) const {
   XSync(display_, False);
 }
 
+void XServer::SetWorkArea(int x, int y, int width, int height) const {
+  // Format 32 properties are passed as longs, whatever their size.
+  const long area[4] = {x, y, width, height};
+  XChangeProperty(display_, DefaultRootWindow(display_),
+                  XInternAtom(display_, "_NET_WORKAREA", False), XA_CARDINAL,
+                  32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(area), 4);
+  XSync(display_, False);
+}
+
 XId XServer::FocusedWindow() const {
   Window focus = 0;
   int revert = 0;

@@ -140,6 +140,10 @@ class XServer {
   void Click(int x, int y, int button = kLeftButton) const;
   // A key press and release by keysym name ("Return", "Down", "Escape").
   void TapKey(const std::string& keysym) const;
+  // Sets the root window's _NET_WORKAREA, as a desktop with a panel does;
+  // Xvfb starts without one (the whole screen is usable).
+  void SetWorkArea(int x, int y, int width, int height) const;
+
   // The window that has the keyboard focus (0 for none or PointerRoot).
   XId FocusedWindow() const;
 
