@@ -317,6 +317,31 @@ std::string Hex(std::uint64_t h) {
   return text;
 }
 
+// Up to `length` bytes of the input from `offset` on (wrapping), without
+// NULs, which a C string cannot hold.
+std::string RawText(const std::uint8_t* data, std::size_t size,
+                    std::uint64_t offset, std::size_t length) {
+  std::string text;
+  for (std::size_t i = 0; i < length && size > 0; ++i) {
+    const char c = static_cast<char>(data[(offset + i) % size]);
+    if (c != '\0') text += c;
+  }
+  return text;
+}
+
+// Whether a write of these names and value can be read back: the names,
+// less surrounding blanks, are not empty and hold no line end; a section
+// name holds no "]"; a key name holds no "=" and does not begin with "["
+// or ";"; the value holds no line end.
+bool Writable(const Probe& target, std::string_view value) {
+  const std::string_view section = Trimmed(target.section);
+  const std::string_view key = Trimmed(target.key);
+  return !section.empty() && section.find_first_of("\r\n]") == section.npos &&
+         !key.empty() && key.find_first_of("\r\n=") == key.npos &&
+         key[0] != '[' && key[0] != ';' &&
+         value.find_first_of("\r\n") == value.npos;
+}
+
 bool SameKey(const Probe& a, const Probe& b) {
   return SameName(Trimmed(a.section), Trimmed(b.section)) &&
          SameName(Trimmed(a.key), Trimmed(b.key));
@@ -388,7 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   std::string value = ValueFrom(data, size, h);
   Probe target = some;
   enum { kPut, kRemoveKey, kRemoveSection, kRefused } kind = kPut;
-  switch ((h >> 4) % 9) {
+  switch ((h >> 4) % 10) {
     case 0:
     case 1:  // replace or add the value of a name the file has
       break;
@@ -407,6 +432,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
       break;
     case 6:
       kind = kRemoveSection;
+      break;
+    case 7:  // names and a value of any bytes: written when they can be read
+             // back as the same names, refused otherwise
+      target = {RawText(data, size, h >> 24, 1 + (h >> 36) % 12),
+                RawText(data, size, h >> 44, 1 + (h >> 56) % 12)};
+      if ((h >> 60) % 4 == 0) value = RawText(data, size, h >> 28, 20);
+      if (!Writable(target, value)) kind = kRefused;
       break;
     default: {  // names and values that could not be read back
       kind = kRefused;

@@ -224,5 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     TryRecord(record.data(), exact - 1, nullptr, true);
   }
   FUZZ_CHECK(headless::Alive().regions == 0, "no region outlives its input");
+  // The backend logs every outline change; a long run would fill memory.
+  headless::ClearLog();
   return 0;
 }
