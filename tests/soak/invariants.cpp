@@ -1,0 +1,325 @@
+#include "tests/soak/invariants.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "balloon/balloon.h"
+#include "board/cells.h"
+#include "game/state.h"
+#include "platform/headless/headless.h"
+#include "shell/shell.h"
+
+namespace soak {
+
+namespace {
+
+using pmk::GameState;
+
+bool IsShip(const std::string& marker) {
+  return marker == pmk::kBow || marker == pmk::kMiddle || marker == pmk::kStern;
+}
+
+bool StartsWith(const std::string& text, const char* prefix) {
+  return text.rfind(prefix, 0) == 0;
+}
+
+// "SET"/"BOM" followed by one digit: the digit, else -1.
+int CountIn(const std::string& state, const char* prefix) {
+  if (state.size() != 4 || !StartsWith(state, prefix)) return -1;
+  const char last = state.back();
+  return last >= '0' && last <= '9' ? last - '0' : -1;
+}
+
+std::string TwoDigits(int n) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d", n);
+  return text;
+}
+
+int CountAimed(bool enemy) {
+  int n = 0;
+  if (enemy) {
+    for (const auto& cell : pmk::EnemyCells)
+      n += cell->LBLR.Caption == pmk::kAimed;
+  } else {
+    for (const auto& cell : pmk::PlayerCells) {
+      n += cell->LBLL.Caption == pmk::kAimed;
+    }
+  }
+  return n;
+}
+
+class Report {
+ public:
+  explicit Report(std::vector<std::string>& lines) : lines_(lines) {}
+  // Notes `what` unless `ok`.
+  void Expect(bool ok, const std::string& what) {
+    if (!ok) lines_.push_back(what);
+  }
+
+ private:
+  std::vector<std::string>& lines_;
+};
+
+// A cell's caption equals its board entry, except "！" while aimed at, when
+// the entry still holds what the bomb will fall on.
+void CheckCaptions(Report& r, const char* side, const pmk::Board& board,
+                   int position, const std::string& caption) {
+  const std::string& entry = board[position];
+  const bool aimed = caption == pmk::kAimed && pmk::IsAimable(entry);
+  r.Expect(caption == entry || aimed,
+           std::string(side) + " cell " + std::to_string(position) +
+               ": caption \"" + caption + "\", board \"" + entry + "\"");
+}
+
+void CheckBoardsExist(Report& r) {
+  for (int k = 1; k <= pmk::kBoardCells; ++k) {
+    const auto& left = pmk::PlayerCells.Item(k);
+    const auto& right = pmk::EnemyCells.Item(k);
+    r.Expect(left->Index == k - 1 && right->Index == k - 1,
+             "cell item " + std::to_string(k) + " has Index " +
+                 std::to_string(left->Index) + "/" +
+                 std::to_string(right->Index));
+    r.Expect(platform::IsWindow(left->hWnd) && platform::IsWindow(right->hWnd),
+             "cell item " + std::to_string(k) + " has no window");
+    CheckCaptions(r, "player", pmk::PlayerBoard, k - 1, left->LBLL.Caption);
+    CheckCaptions(r, "computer", pmk::EnemyBoard, k - 1, right->LBLR.Caption);
+  }
+  r.Expect(pmk::frmCtrl::Exists(), "boards without the counter panel");
+  r.Expect(!pmk::frmStart::Exists(), "start button during a stage");
+}
+
+void CheckNoBoards(Report& r) {
+  r.Expect(headless::FindWindow("sfrmL") == nullptr &&
+               headless::FindWindow("sfrmR") == nullptr,
+           "a cell window outside a stage");
+  r.Expect(!pmk::frmCtrl::Exists(), "counter panel outside a stage");
+  const auto water = [](const std::string& m) { return m == pmk::kWater; };
+  r.Expect(
+      std::all_of(pmk::PlayerBoard.begin(), pmk::PlayerBoard.end(), water) &&
+          std::all_of(pmk::EnemyBoard.begin(), pmk::EnemyBoard.end(), water),
+      "a board entry outside a stage");
+}
+
+// The counters are rewritten by ShowFleetCounters only: by the "MAIN"
+// action, after the resolution, and by every cell click before the click
+// itself changes anything. So:
+// - From "MAIN" on, until the next resolution ("BOM<n>", "FIRE"), no board
+//   entry changes (aiming writes captions only), so both counters equal the
+//   "○" counts; right after a resolution too, whose last rewrite follows
+//   its last bomb.
+// - During placement ("SET<n>", and "MAIN" right after the "SET0" action)
+//   the computer's board was empty at every rewrite, so its counter reads
+//   "00" (the fleet placed by "SET0" shows only from "MAIN"'s rewrite on);
+//   the player's counter shows the board as it was before the last click,
+//   which placed at most one ship of two middles.
+void CheckCounters(Report& r, const PassStart& before) {
+  if (!pmk::frmCtrl::Exists()) return;
+  const std::string left =
+      platform::GetControlText(pmk::frmCtrl::Instance().LBLL);
+  const std::string right =
+      platform::GetControlText(pmk::frmCtrl::Instance().LBLR);
+  const int player = pmk::CountMiddles(pmk::PlayerBoard);
+  const int enemy = pmk::CountMiddles(pmk::EnemyBoard);
+  const std::string shown = "counters " + left + "/" + right + " for " +
+                            std::to_string(player) + "/" +
+                            std::to_string(enemy) + " middles";
+  const bool placing = CountIn(GameState, "SET") >= 0 ||
+                       (GameState == "MAIN" && !Resolved(before));
+  if (placing) {
+    r.Expect(right == "00" &&
+                 (left == TwoDigits(player) || left == TwoDigits(player - 2)),
+             shown + " during placement");
+  } else {
+    r.Expect(left == TwoDigits(player) && right == TwoDigits(enemy), shown);
+  }
+}
+
+// The bombs of the turn: aimed cells and collections go together.
+void CheckBombs(Report& r) {
+  r.Expect(pmk::PlayerBombCount >= 0 && pmk::PlayerBombCount <= 50,
+           "PlayerBombCount " + std::to_string(pmk::PlayerBombCount));
+  r.Expect(pmk::EnemyBombCount >= 0 && pmk::EnemyBombCount <= 50,
+           "EnemyBombCount " + std::to_string(pmk::EnemyBombCount));
+  if (pmk::PlayerCells.Empty()) return;
+  const int playerMiddles = pmk::CountMiddles(pmk::PlayerBoard);
+  const int enemyMiddles = pmk::CountMiddles(pmk::EnemyBoard);
+  const bool aiming = CountIn(GameState, "BOM") >= 0;
+  const bool firing = GameState == "FIRE";
+  const int onEnemy = CountAimed(true);
+  const int onPlayer = CountAimed(false);
+  r.Expect(onEnemy == (aiming || firing ? pmk::PlayerBombs.Count() : 0),
+           std::to_string(onEnemy) + " computer cells aimed at, " +
+               std::to_string(pmk::PlayerBombs.Count()) + " player bombs");
+  r.Expect(onPlayer == (firing ? pmk::EnemyBombs.Count() : 0),
+           std::to_string(onPlayer) + " player cells aimed at, " +
+               std::to_string(pmk::EnemyBombs.Count()) + " computer bombs");
+  if (aiming) {
+    const int left = CountIn(GameState, "BOM");
+    r.Expect(left + pmk::PlayerBombs.Count() == playerMiddles,
+             GameState + " after " + std::to_string(pmk::PlayerBombs.Count()) +
+                 " bombs with " + std::to_string(playerMiddles) + " middles");
+  }
+  if (firing) {
+    r.Expect(
+        pmk::PlayerBombs.Count() == playerMiddles || pmk::PlayerBombCount == 50,
+        std::to_string(pmk::PlayerBombs.Count()) +
+            " player bombs to resolve for " + std::to_string(playerMiddles) +
+            " middles");
+    r.Expect(
+        pmk::EnemyBombs.Count() == enemyMiddles || pmk::EnemyBombCount == 50,
+        std::to_string(pmk::EnemyBombs.Count()) +
+            " computer bombs to resolve for " + std::to_string(enemyMiddles) +
+            " middles");
+  }
+}
+
+// Score and Stage change only in a resolution: Score by the player's hits,
+// Stage by one for a won stage; a lost game puts them back to 0 and 1.
+void CheckScore(Report& r, const PassStart& before) {
+  const std::string now = " (Score " + std::to_string(before.score) + "->" +
+                          std::to_string(pmk::Score) + ", Stage " +
+                          std::to_string(before.stage) + "->" +
+                          std::to_string(pmk::Stage) + ")";
+  r.Expect(pmk::Score >= 0 && pmk::Stage >= 1, "out of range" + now);
+  if (!Resolved(before)) {
+    r.Expect(before.state != "FIRE" || GameState == "start-dlg",
+             "\"FIRE\" left for " + GameState);
+    r.Expect(pmk::Score == before.score && pmk::Stage == before.stage,
+             "changed without a resolution" + now);
+    return;
+  }
+  const int player = pmk::CountMiddles(before.playerAfter);
+  const int enemy = pmk::CountMiddles(before.enemyAfter);
+  const std::string outcome = player == 0  ? "game-over"
+                              : enemy == 0 ? "game"
+                                           : "MAIN";
+  r.Expect(GameState == outcome,
+           "resolution led to " + GameState + ", expected " + outcome);
+  r.Expect(pmk::PlayerBombs.Empty() && pmk::EnemyBombs.Empty(),
+           "bombs left after the resolution");
+  if (outcome == "game-over") {
+    r.Expect(pmk::Score == 0 && pmk::Stage == 1, "after a lost game" + now);
+  } else {
+    r.Expect(pmk::Score == before.score + before.hits,
+             std::to_string(before.hits) + " hits" + now);
+    r.Expect(pmk::Stage == before.stage + (outcome == "game" ? 1 : 0),
+             outcome + now);
+  }
+  if (outcome != "game") {
+    r.Expect(pmk::PlayerBoard == before.playerAfter &&
+                 pmk::EnemyBoard == before.enemyAfter,
+             "boards after the resolution differ from the bombs' effect");
+  }
+}
+
+// Every live window is one the game holds; no region is left without one.
+void CheckWindows(Report& r) {
+  const int expected = pmk::frmMenu::Exists() + pmk::frmStart::Exists() +
+                       pmk::frmCtrl::Exists() + pmk::frmL::Exists() +
+                       pmk::frmC::Exists() + pmk::frmR::Exists() +
+                       pmk::PlayerCells.Count() + pmk::EnemyCells.Count();
+  const headless::Counts alive = headless::Alive();
+  r.Expect(alive.windows == expected, std::to_string(alive.windows) +
+                                          " windows alive, the game holds " +
+                                          std::to_string(expected));
+  r.Expect(headless::FindWindow("frm_Version") == nullptr,
+           "the version window outlived its menu command");
+  // A region handed to a window belongs to it and goes with it.
+  int shaped = 0;
+  for (const headless::WindowInfo& w : headless::Windows()) {
+    shaped += w.hasRegion;
+  }
+  r.Expect(alive.regions == shaped,
+           std::to_string(alive.regions) + " regions alive for " +
+               std::to_string(shaped) + " shaped windows");
+}
+
+}  // namespace
+
+bool IsKnownState(const std::string& state) {
+  static const char* const kStates[] = {
+      "start-dlg", "game", "SET0", "SET1",      "SET2", "SET3",
+      "MAIN",      "BOM0", "BOM1", "BOM2",      "BOM3", "BOM4",
+      "BOM5",      "BOM6", "FIRE", "game-over", "end"};
+  return std::find(std::begin(kStates), std::end(kStates), state) !=
+         std::end(kStates);
+}
+
+PassStart Snapshot() {
+  PassStart s;
+  s.state = GameState;
+  s.score = pmk::Score;
+  s.stage = pmk::Stage;
+  s.playerAfter = pmk::PlayerBoard;
+  s.enemyAfter = pmk::EnemyBoard;
+  if (s.state != "FIRE") return s;
+  // Aiming never picks a hit or missed cell, and no cell twice a turn.
+  for (int p : pmk::PlayerBombs) {
+    if (p < 0 || p >= pmk::kBoardCells) continue;
+    std::string& m = s.enemyAfter[p];
+    if (IsShip(m)) {
+      m = pmk::kHit;
+      ++s.hits;
+    } else if (m == pmk::kWater) {
+      m = pmk::kMiss;
+    }
+  }
+  for (int p : pmk::EnemyBombs) {
+    if (p < 0 || p >= pmk::kBoardCells) continue;
+    std::string& m = s.playerAfter[p];
+    if (IsShip(m)) {
+      m = pmk::kHit;
+    } else if (m == pmk::kWater) {
+      m = pmk::kMiss;
+    }
+  }
+  return s;
+}
+
+bool Resolved(const PassStart& before) {
+  return before.state == "FIRE" &&
+         (GameState == "MAIN" || GameState == "game" ||
+          GameState == "game-over");
+}
+
+std::vector<std::string> CheckAfterPass(const PassStart& before) {
+  std::vector<std::string> lines;
+  Report r(lines);
+  r.Expect(IsKnownState(GameState), "unknown state \"" + GameState + "\"");
+
+  const int cells = pmk::PlayerCells.Count();
+  r.Expect((cells == 0 || cells == pmk::kBoardCells) &&
+               pmk::EnemyCells.Count() == cells,
+           std::to_string(cells) + "/" +
+               std::to_string(pmk::EnemyCells.Count()) + " cells");
+  const bool inStage = CountIn(GameState, "SET") >= 0 ||
+                       CountIn(GameState, "BOM") >= 0 || GameState == "MAIN" ||
+                       GameState == "FIRE" ||
+                       (GameState == "game-over" && Resolved(before));
+  r.Expect(inStage == (cells > 0),
+           GameState + (cells > 0 ? " with boards" : " without boards"));
+  if (cells == pmk::kBoardCells && pmk::EnemyCells.Count() == cells) {
+    CheckBoardsExist(r);
+  } else if (cells == 0) {
+    CheckNoBoards(r);
+  }
+  r.Expect(!pmk::frmStart::Exists() || GameState == "start-dlg",
+           "start button in " + GameState);
+
+  CheckCounters(r, before);
+  CheckBombs(r);
+  CheckScore(r, before);
+  CheckWindows(r);
+  if (GameState == "MAIN" && !Resolved(before)) {
+    // The fleet just placed is sized by the stage reached.
+    const int middles = std::min(pmk::Stage + 5, 40);
+    r.Expect(pmk::CountMiddles(pmk::EnemyBoard) == middles,
+             "stage " + std::to_string(pmk::Stage) + " fleet with " +
+                 std::to_string(pmk::CountMiddles(pmk::EnemyBoard)) +
+                 " middles");
+  }
+  return lines;
+}
+
+}  // namespace soak
