@@ -22,5 +22,26 @@ TEST_F(StartButtonTest, IsCutToItsOutlineAndShowsItsPicture) {
   EXPECT_EQ(WaitForPicture(*button, outline, pmk::StartButtonGrid()), "");
 }
 
+// At 144 dots per inch a pixel is 10 twips: the window takes 1200 x 315
+// twips in pixels of that size (120 x 32, halves to even), while its outline
+// keeps its 80 x 21 pixels. The toolkit must not scale on top of that.
+TEST_F(StartButtonTest, AtAHigherDpiTheWindowGrowsAndTheOutlineKeepsItsPixels) {
+  server().SetResources("Xft.dpi:\t144\n");
+  StartGame();
+  std::optional<TopWindow> button;
+  WaitFor([&] {
+    button = server().FindWindow(
+        [](const TopWindow& w) { return w.x == 0 && w.shaped; });
+    return button.has_value() || !game().Running();
+  });
+  ASSERT_TRUE(button) << Listing();
+  EXPECT_EQ(button->width, 120);
+  EXPECT_EQ(button->height, 32);
+  EXPECT_EQ(button->y, kBottom - 32);  // 7680 - 315 twips: 736.5, to 736
+  const Mask outline = CellShapeMask(11, 120, 32);
+  EXPECT_EQ(button->ShapeMask(), outline)
+      << button->ShapeMask().Compare(outline);
+}
+
 }  // namespace
 }  // namespace e2e::game

@@ -269,6 +269,8 @@ XServer::XServer(int width, int height, const std::string& logPath)
       "-screen",
       "0",
       std::to_string(width) + "x" + std::to_string(height) + "x24",
+      "-dpi",
+      "96",
       "-nolisten",
       "tcp",
       "-noreset"};
@@ -495,6 +497,14 @@ void XServer::SetWorkArea(int x, int y, int width, int height) const {
                   XInternAtom(display_, "_NET_WORKAREA", False), XA_CARDINAL,
                   32, PropModeReplace,
                   reinterpret_cast<const unsigned char*>(area), 4);
+  XSync(display_, False);
+}
+
+void XServer::SetResources(const std::string& resources) const {
+  XChangeProperty(display_, DefaultRootWindow(display_), XA_RESOURCE_MANAGER,
+                  XA_STRING, 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(resources.data()),
+                  static_cast<int>(resources.size()));
   XSync(display_, False);
 }
 

@@ -99,8 +99,9 @@ inline constexpr int kLeftButton = 1;
 inline constexpr int kMiddleButton = 2;
 inline constexpr int kRightButton = 3;
 
-// A private Xvfb server and one connection to it. The server gets a free
-// display number of its own (-displayfd), so tests may run in parallel.
+// A private Xvfb server and one connection to it: 24-bit colour at 96 dots
+// per inch (15 twips a pixel). The server gets a free display number of its
+// own (-displayfd), so tests may run in parallel.
 class XServer {
  public:
   // Whether an Xvfb binary is on the PATH at all.
@@ -143,6 +144,10 @@ class XServer {
   // Sets the root window's _NET_WORKAREA, as a desktop with a panel does;
   // Xvfb starts without one (the whole screen is usable).
   void SetWorkArea(int x, int y, int width, int height) const;
+
+  // Replaces the root window's resource database (RESOURCE_MANAGER), as
+  // xrdb does: "Xft.dpi:\t144\n" makes toolkits take 144 dots per inch.
+  void SetResources(const std::string& resources) const;
 
   // The window that has the keyboard focus (0 for none or PointerRoot).
   XId FocusedWindow() const;
