@@ -124,24 +124,41 @@ void DrawPicture(::HDC dc, const platform::PictureRec* p, int x, int y,
   ::DeleteDC(source);
 }
 
-void DrawLine(::HDC dc, const DrawnLine& line) {
+// A line with both end points drawn. Horizontal and vertical lines grow
+// down and to the right of their path, so a 2-pixel rule drawn one pixel
+// below a 1-pixel one lies just beneath it; any other line is drawn with a
+// square-capped pen.
+void DrawLine(::HDC dc, const Drawing& line) {
   const ::COLORREF color = ToColorRef(line.rgb);
-  ::HPEN pen;
-  if (line.width <= 1) {
-    pen = ::CreatePen(PS_SOLID, 1, color);
-  } else {
-    const ::LOGBRUSH brush{BS_SOLID, color, 0};
-    pen = ::ExtCreatePen(
-        PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE | PS_JOIN_MITER,
-        static_cast<::DWORD>(line.width), &brush, 0, nullptr);
+  const int width = std::max(1, line.width);
+  if (line.x1 == line.x2 || line.y1 == line.y2) {
+    const int left = std::min(line.x1, line.x2);
+    const int top = std::min(line.y1, line.y2);
+    const bool horizontal = line.y1 == line.y2;
+    const ::RECT r{left, top,
+                   horizontal ? std::max(line.x1, line.x2) + 1 : left + width,
+                   horizontal ? top + width : std::max(line.y1, line.y2) + 1};
+    ::HBRUSH brush = ::CreateSolidBrush(color);
+    ::FillRect(dc, &r, brush);
+    ::DeleteObject(brush);
+    return;
   }
+  const ::LOGBRUSH brush{BS_SOLID, color, 0};
+  ::HPEN pen =
+      ::ExtCreatePen(PS_GEOMETRIC | PS_SOLID | PS_ENDCAP_SQUARE | PS_JOIN_MITER,
+                     static_cast<::DWORD>(width), &brush, 0, nullptr);
   ::HGDIOBJ old = ::SelectObject(dc, pen);
   ::MoveToEx(dc, line.x1, line.y1, nullptr);
   ::LineTo(dc, line.x2, line.y2);
   ::SelectObject(dc, old);
   ::DeleteObject(pen);
-  // LineTo leaves out the end point; the interface includes it.
-  if (line.width <= 1) ::SetPixelV(dc, line.x2, line.y2, color);
+}
+
+void DrawText(::HDC dc, const Drawing& text) {
+  ::SelectObject(dc, FontHandle(text.font));
+  ::SetTextColor(dc, ToColorRef(text.rgb));
+  ::TextOutW(dc, text.x1, text.y1, text.text.c_str(),
+             static_cast<int>(text.text.size()));
 }
 
 }  // namespace
@@ -191,20 +208,22 @@ void Paint(WindowRec* w, ::HDC dc) {
   ::HBITMAP bitmap = ::CreateCompatibleBitmap(dc, width, height);
   ::HGDIOBJ oldBitmap = ::SelectObject(canvas, bitmap);
 
-  ::HBRUSH back = ::CreateSolidBrush(ToColorRef(w->backColor));
+  const bool own = w->hasBackColor || w->kind == platform::WindowKind::Popup;
+  ::HBRUSH back = ::CreateSolidBrush(own ? ToColorRef(w->backColor)
+                                         : ::GetSysColor(COLOR_BTNFACE));
   ::FillRect(canvas, &client, back);
   ::DeleteObject(back);
   DrawPicture(canvas, w->picture, 0, 0, width, height);
 
   ::SetBkMode(canvas, TRANSPARENT);
   ::HGDIOBJ oldFont = ::GetCurrentObject(canvas, OBJ_FONT);
-  for (const DrawnText& text : w->texts) {
-    ::SelectObject(canvas, FontHandle(text.font));
-    ::SetTextColor(canvas, ToColorRef(text.rgb));
-    ::TextOutW(canvas, text.x, text.y, text.text.c_str(),
-               static_cast<int>(text.text.size()));
+  for (const Drawing& d : w->drawings) {
+    if (d.kind == Drawing::Kind::Line) {
+      DrawLine(canvas, d);
+    } else {
+      DrawText(canvas, d);
+    }
   }
-  for (const DrawnLine& line : w->lines) DrawLine(canvas, line);
   for (const ControlRec* c : w->controls) {
     if (c->kind == ControlRec::Kind::Image) {
       DrawPicture(canvas, c->picture, c->left, c->top, c->width, c->height);
@@ -374,8 +393,7 @@ void SetWindowIcon(HWND window, HPICTURE picture) {
 void ClearDrawing(HWND window) {
   WindowRec* w = LiveWindow(window);
   if (!w) return;
-  w->texts.clear();
-  w->lines.clear();
+  w->drawings.clear();
   win32::Invalidate(w);
 }
 
@@ -383,9 +401,14 @@ void DrawTextTwips(HWND window, double x, double y, const std::string& text,
                    const Font& font, std::uint32_t rgb) {
   WindowRec* w = LiveWindow(window);
   if (!w) return;
-  w->texts.push_back(platform::DrawnText{TwipsToPixelsX(x), TwipsToPixelsY(y),
-                                         win32::Widen(text), font,
-                                         rgb & 0xFFFFFFu});
+  win32::Drawing d;
+  d.kind = win32::Drawing::Kind::Text;
+  d.x1 = TwipsToPixelsX(x);
+  d.y1 = TwipsToPixelsY(y);
+  d.text = win32::Widen(text);
+  d.font = font;
+  d.rgb = rgb & 0xFFFFFFu;
+  w->drawings.push_back(std::move(d));
   win32::Invalidate(w);
 }
 
@@ -393,30 +416,48 @@ void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
                    std::uint32_t rgb, int widthPx) {
   WindowRec* w = LiveWindow(window);
   if (!w) return;
-  w->lines.push_back(platform::DrawnLine{
-      TwipsToPixelsX(x1), TwipsToPixelsY(y1), TwipsToPixelsX(x2),
-      TwipsToPixelsY(y2), rgb & 0xFFFFFFu, std::max(1, widthPx)});
+  // Far ends are brought near, as the window clips the line anyway; the
+  // pixel values stay well inside GDI's coordinate range.
+  const auto inRange = [](int px) { return std::clamp(px, -30000, 30000); };
+  win32::Drawing d;
+  d.kind = win32::Drawing::Kind::Line;
+  d.x1 = inRange(TwipsToPixelsX(x1));
+  d.y1 = inRange(TwipsToPixelsY(y1));
+  d.x2 = inRange(TwipsToPixelsX(x2));
+  d.y2 = inRange(TwipsToPixelsY(y2));
+  d.rgb = rgb & 0xFFFFFFu;
+  d.width = std::max(1, widthPx);
+  w->drawings.push_back(d);
   win32::Invalidate(w);
 }
 
 namespace {
 
+// The widest line and the height of all lines, as the game's texts are
+// measured: lines end at "\n".
 ::SIZE MeasureText(const Font& font, const std::string& text) {
   ::SIZE size{0, 0};
+  ::HDC dc = ::GetDC(nullptr);
+  if (dc == nullptr) return size;
+  ::HGDIOBJ old = ::SelectObject(dc, win32::FontHandle(font));
+  ::TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
   const std::wstring wide = win32::Widen(text);
-  if (::HDC dc = ::GetDC(nullptr)) {
-    ::HGDIOBJ old = ::SelectObject(dc, win32::FontHandle(font));
-    if (wide.empty()) {
-      ::TEXTMETRICW metrics{};
-      ::GetTextMetricsW(dc, &metrics);
-      size.cy = metrics.tmHeight;
-    } else {
-      ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()),
-                              &size);
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = std::min(wide.find(L'\n', start), wide.size());
+    ::SIZE line{0, 0};
+    if (end > start) {
+      ::GetTextExtentPoint32W(dc, wide.c_str() + start,
+                              static_cast<int>(end - start), &line);
     }
-    ::SelectObject(dc, old);
-    ::ReleaseDC(nullptr, dc);
+    size.cx = std::max(size.cx, line.cx);
+    size.cy += metrics.tmHeight;
+    if (end == wide.size()) break;
+    start = end + 1;
   }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(nullptr, dc);
   return size;
 }
 

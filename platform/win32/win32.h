@@ -86,17 +86,17 @@ struct ControlRec {
   bool isDefault = false;
 };
 
-struct DrawnText {
-  int x = 0, y = 0;  // pixels, top-left corner
+// Text or a line drawn on a window, kept through repaints until cleared
+// and painted in the order drawn.
+struct Drawing {
+  enum class Kind { Text, Line };
+  Kind kind = Kind::Text;
+  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels: a text's top-left corner,
+                                       // a line's two ends (both drawn)
   std::wstring text;
   Font font;
   std::uint32_t rgb = 0;
-};
-
-struct DrawnLine {
-  int x1 = 0, y1 = 0, x2 = 0, y2 = 0;  // pixels, both ends drawn
-  std::uint32_t rgb = 0;
-  int width = 1;
+  int width = 1;  // a line's, in pixels
 };
 
 struct WindowRec {
@@ -113,9 +113,11 @@ struct WindowRec {
   HPICTURE picture = nullptr;
   ::HICON icon = nullptr;  // owned, made from the icon picture
   HCURSOR cursor = nullptr;
+  // Without a colour of its own a Popup is white and a Dialog takes the
+  // system's dialog colour, as a forms toolkit's dialog does.
+  bool hasBackColor = false;
   std::uint32_t backColor = 0xFFFFFF;
-  std::vector<DrawnText> texts;
-  std::vector<DrawnLine> lines;
+  std::vector<Drawing> drawings;
   std::vector<ControlRec*> controls;  // creation order
   MouseDownHandler onDown;
   ClickHandler onClick, onClose;
@@ -140,8 +142,7 @@ struct MenuRec {
 namespace win32 {
 
 using platform::ControlRec;
-using platform::DrawnLine;
-using platform::DrawnText;
+using platform::Drawing;
 using platform::WindowRec;
 
 struct State {

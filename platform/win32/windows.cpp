@@ -225,6 +225,7 @@ void EnableWindow(HWND window, bool enabled) {
 void SetWindowBackColor(HWND window, std::uint32_t rgb) {
   WindowRec* w = LiveWindow(window);
   if (!w) return;
+  w->hasBackColor = true;
   w->backColor = rgb & 0xFFFFFFu;
   win32::Invalidate(w);
 }

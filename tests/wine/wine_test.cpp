@@ -95,27 +95,29 @@ class WineTest : public WineGameTest {
     return out.str();
   }
 
-  // Clicks a cell inside its outline and waits until it shows `look`.
+  // Clicks a cell inside its outline and waits until it no longer shows
+  // `before`; returns what it shows then, or a failure.
   ::testing::AssertionResult ClickCell(Board board, int position,
-                                       const std::string& look) {
+                                       const std::string& before,
+                                       int* after = nullptr) {
     const auto stack = server().MappedWindows();
     const auto cell = CellWindow(stack, board, position);
     if (!cell) return ::testing::AssertionFailure() << "no cell " << position;
     const auto at = PointIn(*cell, 0, kCellSize);
     if (!at) return ::testing::AssertionFailure() << "cell has no pixel";
     server().Click(at->first, at->second);
-    const int want = LookIndex(look);
-    int seen = game::kNoLook;
+    const int old = LookIndex(before);
+    int seen = old;
     if (WaitFor([&] {
           seen = game::ReadBoard(server(), board).at(position);
-          return seen == want;
+          return seen != old && seen != game::kNoLook;
         })) {
+      if (after) *after = seen;
       return ::testing::AssertionSuccess();
     }
     return ::testing::AssertionFailure()
-           << "cell " << position << " shows "
-           << (seen >= 0 ? CellLooks()[seen].name : "nothing known")
-           << " after the click, not " << look;
+           << "cell " << position << " still shows " << before
+           << " after the click";
   }
 
   // Plays until the game is lost, as a player who aims blindly: the ships
@@ -160,7 +162,9 @@ class WineTest : public WineGameTest {
             const auto looks = game::ReadBoard(server(), Board::Computer);
             for (int p = 0; p < 50; ++p) {
               if (looks[p] != water) continue;
-              auto clicked = ClickCell(Board::Computer, p, "aimed");
+              // The last bomb of a turn is resolved at once: the cell may
+              // show the blast or the splash by the time it is read.
+              auto clicked = ClickCell(Board::Computer, p, "water");
               if (!clicked) {
                 problem = clicked.message();
                 return true;
@@ -180,7 +184,13 @@ class WineTest : public WineGameTest {
               if (std::all_of(looks.begin() + 10 * r,
                               looks.begin() + 10 * r + 4,
                               [&](int l) { return l == water; })) {
-                auto clicked = ClickCell(Board::Player, 10 * r, "bow");
+                int look = game::kNoLook;
+                auto clicked = ClickCell(Board::Player, 10 * r, "water", &look);
+                if (clicked && look != bow) {
+                  clicked = ::testing::AssertionFailure()
+                            << "cell " << 10 * r << " shows "
+                            << CellLooks()[look].name << ", not a bow";
+                }
                 if (!clicked) {
                   problem = clicked.message();
                   return true;
@@ -251,7 +261,7 @@ TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
   ASSERT_TRUE(WaitFor([&] {
     return game::BalloonPieces(server().MappedWindows()).size() == 3;
   })) << Listing();
-  ASSERT_TRUE(ClickCell(Board::Player, 0, "bow"));
+  ASSERT_TRUE(ClickCell(Board::Player, 0, "water"));
   EXPECT_TRUE(WaitFor([&] {
     looks = game::LookNames(game::ReadBoard(server(), Board::Player), 0, 6);
     return looks == "bow, first middle, second middle, stern, water, water";
