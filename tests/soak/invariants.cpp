@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
@@ -52,9 +53,16 @@ int CountAimed(bool enemy) {
 class Report {
  public:
   explicit Report(std::vector<std::string>& lines) : lines_(lines) {}
-  // Notes `what` unless `ok`.
-  void Expect(bool ok, const std::string& what) {
-    if (!ok) lines_.push_back(what);
+  // Notes `what` unless `ok`. In the checks of every cell `what` is a
+  // callable, so the text is only made for a failure.
+  template <typename What>
+  void Expect(bool ok, What&& what) {
+    if (ok) return;
+    if constexpr (std::is_invocable_v<What>) {
+      lines_.push_back(what());
+    } else {
+      lines_.push_back(std::string(what));
+    }
   }
 
  private:
@@ -67,21 +75,23 @@ void CheckCaptions(Report& r, const char* side, const pmk::Board& board,
                    int position, const std::string& caption) {
   const std::string& entry = board[position];
   const bool aimed = caption == pmk::kAimed && pmk::IsAimable(entry);
-  r.Expect(caption == entry || aimed,
-           std::string(side) + " cell " + std::to_string(position) +
-               ": caption \"" + caption + "\", board \"" + entry + "\"");
+  r.Expect(caption == entry || aimed, [&] {
+    return std::string(side) + " cell " + std::to_string(position) +
+           ": caption \"" + caption + "\", board \"" + entry + "\"";
+  });
 }
 
 void CheckBoardsExist(Report& r) {
   for (int k = 1; k <= pmk::kBoardCells; ++k) {
     const auto& left = pmk::PlayerCells.Item(k);
     const auto& right = pmk::EnemyCells.Item(k);
-    r.Expect(left->Index == k - 1 && right->Index == k - 1,
-             "cell item " + std::to_string(k) + " has Index " +
-                 std::to_string(left->Index) + "/" +
-                 std::to_string(right->Index));
-    r.Expect(platform::IsWindow(left->hWnd) && platform::IsWindow(right->hWnd),
-             "cell item " + std::to_string(k) + " has no window");
+    r.Expect(left->Index == k - 1 && right->Index == k - 1, [&] {
+      return "cell item " + std::to_string(k) + " has Index " +
+             std::to_string(left->Index) + "/" + std::to_string(right->Index);
+    });
+    r.Expect(
+        platform::IsWindow(left->hWnd) && platform::IsWindow(right->hWnd),
+        [&] { return "cell item " + std::to_string(k) + " has no window"; });
     CheckCaptions(r, "player", pmk::PlayerBoard, k - 1, left->LBLL.Caption);
     CheckCaptions(r, "computer", pmk::EnemyBoard, k - 1, right->LBLR.Caption);
   }
@@ -213,7 +223,8 @@ void CheckScore(Report& r, const PassStart& before) {
   }
 }
 
-// Every live window is one the game holds; no region is left without one.
+// Every live window is one the game holds. (Regions are counted between
+// games, where none may be left.)
 void CheckWindows(Report& r) {
   const int expected = pmk::frmMenu::Exists() + pmk::frmStart::Exists() +
                        pmk::frmCtrl::Exists() + pmk::frmL::Exists() +
@@ -225,14 +236,6 @@ void CheckWindows(Report& r) {
                                           std::to_string(expected));
   r.Expect(headless::FindWindow("frm_Version") == nullptr,
            "the version window outlived its menu command");
-  // A region handed to a window belongs to it and goes with it.
-  int shaped = 0;
-  for (const headless::WindowInfo& w : headless::Windows()) {
-    shaped += w.hasRegion;
-  }
-  r.Expect(alive.regions == shaped,
-           std::to_string(alive.regions) + " regions alive for " +
-               std::to_string(shaped) + " shaped windows");
 }
 
 }  // namespace

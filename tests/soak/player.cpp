@@ -1,5 +1,7 @@
 #include "tests/soak/player.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "board/cells.h"
@@ -32,13 +34,55 @@ bool OnCloseMark(int x, int y, const Strip& strip) {
   return x >= 50 && x < 84 && y >= strip.bottom - 25 && y < strip.bottom + 2;
 }
 
-// A click at a pixel of the cell's outline, if the cell exists when the
-// input is due; queued for the next pump.
+// A pixel of the window's outline where the window itself takes a press
+// (neighbouring cells overlap; their outlines keep them apart), nearest
+// the middle first. The shared fixture's search looks at every pixel;
+// this one stops at the first that works, which keeps a long run short.
+bool PixelOnTop(platform::HWND window, int* x, int* y) {
+  const headless::WindowInfo info = headless::Info(window);
+  std::vector<platform::Rect> rects = info.region;
+  if (!info.hasRegion) rects = {{0, 0, info.width, info.height}};
+  std::vector<std::pair<int, int>> pixels;
+  for (const platform::Rect& r : rects) {
+    for (int py = r.top; py < r.bottom; ++py) {
+      for (int px = r.left; px < r.right; ++px) pixels.push_back({px, py});
+    }
+  }
+  const auto distance = [&](const std::pair<int, int>& p) {
+    const int dx = 2 * p.first - info.width;
+    const int dy = 2 * p.second - info.height;
+    return dx * dx + dy * dy;
+  };
+  const auto nearer = [&](const auto& a, const auto& b) {
+    return distance(a) < distance(b);
+  };
+  // Mostly the pixel nearest the middle takes it; sort only when not.
+  const auto best = std::min_element(pixels.begin(), pixels.end(), nearer);
+  if (best != pixels.end() &&
+      headless::WindowAt(info.left + best->first, info.top + best->second) ==
+          window) {
+    *x = best->first;
+    *y = best->second;
+    return true;
+  }
+  std::stable_sort(pixels.begin(), pixels.end(), nearer);
+  for (const auto& [px, py] : pixels) {
+    if (headless::WindowAt(info.left + px, info.top + py) == window) {
+      *x = px;
+      *y = py;
+      return true;
+    }
+  }
+  return false;
+}
+
+// A click on the cell, if it exists when the click is queued; dispatched
+// by the next pump.
 void ClickCellNow(Side side, int position) {
   const platform::HWND cell = pmktest::Cell(side, position);
   int x = 0;
   int y = 0;
-  if (cell == nullptr || !pmktest::PixelInOutline(cell, &x, &y)) return;
+  if (cell == nullptr || !PixelOnTop(cell, &x, &y)) return;
   headless::ClickWindow(cell, x, y);
 }
 
@@ -49,7 +93,7 @@ void PressPanelNow() {
   const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
   int x = 0;
   int y = 0;
-  if (!pmktest::PixelInOutline(panel, &x, &y)) return;
+  if (!PixelOnTop(panel, &x, &y)) return;
   headless::PressWindow(panel, x, y, platform::kRightButton);
 }
 
@@ -171,17 +215,18 @@ void Player::SensibleMove() {
   if (state.rfind("SET", 0) == 0 && count > 0) {
     const std::vector<int> places = FreeShipPlaces();
     if (!places.empty() && Chance(0.85)) {
-      pmktest::ClickCell(Side::Player, places[Uniform(0, places.size() - 1)]);
+      ClickCellNow(Side::Player,
+                   places[Uniform(0, static_cast<int>(places.size()) - 1)]);
     } else if (Chance(0.6)) {
-      pmktest::ClickCell(Side::Player, Uniform(0, 49));
+      ClickCellNow(Side::Player, Uniform(0, 49));
     }
   } else if (state.rfind("BOM", 0) == 0 && count > 0) {
     const std::vector<int> cells = AimableCells();
     if (!cells.empty() && Chance(0.85)) {
-      pmktest::ClickCell(Side::Enemy, cells[Uniform(0, cells.size() - 1)]);
+      ClickCellNow(Side::Enemy,
+                   cells[Uniform(0, static_cast<int>(cells.size()) - 1)]);
     } else if (Chance(0.6)) {
-      pmktest::ClickCell(Chance(0.7) ? Side::Enemy : Side::Player,
-                         Uniform(0, 49));
+      ClickCellNow(Chance(0.7) ? Side::Enemy : Side::Player, Uniform(0, 49));
     }
   }
 }
