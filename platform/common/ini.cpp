@@ -24,10 +24,12 @@
 // rewritten (a write would lose what it holds); binary bytes read as lines
 // that match nothing and pass through a write unchanged.
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <string_view>
@@ -45,6 +47,7 @@
 #endif
 #include <windows.h>
 #else
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -115,10 +118,27 @@ std::string TempPathFor(const std::string& path) {
 
 #ifdef _WIN32
 
+// The path for the system's wide calls. Paths come from ExeFolder, which
+// gives UTF-8, so a folder with non-ASCII letters (a Japanese user name)
+// is found; a path that is not UTF-8 is taken in the ANSI code page.
+std::wstring WidePath(const std::string& path) {
+  const int size = static_cast<int>(path.size());
+  UINT codePage = CP_UTF8;
+  int n = ::MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, path.data(),
+                                size, nullptr, 0);
+  if (n == 0 && size != 0) {
+    codePage = CP_ACP;
+    n = ::MultiByteToWideChar(codePage, 0, path.data(), size, nullptr, 0);
+  }
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(codePage, 0, path.data(), size, wide.data(), n);
+  return wide;
+}
+
 Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts) {
   bytes->clear();
   HANDLE file =
-      ::CreateFileA(path.c_str(), GENERIC_READ,
+      ::CreateFileW(WidePath(path).c_str(), GENERIC_READ,
                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
@@ -153,8 +173,8 @@ bool ReplaceFile(const std::string& path, const std::string& bytes,
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE;
        ++attempt) {
     temp = TempPathFor(path);
-    file = ::CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                         FILE_ATTRIBUTE_NORMAL, nullptr);
+    file = ::CreateFileW(WidePath(temp).c_str(), GENERIC_WRITE, 0, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE && ::GetLastError() != ERROR_FILE_EXISTS)
       return false;
   }
@@ -167,9 +187,9 @@ bool ReplaceFile(const std::string& path, const std::string& bytes,
   ::CloseHandle(file);
   if (ok && g_failBeforeRename) return false;
   if (!ok ||
-      !::MoveFileExA(temp.c_str(), path.c_str(),
+      !::MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    ::DeleteFileA(temp.c_str());
+    ::DeleteFileW(WidePath(temp).c_str());
     return false;
   }
   return true;
@@ -241,6 +261,40 @@ Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts) {
   return result;
 }
 
+// Whether `name` is one of our temporary files for the file named `base`:
+// "." + base + "." + six letters or digits (see TempPathFor).
+bool IsTempName(std::string_view name, std::string_view base) {
+  if (name.size() != base.size() + 8 || name[0] != '.' ||
+      name.substr(1, base.size()) != base || name[base.size() + 1] != '.')
+    return false;
+  for (char c : name.substr(base.size() + 2))
+    if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+  return true;
+}
+
+// A writer killed between creating its temporary file and the rename leaves
+// that file behind. After a write has gone through, remove such leftovers
+// once they are old enough that no live writer can still own them.
+void RemoveStaleTemps(const std::string& path) {
+  constexpr time_t kStaleSeconds = 10 * 60;
+  const std::string folder = FolderOf(path);
+  const std::size_t slash = path.find_last_of(kSeparators);
+  const std::string base =
+      slash == std::string::npos ? path : path.substr(slash + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return;
+  const time_t now = ::time(nullptr);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!IsTempName(entry->d_name, base)) continue;
+    struct stat info;
+    if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) ==
+            0 &&
+        S_ISREG(info.st_mode) && now - info.st_mtime > kStaleSeconds)
+      ::unlinkat(::dirfd(dir), entry->d_name, 0);
+  }
+  ::closedir(dir);
+}
+
 bool ReplaceFile(const std::string& path, const std::string& bytes,
                  const FileFacts& facts) {
   // A file its owner made read-only stays as it is, as on Windows.
@@ -274,6 +328,7 @@ bool ReplaceFile(const std::string& path, const std::string& bytes,
     Sync(folder);
     ::close(folder);
   }
+  RemoveStaleTemps(path);
   return true;
 }
 

@@ -1,5 +1,6 @@
 // The profile calls on real files: what a read finds, what a write changes
 // (only the bytes of its own line), and that a file is never torn or lost.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -275,6 +276,29 @@ TEST_F(IniTest, WriteStoppedBeforeTheRenameLeavesTheOldFileWhole) {
   EXPECT_TRUE(Put("Data", "HISCORE1", "2005/01/01 00:00:00,999"));
   EXPECT_EQ(Get("Data", "HISCORE1"), "2005/01/01 00:00:00,999");
   EXPECT_EQ(Get("Data", "HISCORE2"), "x,5");
+}
+
+// Leftovers of writers killed before their rename go once they are old;
+// a fresh one may belong to a live writer and stays, and so does every
+// file that merely looks alike.
+TEST_F(IniTest, GoodWriteRemovesOnlyStaleLeftoverTemporaries) {
+  WriteBytes(file_, "[Data]\r\nK=1\r\n");
+  const std::string stale = folder_ / ".PMK.ini.Ab3dE9";
+  const std::string fresh = folder_ / ".PMK.ini.Zz0000";
+  const std::string other = folder_ / ".PMK.ini.toolong1";
+  const std::string foreign = folder_ / ".OTHER.ini.Ab3dE9";
+  for (const auto& f : {stale, fresh, other, foreign}) WriteBytes(f, "x");
+  const timespec hourAgo[2] = {{::time(nullptr) - 3600, 0},
+                               {::time(nullptr) - 3600, 0}};
+  for (const auto& f : {stale, other, foreign})
+    ASSERT_EQ(::utimensat(AT_FDCWD, f.c_str(), hourAgo, 0), 0);
+
+  ASSERT_TRUE(Put("Data", "K", "2"));
+  EXPECT_FALSE(Exists(stale));
+  EXPECT_TRUE(Exists(fresh));
+  EXPECT_TRUE(Exists(other));
+  EXPECT_TRUE(Exists(foreign));
+  EXPECT_EQ(Get("Data", "K"), "2");
 }
 
 TEST_F(IniTest, KeepsTheFileMode) {
