@@ -1,0 +1,640 @@
+// The real game on a private Xvfb server: the time from exec to the start
+// button, processor use in the three waiting states beside a polling loop,
+// the time from the press on the warship to the boards, memory in a stage,
+// and (in a child on the same server) the accuracy of Wait.
+//
+// Windows are seen as the X server reports them: this program selects
+// SubstructureNotify on the root before it starts the game and stamps each
+// CreateNotify, ConfigureNotify and MapNotify with the steady clock as it
+// reads it, so a mapping is timed to the event, not to a polling period.
+//
+// Usage: pmk_bench_x <pmk> <pmk_bench_busy_loop> <pmk_bench_wait> [runs]
+//                    [parts]
+// parts: a comma-separated choice of stage, idle, wait (default all).
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/figures.h"
+#include "shapes/pictures.h"
+#include "tests/e2e/game_view.h"
+#include "tests/e2e/xharness.h"
+
+// Xlib last: its macros (None, Bool, Status) would clash with the headers
+// above.
+#include <X11/Xlib.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+using e2e::Process;
+using e2e::TopWindow;
+using e2e::XServer;
+namespace game = e2e::game;
+
+double MillisBetween(Clock::time_point from, Clock::time_point to) {
+  return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// ---------------------------------------------------------------------------
+// The root's children as the server reports them
+
+struct SeenWindow {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool mapped = false;
+  Clock::time_point mappedAt;  // the latest MapNotify
+};
+
+class RootWatch {
+ public:
+  explicit RootWatch(Display* display) : display_(display) {
+    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
+    XSync(display_, False);
+  }
+  ~RootWatch() {
+    XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
+    XSync(display_, False);
+    Drain();
+  }
+  RootWatch(const RootWatch&) = delete;
+  RootWatch& operator=(const RootWatch&) = delete;
+
+  // Handles events as they arrive until `done` holds (checked after every
+  // batch) or `limit` has passed; returns whether it held.
+  bool Until(const std::function<bool()>& done,
+             std::chrono::milliseconds limit = e2e::kPatience) {
+    const Clock::time_point deadline = Clock::now() + limit;
+    for (;;) {
+      Drain();
+      if (done()) return true;
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - Clock::now());
+      if (left.count() <= 0) return false;
+      pollfd p{ConnectionNumber(display_), POLLIN, 0};
+      poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
+    }
+  }
+
+  const std::map<Window, SeenWindow>& windows() const { return windows_; }
+
+  // Windows mapped at or after `since` with the size, and the latest of
+  // their mapping times.
+  int CountMapped(Clock::time_point since, int width, int height,
+                  Clock::time_point* latest) const {
+    int n = 0;
+    for (const auto& [id, w] : windows_) {
+      if (!w.mapped || w.mappedAt < since || w.width != width ||
+          w.height != height) {
+        continue;
+      }
+      ++n;
+      if (latest && w.mappedAt > *latest) *latest = w.mappedAt;
+    }
+    return n;
+  }
+
+ private:
+  void Drain() {
+    while (XPending(display_) > 0) {
+      XEvent e;
+      XNextEvent(display_, &e);
+      const Clock::time_point now = Clock::now();
+      switch (e.type) {
+        case CreateNotify: {
+          SeenWindow& w = windows_[e.xcreatewindow.window];
+          w.x = e.xcreatewindow.x;
+          w.y = e.xcreatewindow.y;
+          w.width = e.xcreatewindow.width;
+          w.height = e.xcreatewindow.height;
+          break;
+        }
+        case ConfigureNotify: {
+          SeenWindow& w = windows_[e.xconfigure.window];
+          w.x = e.xconfigure.x;
+          w.y = e.xconfigure.y;
+          w.width = e.xconfigure.width;
+          w.height = e.xconfigure.height;
+          break;
+        }
+        case MapNotify: {
+          SeenWindow& w = windows_[e.xmap.window];
+          w.mapped = true;
+          w.mappedAt = now;
+          break;
+        }
+        case UnmapNotify:
+          windows_[e.xunmap.window].mapped = false;
+          break;
+        case DestroyNotify:
+          windows_.erase(e.xdestroywindow.window);
+          break;
+        default:
+          break;
+      }
+    }
+  }
+
+  Display* display_;
+  std::map<Window, SeenWindow> windows_;
+};
+
+// ---------------------------------------------------------------------------
+// The game's process
+
+struct Memory {
+  double rssMiB = 0, hwmMiB = 0;
+};
+
+Memory ReadMemory(int pid) {
+  Memory m;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    std::istringstream in(line);
+    std::string key;
+    double kB = 0;
+    in >> key >> kB;
+    if (key == "VmRSS:") m.rssMiB = kB / 1024;
+    if (key == "VmHWM:") m.hwmMiB = kB / 1024;
+  }
+  return m;
+}
+
+// Processor time of a process: utime + stime in clock ticks from
+// /proc/<pid>/stat (all threads), and the finer on-processor time and the
+// number of times scheduled from each thread's schedstat.
+struct Cpu {
+  long long ticks = 0;
+  long long runNs = 0;
+  long long slices = 0;
+};
+
+Cpu ReadCpu(int pid) {
+  Cpu c;
+  const std::string base = "/proc/" + std::to_string(pid);
+  std::ifstream stat(base + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)),
+                   std::istreambuf_iterator<char>());
+  // Fields after the command name, which is in parentheses and may hold
+  // spaces: state is field 3, utime 14, stime 15.
+  const std::size_t close = text.rfind(')');
+  if (close != std::string::npos) {
+    std::istringstream in(text.substr(close + 2));
+    std::string field;
+    for (int i = 3; i <= 15 && in >> field; ++i) {
+      if (i == 14 || i == 15) c.ticks += std::atoll(field.c_str());
+    }
+  }
+  std::error_code ec;
+  for (const auto& task :
+       std::filesystem::directory_iterator(base + "/task", ec)) {
+    std::ifstream sched(task.path() / "schedstat");
+    long long run = 0, wait = 0, slices = 0;
+    if (sched >> run >> wait >> slices) {
+      c.runNs += run;
+      c.slices += slices;
+    }
+  }
+  return c;
+}
+
+// Processor use over `seconds` one-second windows, in % of one core.
+struct Idle {
+  std::vector<double> perSecond;  // from clock ticks
+  long long ticks = 0;            // over the whole time
+  double totalPercent = 0;        // from clock ticks
+  double schedPercent = 0;        // from schedstat
+  double wakeupsPerSecond = 0;
+};
+
+Idle MeasureIdle(int pid, int seconds) {
+  const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
+  Idle idle;
+  const Clock::time_point start = Clock::now();
+  const Cpu first = ReadCpu(pid);
+  Cpu last = first;
+  Clock::time_point lastAt = start;
+  for (int i = 1; i <= seconds; ++i) {
+    std::this_thread::sleep_until(start + std::chrono::seconds(i));
+    const Cpu now = ReadCpu(pid);
+    const Clock::time_point at = Clock::now();
+    const double wall = std::chrono::duration<double>(at - lastAt).count();
+    idle.perSecond.push_back(100.0 * (now.ticks - last.ticks) / tick / wall);
+    last = now;
+    lastAt = at;
+  }
+  const double wall = std::chrono::duration<double>(lastAt - start).count();
+  idle.ticks = last.ticks - first.ticks;
+  idle.totalPercent = 100.0 * idle.ticks / tick / wall;
+  idle.schedPercent = 100.0 * (last.runNs - first.runNs) / 1e9 / wall;
+  idle.wakeupsPerSecond = (last.slices - first.slices) / wall;
+  return idle;
+}
+
+void PrintIdle(const std::string& what, const Idle& idle, bool goal) {
+  const bool met = idle.ticks == 0;
+  bench::PrintRow("idle processor use, " + what, "% of a core",
+                  bench::Summarize(idle.perSecond), 1, goal ? "0.0 %" : "",
+                  goal ? bench::Verdict(met) : "",
+                  "10 one-second windows; over 10 s: " +
+                      bench::Fixed(idle.totalPercent, 2) + " % (" +
+                      std::to_string(idle.ticks) + " ticks), on-CPU " +
+                      bench::Fixed(idle.schedPercent, 3) + " %, " +
+                      bench::Fixed(idle.wakeupsPerSecond, 1) + " wakeups/s");
+}
+
+class Bench {
+ public:
+  Bench(XServer& server, std::string pmk, std::string folder)
+      : server_(server), pmk_(std::move(pmk)), folder_(std::move(folder)) {}
+
+  std::vector<std::string> Env() const {
+    return e2e::Environment({{"DISPLAY", server_.DisplayName()},
+                             {"WAYLAND_DISPLAY", std::nullopt},
+                             {"QT_QPA_PLATFORM", std::nullopt}});
+  }
+
+  std::unique_ptr<Process> Launch() {
+    auto p = std::make_unique<Process>(std::vector<std::string>{pmk_}, folder_,
+                                       Env(), folder_ + "/pmk.out",
+                                       folder_ + "/pmk.err");
+    return p->started() ? std::move(p) : nullptr;
+  }
+
+  // The start button's window once its pixels show the picture.
+  std::optional<TopWindow> WaitPainted(Clock::time_point* paintedAt) {
+    const e2e::Mask outline =
+        game::CellShapeMask(11, game::kStartWidth, game::kStartHeight);
+    std::optional<TopWindow> painted;
+    const Clock::time_point deadline = Clock::now() + e2e::kPatience;
+    while (Clock::now() < deadline) {
+      const auto stack = server_.MappedWindows();
+      const auto button = game::WindowAt(stack, game::StartButtonPlace(),
+                                         game::kStartWidth, game::kStartHeight);
+      if (button &&
+          game::CompareWithPicture(*button, outline, pmk::StartButtonGrid(),
+                                   XServer::VisibleMask(*button, stack),
+                                   server_.Grab(*button))
+              .empty()) {
+        *paintedAt = Clock::now();
+        return button;
+      }
+      std::this_thread::sleep_for(500us);
+    }
+    return std::nullopt;
+  }
+
+  // Clicks a cell of the player's board at its centre and waits until the
+  // cell shows `shape`'s outline.
+  bool ClickPlayerCell(int position, int shape) {
+    const game::Place at = game::CellPlace(game::Board::Player, position);
+    server_.Click(at.x + game::kCellSize / 2, at.y + game::kCellSize / 2);
+    const e2e::Mask outline =
+        game::CellShapeMask(shape, game::kCellSize, game::kCellSize);
+    return e2e::WaitFor([&] {
+      const auto cell = game::CellWindow(server_.MappedWindows(),
+                                         game::Board::Player, position);
+      return cell && cell->ShapeMask() == outline;
+    });
+  }
+
+  // Waits for the balloon's three pieces, over the computer's board when
+  // `overComputer`.
+  bool WaitBalloon(bool overComputer) {
+    const int computerLeft = game::CellPlace(game::Board::Computer, 0).x;
+    return e2e::WaitFor([&] {
+      const auto pieces = game::BalloonPieces(server_.MappedWindows());
+      if (pieces.size() != 3) return false;
+      return overComputer == (pieces.front().x >= computerLeft - 20);
+    });
+  }
+
+  void Stop(std::unique_ptr<Process>& game) {
+    if (!game) return;
+    game->Signal(SIGTERM);
+    game->WaitExit(5s);
+    game.reset();
+  }
+
+  struct StageRun {
+    bool ok = false;
+    std::string error;
+    double startupMs = 0, paintedMs = 0, boardsMs = 0, balloonMs = 0;
+    double boardsCpuMs = 0;  // the game's processor time meanwhile
+    Memory atStart, inStage;
+  };
+
+  // One run: exec to the start button, the press to the boards, one ship.
+  StageRun RunStage() {
+    StageRun run;
+    RootWatch watch(server_.display());
+    const Clock::time_point exec = Clock::now();
+    auto game = Launch();
+    if (!game) {
+      run.error = "cannot start " + pmk_;
+      return run;
+    }
+    const game::Place buttonAt = game::StartButtonPlace();
+    Clock::time_point mapped{};
+    const bool up = watch.Until([&] {
+      for (const auto& [id, w] : watch.windows()) {
+        if (w.mapped && w.x == buttonAt.x && w.y == buttonAt.y &&
+            w.width == game::kStartWidth && w.height == game::kStartHeight) {
+          mapped = w.mappedAt;
+          return true;
+        }
+      }
+      return !game->Running();
+    });
+    if (!up || !game->Running()) {
+      run.error = "no start button mapped; pmk: " + game->Stderr();
+      Stop(game);
+      return run;
+    }
+    run.startupMs = MillisBetween(exec, mapped);
+    Clock::time_point painted{};
+    const auto button = WaitPainted(&painted);
+    if (!button) {
+      run.error = "the start button never showed its picture";
+      Stop(game);
+      return run;
+    }
+    run.paintedMs = MillisBetween(exec, painted);
+    std::this_thread::sleep_for(300ms);
+    run.atStart = ReadMemory(game->pid());
+
+    // The press on the warship (window x below 55; (25, 11) is inside).
+    server_.MoveMouse(button->x + 25, button->y + 11);
+    const Cpu before = ReadCpu(game->pid());
+    const Clock::time_point press = Clock::now();
+    server_.ButtonDown(e2e::kLeftButton);
+    server_.ButtonUp(e2e::kLeftButton);
+    Clock::time_point boardsAt = press;
+    const bool boards = watch.Until([&] {
+      Clock::time_point latest = press;
+      const int cells =
+          watch.CountMapped(press, game::kCellSize, game::kCellSize, &latest);
+      const int panels = watch.CountMapped(press, game::kPanelWidth,
+                                           game::kPanelHeight, &latest);
+      boardsAt = latest;
+      return (cells >= 100 && panels >= 1) || !game->Running();
+    });
+    if (!boards || !game->Running()) {
+      run.error = "the boards did not come up";
+      Stop(game);
+      return run;
+    }
+    run.boardsMs = MillisBetween(press, boardsAt);
+    run.boardsCpuMs = (ReadCpu(game->pid()).runNs - before.runNs) / 1e6;
+    // The balloon last: its pieces stand above the top row of cells.
+    const int rowTop = game::CellPlace(game::Board::Player, 0).y;
+    Clock::time_point balloonAt = press;
+    watch.Until([&] {
+      int pieces = 0;
+      for (const auto& [id, w] : watch.windows()) {
+        if (w.mapped && w.mappedAt >= press && w.y + w.height <= rowTop &&
+            w.y > rowTop - 40) {
+          ++pieces;
+          balloonAt = std::max(balloonAt, w.mappedAt);
+        }
+      }
+      return pieces >= 3 || !game->Running();
+    });
+    run.balloonMs = MillisBetween(press, balloonAt);
+
+    if (!WaitBalloon(false) || !ClickPlayerCell(0, 4)) {
+      run.error = "the first ship did not stand";
+      Stop(game);
+      return run;
+    }
+    std::this_thread::sleep_for(300ms);
+    run.inStage = ReadMemory(game->pid());
+    run.ok = true;
+    Stop(game);
+    return run;
+  }
+
+  // The waiting states, 10 s each: the start button, "SET3", "BOM6".
+  bool RunIdle(Idle* start, Idle* set3, Idle* bom6, std::string* error) {
+    auto game = Launch();
+    Clock::time_point painted{};
+    const auto button = game ? WaitPainted(&painted) : std::nullopt;
+    if (!button) {
+      *error = "no start button for the idle run";
+      Stop(game);
+      return false;
+    }
+    std::this_thread::sleep_for(1s);
+    *start = MeasureIdle(game->pid(), 10);
+
+    server_.Click(button->x + 25, button->y + 11);
+    if (!WaitBalloon(false)) {
+      *error = "no stage for the idle run";
+      Stop(game);
+      return false;
+    }
+    std::this_thread::sleep_for(1s);
+    *set3 = MeasureIdle(game->pid(), 10);
+
+    for (int bow : {0, 10, 20}) {
+      if (!ClickPlayerCell(bow, 4)) {
+        *error = "a ship did not stand in the idle run";
+        Stop(game);
+        return false;
+      }
+    }
+    if (!WaitBalloon(true)) {
+      *error = "no bomb instruction in the idle run";
+      Stop(game);
+      return false;
+    }
+    std::this_thread::sleep_for(1s);
+    *bom6 = MeasureIdle(game->pid(), 10);
+    Stop(game);
+    return true;
+  }
+
+ private:
+  XServer& server_;
+  std::string pmk_;
+  std::string folder_;
+};
+
+std::vector<double> Field(const std::vector<Bench::StageRun>& runs,
+                          double Bench::StageRun::*field) {
+  std::vector<double> values;
+  for (const auto& r : runs) values.push_back(r.*field);
+  return values;
+}
+
+std::vector<double> MemoryField(const std::vector<Bench::StageRun>& runs,
+                                Memory Bench::StageRun::*where,
+                                double Memory::*field) {
+  std::vector<double> values;
+  for (const auto& r : runs) values.push_back(r.*where.*field);
+  return values;
+}
+
+void PrintStageRows(const std::vector<Bench::StageRun>& stageRuns, int runs) {
+  const std::string note = std::to_string(runs) + " runs after one warm-up";
+  const bench::Summary startup =
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::startupMs));
+  bench::PrintRow("start-up: exec to start button mapped", "ms", startup, 1,
+                  "<= 60 (median)", bench::Verdict(startup.median <= 60),
+                  note + "; MapNotify on the root");
+  bench::PrintRow(
+      "start-up: exec to start button painted", "ms",
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::paintedMs)), 1, "",
+      "", "its pixels read back every 0.5 ms");
+  const bench::Summary boards =
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::boardsMs));
+  bench::PrintRow("press on warship to 100 cells + panel mapped", "ms", boards,
+                  1, "<= 100 (median)", bench::Verdict(boards.median <= 100),
+                  note + "; XTest press, MapNotify of 12x12 and 73x33");
+  bench::PrintRow(
+      "game's processor time, press to boards mapped", "ms",
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::boardsCpuMs)), 1, "",
+      "", "all its threads, from schedstat, read once the boards stand");
+  bench::PrintRow(
+      "press on warship to balloon mapped", "ms",
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::balloonMs)), 1, "",
+      "", "the stage takes clicks from here");
+  bench::PrintRow("memory at the start button: VmRSS", "MiB",
+                  bench::Summarize(MemoryField(
+                      stageRuns, &Bench::StageRun::atStart, &Memory::rssMiB)),
+                  1, "", "", note);
+  const bench::Summary rss = bench::Summarize(
+      MemoryField(stageRuns, &Bench::StageRun::inStage, &Memory::rssMiB));
+  const bench::Summary hwm = bench::Summarize(
+      MemoryField(stageRuns, &Bench::StageRun::inStage, &Memory::hwmMiB));
+  bench::PrintRow("memory in a stage: VmRSS", "MiB", rss, 1, "< 45 (every run)",
+                  bench::Verdict(rss.max < 45),
+                  "boards built, one ship placed; " + note);
+  bench::PrintRow("memory in a stage: VmHWM (peak)", "MiB", hwm, 1,
+                  "< 45 (every run)", bench::Verdict(hwm.max < 45),
+                  "the peak up to that moment");
+}
+
+// The three waiting states of the game, then the polling loop on the same
+// server, measured the same way.
+bool RunIdle(Bench& bench, XServer& server, const e2e::TempFolder& folder,
+             const std::string& busyLoop) {
+  Idle start, set3, bom6;
+  std::string error;
+  if (!bench.RunIdle(&start, &set3, &bom6, &error)) {
+    std::fprintf(stderr, "pmk_bench_x: %s\n", error.c_str());
+    return false;
+  }
+  PrintIdle("start button", start, true);
+  PrintIdle("SET3 (ship placement)", set3, true);
+  PrintIdle("BOM6 (aiming)", bom6, true);
+
+  {
+    Process busy({busyLoop, "13"}, folder.path(), bench.Env(),
+                 folder.File("busy.out"), folder.File("busy.err"));
+    const bool shown = e2e::WaitFor([&] {
+      return server
+          .FindWindow([](const TopWindow& w) {
+            return w.x == 200 && w.y == 200 && w.width == 80;
+          })
+          .has_value();
+    });
+    if (!shown) {
+      std::fprintf(stderr, "pmk_bench_x: the polling loop showed nothing: %s\n",
+                   busy.Stderr().c_str());
+      return false;
+    }
+    std::this_thread::sleep_for(1s);
+    PrintIdle("polling loop (processEvents in a loop)",
+              MeasureIdle(busy.pid(), 10), false);
+    busy.WaitExit(10s);
+  }
+
+  return true;
+}
+
+// Wait on the Qt backend, on this server.
+bool RunWait(Bench& bench, const e2e::TempFolder& folder,
+             const std::string& waitBench) {
+  {
+    Process wait({waitBench, "50"}, folder.path(), bench.Env(),
+                 folder.File("wait.out"), folder.File("wait.err"));
+    const auto status = wait.WaitExit(120s);
+    if (!status || !status->exited || status->code != 0) {
+      std::fprintf(stderr, "pmk_bench_x: the wait benchmark failed: %s\n",
+                   wait.Stderr().c_str());
+      return false;
+    }
+    std::fputs(wait.Stdout().c_str(), stdout);
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: %s <pmk> <busy-loop program> <wait program> "
+                 "[runs]\n",
+                 argv[0]);
+    return 2;
+  }
+  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
+  const std::string parts = argc > 5 ? argv[5] : "stage,idle,wait";
+  const auto part = [&](const char* name) {
+    return ("," + parts + ",").find(std::string(",") + name + ",") !=
+           std::string::npos;
+  };
+  // The programs start in the bench's folder: paths must not be relative.
+  const std::string busyLoop = std::filesystem::absolute(argv[2]).string();
+  const std::string waitBench = std::filesystem::absolute(argv[3]).string();
+  if (!XServer::Installed()) {
+    std::fputs("pmk_bench_x: Xvfb is not installed\n", stderr);
+    return 1;
+  }
+  e2e::TempFolder folder("pmk-bench");
+  XServer server(game::kScreenWidth, game::kScreenHeight,
+                 folder.File("xvfb.log"));
+  if (!server.ok()) {
+    std::fprintf(stderr, "pmk_bench_x: %s\n", server.error().c_str());
+    return 1;
+  }
+  // The game keeps its high-score file beside itself: run a copy.
+  const std::string pmk = folder.File("pmk");
+  if (!e2e::CopyExecutable(argv[1], pmk)) {
+    std::fprintf(stderr, "pmk_bench_x: cannot copy %s\n", argv[1]);
+    return 1;
+  }
+  Bench bench(server, pmk, folder.path());
+
+  // One run first that is not counted: it brings the libraries and fonts
+  // into the page cache, as on any machine where the game has run before.
+  std::vector<Bench::StageRun> stageRuns;
+  for (int i = 0; part("stage") && i <= runs; ++i) {
+    Bench::StageRun run = bench.RunStage();
+    if (!run.ok) {
+      std::fprintf(stderr, "pmk_bench_x: run %d: %s\n", i, run.error.c_str());
+      return 1;
+    }
+    if (i > 0) stageRuns.push_back(run);
+  }
+  if (part("stage")) PrintStageRows(stageRuns, runs);
+  if (part("idle") && !RunIdle(bench, server, folder, busyLoop)) return 1;
+  if (part("wait") && !RunWait(bench, folder, waitBench)) return 1;
+  return 0;
+}
