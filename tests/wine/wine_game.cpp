@@ -77,8 +77,11 @@ void WineGameTest::TearDown() {
   game_.reset();
 }
 
-void WineGameTest::StartGame() {
-  const std::string exe = folder_.File("pmk.exe");
+void WineGameTest::StartGame(const std::string& subfolder) {
+  exeFolder_ = subfolder.empty() ? folder_.path() : folder_.File(subfolder);
+  std::error_code error;
+  std::filesystem::create_directories(exeFolder_, error);
+  const std::string exe = exeFolder_ + "/pmk.exe";
   ASSERT_TRUE(CopyExecutable(WindowsBinary(), exe))
       << "cannot copy " << WindowsBinary();
   game_ = std::make_unique<Process>(
@@ -122,7 +125,7 @@ std::string WineGameTest::WaitForPicture(const TopWindow& window,
 }
 
 std::string WineGameTest::Ini() const {
-  const std::string path = folder_.File("PMK.ini");
+  const std::string path = exeFolder_ + "/PMK.ini";
   return std::filesystem::exists(path) ? ReadFile(path) : std::string();
 }
 

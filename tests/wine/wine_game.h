@@ -28,9 +28,10 @@ class WineGameTest : public XvfbTest {
   void SetUp() override;
   void TearDown() override;
 
-  // Copies pmk.exe into the test's folder (where it keeps PMK.ini) and
-  // starts it there under Wine.
-  void StartGame();
+  // Copies pmk.exe into the test's folder, or into a folder of that name
+  // inside it, and starts it there under Wine. The game keeps PMK.ini
+  // beside it.
+  void StartGame(const std::string& subfolder = "");
   Process& game() { return *game_; }
   // The start button, once it is mapped where it belongs; fails otherwise.
   std::optional<TopWindow> WaitForStartButton();
@@ -44,6 +45,7 @@ class WineGameTest : public XvfbTest {
 
  private:
   std::vector<std::string> env_;
+  std::string exeFolder_;
   std::unique_ptr<Process> game_;
 };
 

@@ -49,8 +49,8 @@ std::optional<std::pair<int, int>> PointIn(const TopWindow& w, int x0, int x1) {
 class WineTest : public WineGameTest {
  protected:
   // Starts the game and waits for the start button to show its picture.
-  std::optional<TopWindow> StartButton() {
-    StartGame();
+  std::optional<TopWindow> StartButton(const std::string& subfolder = "") {
+    StartGame(subfolder);
     if (HasFatalFailure()) return std::nullopt;
     auto button = WaitForStartButton();
     if (!button) return std::nullopt;
@@ -283,7 +283,9 @@ TEST_F(WineTest, TheCloseMarkEndsTheProgramWithStatusZero) {
 }
 
 TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
-  ASSERT_TRUE(StartButton());
+  // In a folder with a Japanese name, as under a Japanese user's profile:
+  // the path must reach the file system whole.
+  ASSERT_TRUE(StartButton("ゲーム"));
   EXPECT_EQ(Ini(), "") << "a fresh folder has no high-score file";
   const auto button = WaitForStartButton();
   ASSERT_TRUE(button);
