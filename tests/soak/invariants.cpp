@@ -9,6 +9,7 @@
 #include "game/state.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
+#include "tests/support/fixture.h"
 
 namespace soak {
 
@@ -238,6 +239,35 @@ void CheckWindows(Report& r) {
            "the version window outlived its menu command");
 }
 
+// The balloon stands exactly while the player is to place ships or bombs,
+// with the driver's first instruction or the count a click left.
+void CheckBalloon(Report& r) {
+  const bool left = pmk::frmL::Exists();
+  const bool centre = pmk::frmC::Exists();
+  const bool right = pmk::frmR::Exists();
+  r.Expect(left == centre && centre == right, "a balloon in pieces");
+  const std::string text = pmktest::BalloonText();
+  std::vector<std::string> expected;
+  const int ships = CountIn(GameState, "SET");
+  const int bombs = CountIn(GameState, "BOM");
+  if (ships == 3) expected = {"船を3隻セットしてください"};
+  if (ships == 1 || ships == 2) {
+    expected = {"あと" + std::to_string(ships) + "隻セットしてください"};
+  }
+  if (bombs >= 1) {
+    // The driver's instruction until the turn's first bomb is set.
+    expected = {(pmk::PlayerBombs.Empty() ? "爆弾を" : "あと") +
+                std::to_string(bombs) + "発セットしてください"};
+  }
+  if (expected.empty()) {
+    r.Expect(!centre, "balloon \"" + text + "\" in " + GameState);
+  } else {
+    r.Expect(
+        std::find(expected.begin(), expected.end(), text) != expected.end(),
+        "balloon \"" + text + "\" in " + GameState);
+  }
+}
+
 }  // namespace
 
 bool IsKnownState(const std::string& state) {
@@ -314,6 +344,7 @@ std::vector<std::string> CheckAfterPass(const PassStart& before) {
   CheckBombs(r);
   CheckScore(r, before);
   CheckWindows(r);
+  CheckBalloon(r);
   if (GameState == "MAIN" && !Resolved(before)) {
     // The fleet just placed is sized by the stage reached.
     const int middles = std::min(pmk::Stage + 5, 40);

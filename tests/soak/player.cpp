@@ -290,6 +290,13 @@ std::string Player::ChooseFromMenu(const headless::MenuInfo& /*menu*/) {
 void Player::CloseVersionWindow(platform::HWND window) {
   ++shared_->tally.versionWindows;
   const auto close = [window](int how) {
+    // Noise may have clicked its OK button first (it stands in the middle
+    // of the screen); a window gone, or another one at the same handle
+    // since, is left alone.
+    if (!platform::IsWindow(window) ||
+        headless::Info(window).name != "frm_Version") {
+      return;
+    }
     if (how == 0) {
       headless::PressEnter();
     } else if (how == 1) {
