@@ -282,6 +282,63 @@ TEST_F(WineTest, TheCloseMarkEndsTheProgramWithStatusZero) {
   EXPECT_EQ(status->code, 0) << status->Describe();
 }
 
+TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  const auto at = PointIn(*button, 5, 50);
+  ASSERT_TRUE(at);
+  // A right press on the warship opens the menu at the pointer; the keys
+  // choose its second item, "バージョン情報", whatever the font's size.
+  server().MoveMouse(at->first, at->second);
+  server().ButtonDown(kRightButton);
+  server().ButtonUp(kRightButton);
+  std::optional<TopWindow> menu;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : server().MappedWindows()) {
+      if (w.id != button->id && w.width > kStartWidth) menu = w;
+    }
+    return menu.has_value();
+  })) << "no menu opened:\n"
+      << Listing();
+  server().TapKey("Down");
+  server().TapKey("Down");
+  server().TapKey("Return");
+
+  const std::string caption = "ﾊﾞｰｼﾞｮﾝ情報";
+  std::optional<TopWindow> version;
+  ASSERT_TRUE(WaitFor([&] {
+    version = server().FindWindow([&](const TopWindow& w) {
+      return w.utf8Name == caption || w.name == caption;
+    });
+    return version.has_value();
+  })) << "no version window:\n"
+      << Listing();
+  // A client area of 3945 x 1125 twips under a caption and a frame,
+  // centred on the screen.
+  EXPECT_GT(version->width, 263);
+  EXPECT_GT(version->height, 75);
+  EXPECT_NEAR(version->x, (game::kScreenWidth - version->width) / 2.0, 1);
+  EXPECT_NEAR(version->y, (game::kScreenHeight - version->height) / 2.0, 1);
+
+  // Modal: a press on the warship starts no game while it is open.
+  server().Click(at->first, at->second);
+  server().MoveMouse(version->x + version->width / 2,
+                     version->y + version->height / 2);
+  server().TapKey("Return");
+  EXPECT_TRUE(WaitFor([&] {
+    return !server().FindWindow(
+        [&](const TopWindow& w) { return w.id == version->id; });
+  })) << "Enter did not close the version window";
+  // Had the press started a game, the start button would be gone by the
+  // time the loop runs again, and the close mark would end nothing.
+  const auto close = PointIn(*button, 56, 78);
+  ASSERT_TRUE(close);
+  server().Click(close->first, close->second);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "the close mark did not end the game:\n" << Listing();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
 TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
   // In a folder with a Japanese name, as under a Japanese user's profile:
   // the path must reach the file system whole.
