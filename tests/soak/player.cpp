@@ -235,7 +235,7 @@ void Player::QueueNoise() {
   const std::uint32_t tick =
       headless::Now() + (Chance(0.3) ? 0 : Uniform(1, 4000));
   const int depth = Chance(0.2) ? Uniform(1, 60) : 0;
-  const double kind = Uniform(0, 99);
+  const int kind = Uniform(0, 99);
   if (kind < 65) {
     // A press or click at a screen point: mostly in the strip, sometimes
     // anywhere on the screen.
@@ -244,7 +244,7 @@ void Player::QueueNoise() {
     const int x = anywhere ? Uniform(0, 1023) : Uniform(0, 360);
     const int y = anywhere ? Uniform(0, 767)
                            : Uniform(strip.bottom - 60, strip.bottom + 1);
-    const double b = Uniform(0, 99);
+    const int b = Uniform(0, 99);
     const int button = b < 70   ? platform::kLeftButton
                        : b < 85 ? platform::kRightButton
                                 : platform::kMiddleButton;

@@ -10,6 +10,7 @@
 // PMK_SOAK_SEED and PMK_SOAK_GAMES in the environment change the seed and
 // the number of games; a failure names the seed, the game and the pass, and
 // the same seed plays the same run again.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -26,21 +27,19 @@
 #include "tests/soak/score_table.h"
 #include "tests/support/fixture.h"
 
-#ifndef PMK_SOAK_GAMES
-#define PMK_SOAK_GAMES 1000
-#endif
-
 namespace {
 
 using pmk::GameState;
 
-// Generous caps: a game takes a few hundred passes, even one that wins
-// many stages; between games the start button is pressed within a few.
+constexpr int kGames = 1000;
+// Generous caps: a game takes about eighty passes, a long one a few
+// hundred; between games the start button is pressed within a few.
 constexpr int kPassesPerGame = 100000;
 constexpr int kPassesBetweenGames = 2000;
 // Pictures the game makes once and keeps to its end: 13 sprites, 4
-// balloon ends, the start button, the counter panel and the icon.
-constexpr int kPicturesMadeOnce = 20;
+// balloon ends, the start button, the counter panel, the icon and the hand
+// cursor's picture (a run uses 18 of them: no sprite 5, two balloon ends).
+constexpr int kPicturesMadeOnce = 21;
 
 std::uint64_t FromEnvironment(const char* name, std::uint64_t fallback) {
   const char* text = std::getenv(name);
@@ -79,8 +78,7 @@ class SoakTest : public pmktest::GameFixture {
   void SetUp() override {
     GameFixture::SetUp();
     seed = FromEnvironment("PMK_SOAK_SEED", 20040709);
-    games_ =
-        static_cast<int>(FromEnvironment("PMK_SOAK_GAMES", PMK_SOAK_GAMES));
+    games_ = static_cast<int>(FromEnvironment("PMK_SOAK_GAMES", kGames));
   }
 
   // The file and the menu after a lost game, against the table.
@@ -107,7 +105,7 @@ class SoakTest : public pmktest::GameFixture {
     }
   }
 
-  int games_ = PMK_SOAK_GAMES;
+  int games_ = kGames;
   soak::ScoreTable table_;
 };
 
@@ -200,16 +198,19 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
       ++tally.ended;
       if (!lost) ++tally.leftByQuit;
       tally.lost += lost;
-      // Between games only the menu's owner is left, without a region;
-      // the pictures made once are all the game keeps.
+      // Between games only the menu's owner is left, without a region,
+      // with its menu and submenu; the pictures made once and the hand
+      // cursor are all the game keeps.
       const headless::Counts alive = headless::Alive();
       if (alive.windows != 1 || alive.regions != 0 ||
-          alive.pictures > kPicturesMadeOnce || alive.cursors > 1) {
+          alive.pictures > kPicturesMadeOnce || alive.cursors > 1 ||
+          alive.menus != 2) {
         problems.push_back("between games: " + std::to_string(alive.windows) +
                            " windows, " + std::to_string(alive.regions) +
                            " regions, " + std::to_string(alive.pictures) +
                            " pictures, " + std::to_string(alive.cursors) +
-                           " cursors");
+                           " cursors, " + std::to_string(alive.menus) +
+                           " menus");
       }
     }
     if (inGame && ++gamePasses > kPassesPerGame) {
@@ -268,10 +269,17 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
   }
   ASSERT_TRUE(failure.empty()) << failure;
 
-  // Main's own way out: the close mark, then its teardown.
+  // Main's own way out: the close mark, then its teardown. Should the click
+  // not end the loop, a late action does, rather than the run hanging.
   pmktest::ClickCloseMark();
+  bool closedByGuard = false;
+  headless::At(headless::Now() + 600000, [&closedByGuard] {
+    closedByGuard = true;
+    GameState = "end";
+  });
   pmk::Main();
   EXPECT_EQ(GameState, "end");
+  EXPECT_FALSE(closedByGuard) << "the close mark did not end the program";
   const headless::Counts alive = headless::Alive();
   EXPECT_EQ(alive.windows, 0);
   EXPECT_EQ(alive.regions, 0);
