@@ -8,9 +8,10 @@
 // CreateNotify, ConfigureNotify and MapNotify with the steady clock as it
 // reads it, so a mapping is timed to the event, not to a polling period.
 //
-// Usage: pmk_bench_x <pmk> <pmk_bench_busy_loop> <pmk_bench_wait> [runs]
-//                    [parts]
-// parts: a comma-separated choice of stage, idle, wait (default all).
+// Usage: pmk_bench_x <pmk> <pmk_bench_busy_loop> <pmk_bench_wait>
+//                    <pmk_bench_bare_windows> [runs] [parts]
+// parts: a comma-separated choice of stage, plain (beside stage), idle,
+// wait (default all).
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -567,6 +568,84 @@ bool RunIdle(Bench& bench, XServer& server, const e2e::TempFolder& folder,
   return true;
 }
 
+// The floor under start-up: exec to the window of a plain Qt program (the
+// polling loop, which shows one 80 x 21 window at once) mapped. One run;
+// nullopt when the window never came.
+std::optional<double> PlainStartup(Bench& bench, XServer& server,
+                                   const e2e::TempFolder& folder,
+                                   const std::string& program) {
+  RootWatch watch(server.display());
+  const Clock::time_point exec = Clock::now();
+  Process plain({program, "2"}, folder.path(), bench.Env(),
+                folder.File("plain.out"), folder.File("plain.err"));
+  Clock::time_point mapped{};
+  const bool up = watch.Until([&] {
+    for (const auto& [id, w] : watch.windows()) {
+      if (w.mapped && w.x == 200 && w.y == 200 && w.width == 80 &&
+          w.height == 21) {
+        mapped = w.mappedAt;
+        return true;
+      }
+    }
+    return !plain.Running();
+  });
+  plain.Signal(SIGTERM);
+  plain.WaitExit(5s);
+  if (!up || mapped == Clock::time_point{}) return std::nullopt;
+  return MillisBetween(exec, mapped);
+}
+
+// The floor under the boards: plain Qt making 100 such windows, timed by
+// their mappings against the start it reports. One run.
+std::optional<double> PlainWindows(Bench& bench, XServer& server,
+                                   const e2e::TempFolder& folder,
+                                   const std::string& program) {
+  RootWatch watch(server.display());
+  // A start left from the run before must not be read for this one.
+  const std::string out = folder.File("windows.out");
+  std::filesystem::remove(out);
+  Process plain({program, "1"}, folder.path(), bench.Env(), out,
+                folder.File("windows.err"));
+  std::optional<double> millis;
+  Clock::time_point start{};
+  watch.Until(
+      [&] {
+        if (start == Clock::time_point{}) {
+          std::istringstream line(e2e::ReadFile(out));
+          long long ns = 0;
+          if (line >> ns) {
+            start = Clock::time_point(std::chrono::nanoseconds(ns));
+          }
+        }
+        Clock::time_point latest = start;
+        if (start != Clock::time_point{} &&
+            watch.CountMapped(start, game::kCellSize, game::kCellSize,
+                              &latest) >= 100) {
+          millis = MillisBetween(start, latest);
+        }
+        return millis.has_value() || !plain.Running();
+      },
+      60s);
+  plain.WaitExit(10s);
+  return millis;
+}
+
+void PrintPlainRows(const std::vector<double>& startup,
+                    const std::vector<double>& windows, int runs) {
+  const std::string note =
+      std::to_string(runs) + " runs, each right after a run of the game";
+  bench::PrintRow("plain Qt: exec to one 80x21 window mapped", "ms",
+                  bench::Summarize(startup), 1, "", "",
+                  "no game: QApplication and one window, the floor under "
+                  "start-up; " +
+                      note);
+  bench::PrintRow("plain Qt: 100 shaped 12x12 windows mapped", "ms",
+                  bench::Summarize(windows), 1, "", "",
+                  "no game: the cells' flags and mask, events pumped after "
+                  "every pair, the floor under the boards; " +
+                      note);
+}
+
 // Wait on the Qt backend, on this server.
 bool RunWait(Bench& bench, const e2e::TempFolder& folder,
              const std::string& waitBench) {
@@ -587,15 +666,15 @@ bool RunWait(Bench& bench, const e2e::TempFolder& folder,
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
+  if (argc < 5) {
     std::fprintf(stderr,
                  "usage: %s <pmk> <busy-loop program> <wait program> "
-                 "[runs]\n",
+                 "<plain windows program> [runs] [parts]\n",
                  argv[0]);
     return 2;
   }
-  const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
-  const std::string parts = argc > 5 ? argv[5] : "stage,idle,wait";
+  const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
+  const std::string parts = argc > 6 ? argv[6] : "stage,plain,idle,wait";
   const auto part = [&](const char* name) {
     return ("," + parts + ",").find(std::string(",") + name + ",") !=
            std::string::npos;
@@ -603,6 +682,7 @@ int main(int argc, char** argv) {
   // The programs start in the bench's folder: paths must not be relative.
   const std::string busyLoop = std::filesystem::absolute(argv[2]).string();
   const std::string waitBench = std::filesystem::absolute(argv[3]).string();
+  const std::string bareWindows = std::filesystem::absolute(argv[4]).string();
   if (!XServer::Installed()) {
     std::fputs("pmk_bench_x: Xvfb is not installed\n", stderr);
     return 1;
@@ -625,6 +705,7 @@ int main(int argc, char** argv) {
   // One run first that is not counted: it brings the libraries and fonts
   // into the page cache, as on any machine where the game has run before.
   std::vector<Bench::StageRun> stageRuns;
+  std::vector<double> plainStartup, plainWindows;
   for (int i = 0; part("stage") && i <= runs; ++i) {
     Bench::StageRun run = bench.RunStage();
     if (!run.ok) {
@@ -632,8 +713,23 @@ int main(int argc, char** argv) {
       return 1;
     }
     if (i > 0) stageRuns.push_back(run);
+    // The floors right after, under the same load.
+    if (!part("plain")) continue;
+    const auto startup = PlainStartup(bench, server, folder, busyLoop);
+    const auto windows = PlainWindows(bench, server, folder, bareWindows);
+    if (!startup || !windows) {
+      std::fprintf(stderr, "pmk_bench_x: the plain Qt programs failed\n");
+      return 1;
+    }
+    if (i > 0) {
+      plainStartup.push_back(*startup);
+      plainWindows.push_back(*windows);
+    }
   }
   if (part("stage")) PrintStageRows(stageRuns, runs);
+  if (part("stage") && part("plain")) {
+    PrintPlainRows(plainStartup, plainWindows, runs);
+  }
   if (part("idle") && !RunIdle(bench, server, folder, busyLoop)) return 1;
   if (part("wait") && !RunWait(bench, folder, waitBench)) return 1;
   return 0;
