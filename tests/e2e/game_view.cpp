@@ -158,8 +158,11 @@ int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
 }
 
 std::vector<int> ReadBoard(const XServer& server, Board board) {
-  const auto stack = server.MappedWindows();
-  const Image screen = server.GrabScreen();
+  return ReadBoard(server.MappedWindows(), server.GrabScreen(), board);
+}
+
+std::vector<int> ReadBoard(const std::vector<TopWindow>& stack,
+                           const Image& screen, Board board) {
   std::vector<int> looks;
   for (int p = 0; p < 50; ++p) {
     const auto cell = CellWindow(stack, board, p);
@@ -292,8 +295,9 @@ std::string GameBinary() {
 std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
                                     const std::optional<std::string>& display,
                                     const GameLaunch& launch) {
-  const std::string binary = folder.File(launch.fileName);
-  if (!CopyExecutable(launch.binary, binary)) return nullptr;
+  const std::string binary =
+      launch.copy ? folder.File(launch.fileName) : launch.binary;
+  if (launch.copy && !CopyExecutable(launch.binary, binary)) return nullptr;
   std::map<std::string, std::optional<std::string>> env = {
       {"DISPLAY", display},
       {"WAYLAND_DISPLAY", std::nullopt},

@@ -85,6 +85,10 @@ int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
 inline constexpr int kNoLook = -1;
 inline constexpr int kNoCell = -2;
 std::vector<int> ReadBoard(const XServer& server, Board board);
+// The same from a list of windows and an image that holds every cell, for
+// callers that read both boards and more from one look at the screen.
+std::vector<int> ReadBoard(const std::vector<TopWindow>& stack,
+                           const Image& screen, Board board);
 // Names of looks read by ReadBoard, comma-separated, for messages and
 // comparisons ("water, bow, -, no cell").
 std::string LookNames(const std::vector<int>& looks, int first, int count);
@@ -144,18 +148,22 @@ class PopupMenu {
 
 // How the game is started: which binary, under which name it is copied,
 // what runs it (nothing for a native binary; "wine" for a Windows build)
-// and further changes to its environment.
+// and further changes to its environment. With `copy` false the binary runs
+// where it is (an installed launcher, a copy the test has prepared) and
+// keeps its high-score file there.
 struct GameLaunch {
   std::string binary = GameBinary();
   std::string fileName = "pmk";
+  bool copy = true;
   std::vector<std::string> launcher;
   std::map<std::string, std::optional<std::string>> env;
 };
 
 // Copies the game into `folder` (where it keeps its high-score file) and
-// starts it from there, with its outputs in pmk.out and pmk.err: DISPLAY
-// set to `display`, or unset together with WAYLAND_DISPLAY for nullopt, and
-// QT_QPA_PLATFORM unset. Null when the copy fails.
+// starts it from there (or starts `launch.binary` in place, see `copy`), with
+// its outputs in pmk.out and pmk.err: DISPLAY set to `display`, or unset
+// together with WAYLAND_DISPLAY for nullopt, and QT_QPA_PLATFORM unset. Null
+// when the copy fails.
 std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
                                     const std::optional<std::string>& display,
                                     const GameLaunch& launch = {});

@@ -1,0 +1,501 @@
+#include "tests/e2e/play.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+namespace e2e::game {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The screen strip that holds both boards and the panel.
+constexpr int kStripTop = 700;
+constexpr int kStripWidth = 360;
+
+// The left counter (intact middles of the player's fleet) in the panel.
+constexpr PixelRect kLeftCounter = {4, 16, 15, 17};
+
+int Index(Board board) { return board == Board::Player ? 0 : 1; }
+
+const int kWater = LookOf(0), kWreck = LookOf(1), kMiss = LookOf(2),
+          kAimed = LookOf(3), kBow = LookOf(4), kFirstMiddle = LookOf(6),
+          kSecondMiddle = LookOf(7), kStern = LookOf(8);
+
+bool Lasting(int look) {
+  return look == kWater || look == kWreck || look == kMiss || look == kBow ||
+         look == kFirstMiddle || look == kSecondMiddle || look == kStern;
+}
+
+bool ShipLook(int look) {
+  return look == kBow || look == kFirstMiddle || look == kSecondMiddle ||
+         look == kStern;
+}
+
+std::string Name(Board board, int p) {
+  return (board == Board::Player ? "player cell " : "computer cell ") +
+         std::to_string(p);
+}
+
+std::string Names(const std::vector<int>& looks) {
+  std::string s;
+  for (int row = 0; row < 5; ++row) {
+    s += "  row " + std::to_string(row) + ": " +
+         LookNames(looks, row * 10, 10) + "\n";
+  }
+  return s;
+}
+
+std::optional<TopWindow> MessageBoxIn(const std::vector<TopWindow>& stack) {
+  for (const TopWindow& w : stack) {
+    if (!w.overrideRedirect &&
+        (w.utf8Name == kGameTitle || w.name == kGameTitle)) {
+      return w;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int Sight::Count(Board board, int sprite) const {
+  const auto& l = Of(board);
+  return static_cast<int>(std::count(l.begin(), l.end(), LookOf(sprite)));
+}
+
+bool Sight::Settled() const {
+  for (const auto& board : looks) {
+    if (board.size() != 50) return false;
+    for (int look : board) {
+      if (!Lasting(look)) return false;
+    }
+  }
+  return true;
+}
+
+void PlayTest::SeedPlayer() {
+  const char* given = std::getenv("PMK_E2E_SEED");
+  const unsigned seed =
+      given && *given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10))
+                      : std::random_device{}();
+  std::cout << "player seed " << seed << " (PMK_E2E_SEED=" << seed
+            << " replays the player's choices)\n";
+  random_.seed(seed);
+}
+
+Sight PlayTest::Look() {
+  Sight s;
+  s.stack = server().MappedWindows();
+  s.strip = server().Grab(0, kStripTop, kStripWidth, kScreenHeight - kStripTop);
+  for (Board board : {Board::Player, Board::Computer}) {
+    auto& looks = s.looks[Index(board)];
+    auto& cells = s.cells[Index(board)];
+    for (int p = 0; p < 50; ++p) {
+      const auto cell = CellWindow(s.stack, board, p);
+      cells.push_back(cell ? cell->id : 0);
+      looks.push_back(cell ? ClassifyCell(*cell, s.stack, s.strip) : kNoCell);
+    }
+  }
+  s.balloon = BalloonPieces(s.stack);
+  s.panel = WindowAt(s.stack, PanelPlace(), kPanelWidth, kPanelHeight);
+  s.startButton =
+      WindowAt(s.stack, StartButtonPlace(), kStartWidth, kStartHeight);
+  s.messageBox = MessageBoxIn(s.stack);
+  if (s.balloon.size() == 3 && seenBalloons_.insert(s.balloon[0].id).second) {
+    balloons_.push_back(s.balloon[0].x);
+  }
+  return s;
+}
+
+std::optional<int> PlayTest::TakeBalloon() {
+  if (balloons_.empty()) return std::nullopt;
+  const int x = balloons_.front();
+  balloons_.pop_front();
+  return x;
+}
+
+bool PlayTest::TakeBalloonAt(int anchorX) {
+  while (const auto x = TakeBalloon()) {
+    if (*x == anchorX) return true;
+  }
+  return false;
+}
+
+Sight PlayTest::WaitForSettled(const std::string& what) {
+  Sight s;
+  const bool settled = WaitFor([&] {
+    s = Look();
+    return s.Settled() || !game().Running();
+  });
+  EXPECT_TRUE(settled && game().Running())
+      << "the boards never settled at " << what << "; player board:\n"
+      << Names(s.Of(Board::Player)) << "computer board:\n"
+      << Names(s.Of(Board::Computer));
+  return s;
+}
+
+void PlayTest::ClickCell(const Sight& sight, Board board, int position) {
+  const auto cell = CellWindow(sight.stack, board, position);
+  ASSERT_TRUE(cell) << Name(board, position) << " is not on screen";
+  const Mask visible = XServer::VisibleMask(*cell, sight.stack);
+  int bx = -1, by = -1, best = 1 << 30;
+  for (int y = 0; y < cell->height; ++y) {
+    for (int x = 0; x < cell->width; ++x) {
+      const int d = (x - 6) * (x - 6) + (y - 6) * (y - 6);
+      if (visible.At(x, y) && d < best) best = d, bx = x, by = y;
+    }
+  }
+  ASSERT_GE(bx, 0) << Name(board, position) << " shows no pixel to click";
+  server().Click(cell->x + bx, cell->y + by);
+}
+
+void PlayTest::PressWarship() {
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  // Painted means its handlers are in place.
+  ASSERT_EQ(
+      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
+                     pmk::StartButtonGrid()),
+      "");
+  // (25, 11) lies on the warship, inside the outline.
+  ASSERT_TRUE(button->Covers(button->x + 25, button->y + 11));
+  server().Click(button->x + 25, button->y + 11);
+}
+
+void PlayTest::WaitForStage() {
+  bool balloon = false;
+  std::string missing;
+  Sight s;
+  const bool up = WaitFor([&] {
+    s = Look();
+    balloon = balloon || TakeBalloonAt(kPlayerAnchorX);
+    std::ostringstream out;
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int p = 0; p < 50; ++p) {
+        const XId id = s.cells[Index(board)][p];
+        if (id == 0) {
+          out << Name(board, p) << " missing; ";
+        } else if (oldCells_.count(id)) {
+          out << Name(board, p) << " is the last stage's; ";
+        } else if (s.Of(board)[p] != kWater) {
+          out << Name(board, p) << " shows " << LookNames(s.Of(board), p, 1)
+              << "; ";
+        }
+      }
+    }
+    if (!s.panel) out << "no panel; ";
+    if (!balloon) out << "no new balloon over the player's board; ";
+    missing = out.str();
+    return missing.empty() || !game().Running();
+  });
+  ASSERT_TRUE(up && game().Running()) << "no fresh stage: " << missing << "\n"
+                                      << Listing();
+  EXPECT_FALSE(s.startButton) << "the start button stays during a stage";
+  for (const auto& board : s.cells)
+    oldCells_.insert(board.begin(), board.end());
+  ++stage_;
+  stageHits_ = 0;
+  ships_.clear();
+  wreckedMiddles_.clear();
+  expected_[0] = s.Of(Board::Player);
+  expected_[1] = s.Of(Board::Computer);
+}
+
+void PlayTest::PlaceShips() {
+  std::vector<bool> taken(50, false);
+  for (int ship = 0; ship < 3; ++ship) {
+    std::vector<int> free;
+    for (int p = 0; p < 50; ++p) {
+      if (p % 10 <= 6 && !taken[p] && !taken[p + 1] && !taken[p + 2] &&
+          !taken[p + 3]) {
+        free.push_back(p);
+      }
+    }
+    ASSERT_FALSE(free.empty());
+    const int p = free[std::uniform_int_distribution<std::size_t>(
+        0, free.size() - 1)(random_)];
+    ASSERT_NO_FATAL_FAILURE(ClickCell(Look(), Board::Player, p));
+    // The ship's four looks, and the next balloon: the count of ships
+    // still to place over the player's board, or after the third ship the
+    // first turn's bomb instruction over the computer's.
+    const int next = ship < 2 ? kPlayerAnchorX : kComputerAnchorX;
+    bool balloon = false;
+    std::string looks;
+    const std::string want = "bow, first middle, second middle, stern";
+    const bool placed = WaitFor([&] {
+      const Sight s = Look();
+      looks = LookNames(s.Of(Board::Player), p, 4);
+      balloon = balloon || TakeBalloonAt(next);
+      return (looks == want && balloon) || !game().Running();
+    });
+    ASSERT_TRUE(placed && game().Running())
+        << "ship " << ship + 1 << " at player cell " << p << ": cells show "
+        << looks << (balloon ? "" : "; no new balloon at x ")
+        << (balloon ? "" : std::to_string(next));
+    for (int c = p; c < p + 4; ++c) taken[c] = true;
+    ships_.push_back(p);
+    expected_[0][p] = kBow;
+    expected_[0][p + 1] = kFirstMiddle;
+    expected_[0][p + 2] = kSecondMiddle;
+    expected_[0][p + 3] = kStern;
+  }
+}
+
+void PlayTest::CheckCounter(int middles) {
+  const Place at = PanelPlace();
+  auto grab = [&] {
+    return server()
+        .Grab(at.x + kLeftCounter.x, at.y + kLeftCounter.y, kLeftCounter.width,
+              kLeftCounter.height)
+        .rgb;
+  };
+  auto known = std::find_if(counterLooks_.begin(), counterLooks_.end(),
+                            [&](const auto& e) { return e.first == middles; });
+  if (known != counterLooks_.end()) {
+    EXPECT_TRUE(WaitFor([&] { return grab() == known->second; }))
+        << "with " << middles << " intact middles the left counter shows "
+        << "other pixels than before with as many";
+    return;
+  }
+  // A count not seen yet: the counter must look unlike every other count,
+  // and stay so over a few polls (it has been written by then).
+  std::vector<std::uint32_t> now, before;
+  int still = 0;
+  const bool distinct = WaitFor([&] {
+    now = grab();
+    still = now == before ? still + 1 : 0;
+    before = now;
+    for (const auto& [count, pixels] : counterLooks_) {
+      if (pixels == now) return false;
+    }
+    return still >= 3;
+  });
+  EXPECT_TRUE(distinct) << "with " << middles << " intact middles the left "
+                        << "counter looks as it did with another count";
+  counterLooks_.emplace_back(middles, now);
+}
+
+void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
+  const Sight start = WaitForSettled("the start of a turn");
+  ASSERT_TRUE(game().Running());
+  // Between turns nothing changes on the boards.
+  EXPECT_EQ(start.Of(Board::Player), expected_[0])
+      << "the player's board changed between turns; now:\n"
+      << Names(start.Of(Board::Player)) << "before:\n"
+      << Names(expected_[0]);
+  EXPECT_EQ(start.Of(Board::Computer), expected_[1])
+      << "the computer's board changed between turns; now:\n"
+      << Names(start.Of(Board::Computer)) << "before:\n"
+      << Names(expected_[1]);
+
+  // As many bombs as intact middles show on the player's board.
+  const int middles =
+      start.Count(Board::Player, 6) + start.Count(Board::Player, 7);
+  EXPECT_EQ(middles, 2 * static_cast<int>(ships_.size()) -
+                         static_cast<int>(wreckedMiddles_.size()));
+  ASSERT_GT(middles, 0) << "a turn began with no intact middle";
+  CheckCounter(middles);
+
+  std::vector<int> targets;
+  for (int p = 0; p < 50; ++p) {
+    if (start.Of(Board::Computer)[p] == kWater) targets.push_back(p);
+  }
+  std::shuffle(targets.begin(), targets.end(), random_);
+  targets.resize(
+      std::min<std::size_t>(targets.size(), static_cast<std::size_t>(middles)));
+  ASSERT_FALSE(targets.empty()) << "no computer cell left to aim at";
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    const int p = targets[i];
+    const bool last = i + 1 == targets.size();
+    ASSERT_NO_FATAL_FAILURE(ClickCell(Look(), Board::Computer, p));
+    // The cell shows the bomb, and but for the last the balloon counts the
+    // bombs still due. The last bomb may fall at once (when it is the only
+    // one): then the cell shows it falling, or what it did.
+    bool aimed = false, balloon = false;
+    const bool done = WaitFor([&] {
+      const Sight s = Look();
+      const int look = s.Of(Board::Computer)[p];
+      aimed = aimed || look == kAimed ||
+              (last && look >= 0 && look != kWater && !ShipLook(look));
+      balloon = balloon || (!last && TakeBalloonAt(kComputerAnchorX));
+      return (aimed && (last || balloon)) || !game().Running();
+    });
+    ASSERT_TRUE(done && game().Running())
+        << "bomb " << i + 1 << " of " << targets.size() << " at computer cell "
+        << p << (aimed ? "" : ": no aimed look")
+        << (last || balloon ? "" : ": no new balloon");
+  }
+  record->playerBombs += static_cast<int>(targets.size());
+
+  // Follow the resolution to its end: the next turn's bomb balloon, or an
+  // outcome message over the player's board (or the message box after it).
+  std::set<int> seenFalling;  // player cells seen aimed at, blasting, splashing
+  std::optional<int> anchor;
+  Sight end;
+  const bool ended = WaitFor(
+      [&] {
+        const Sight s = Look();
+        if (!game().Running()) return true;
+        for (int p = 0; p < 50; ++p) {
+          const int look = s.Of(Board::Player)[p];
+          if (look >= 0 && !Lasting(look)) seenFalling.insert(p);
+        }
+        anchor = TakeBalloon();
+        if (anchor || s.messageBox) {
+          end = s;
+          return true;
+        }
+        return false;
+      },
+      kTurnLimit);
+  ASSERT_TRUE(ended && game().Running())
+      << "the turn did not end within " << kTurnLimit.count() << " s\n"
+      << Listing();
+  if (anchor) {
+    ASSERT_TRUE(*anchor == kComputerAnchorX || *anchor == kPlayerAnchorX)
+        << "a balloon at x " << *anchor;
+  }
+  const Sight final = end.Settled() ? end : WaitForSettled("the end of a turn");
+  ASSERT_FALSE(HasFailure());
+  const auto& player = final.Of(Board::Player);
+  const auto& computer = final.Of(Board::Computer);
+
+  // The player's bombs: each aimed cell ends wreck or miss; no other cell
+  // of the computer's board changes. Wrecks are the player's hits.
+  int hits = 0;
+  for (int p = 0; p < 50; ++p) {
+    const bool bombed =
+        std::find(targets.begin(), targets.end(), p) != targets.end();
+    if (bombed) {
+      EXPECT_TRUE(computer[p] == kWreck || computer[p] == kMiss)
+          << Name(Board::Computer, p) << " was bombed and shows "
+          << LookNames(computer, p, 1);
+      hits += computer[p] == kWreck;
+    } else {
+      EXPECT_EQ(computer[p], start.Of(Board::Computer)[p])
+          << Name(Board::Computer, p)
+          << " changed without a bomb: " << LookNames(computer, p, 1);
+    }
+  }
+
+  // The computer's bombs: the player's cells that changed. Each ends as a
+  // wreck where a ship was and a miss where there was water; every cell
+  // seen aimed at (or blasting, splashing) is among them.
+  std::set<int> changed;
+  for (int p = 0; p < 50; ++p) {
+    if (player[p] == start.Of(Board::Player)[p]) continue;
+    changed.insert(p);
+    const int was = start.Of(Board::Player)[p];
+    EXPECT_TRUE(was == kWater || ShipLook(was))
+        << Name(Board::Player, p) << " was bombed again: it showed "
+        << LookNames(start.Of(Board::Player), p, 1);
+    EXPECT_EQ(player[p], ShipLook(was) ? kWreck : kMiss)
+        << Name(Board::Player, p) << " showed "
+        << LookNames(start.Of(Board::Player), p, 1) << ", was bombed and "
+        << "shows " << LookNames(player, p, 1);
+    if (player[p] == kWreck && (was == kFirstMiddle || was == kSecondMiddle)) {
+      wreckedMiddles_.insert(p);
+    }
+  }
+  for (int p : seenFalling) {
+    EXPECT_TRUE(changed.count(p))
+        << Name(Board::Player, p) << " was aimed at and ends as "
+        << LookNames(player, p, 1);
+  }
+  // The computer aims one bomb per intact middle of its fleet: at least
+  // one (else the turn would not have begun), at most its whole fleet.
+  EXPECT_GE(changed.size(), 1u) << "the computer set no bomb";
+  EXPECT_LE(static_cast<int>(changed.size()), stage_ + 5)
+      << "more computer bombs than its stage-" << stage_ << " fleet has "
+      << "middles";
+
+  record->turns += 1;
+  record->hits += hits;
+  record->computerBombs += static_cast<int>(changed.size());
+  stageHits_ += hits;
+  expected_[0] = player;
+  expected_[1] = computer;
+
+  const int left =
+      final.Count(Board::Player, 6) + final.Count(Board::Player, 7);
+  if (anchor && *anchor == kComputerAnchorX) {
+    EXPECT_GT(left, 0) << "a next turn with the player's fleet destroyed";
+    *outcome = Outcome::NextTurn;
+  } else if (left == 0) {
+    *outcome = Outcome::GameLost;
+  } else {
+    // The computer's fleet is gone: every middle of it was hit, so at
+    // least as many hits as it had middles.
+    EXPECT_GE(stageHits_, stage_ + 5)
+        << "stage " << stage_ << " won with only " << stageHits_ << " hits";
+    EXPECT_FALSE(final.messageBox) << "a message box after a won stage";
+    *outcome = Outcome::StageWon;
+  }
+}
+
+void PlayTest::CloseMessageBox() {
+  std::optional<TopWindow> box;
+  ASSERT_TRUE(WaitFor([&] {
+                box = Look().messageBox;
+                return box.has_value() || !game().Running();
+              }) &&
+              box)
+      << "no high-score message box titled " << kGameTitle
+      << " after the lost game\n"
+      << Listing();
+  // Return presses the box's only button once the box has the keyboard
+  // focus; with no window manager the toolkit gives it the focus itself.
+  // Should it not, a click on the box (away from its button) asks for it.
+  if (!WaitFor([&] { return server().FocusedWindow() == box->id; })) {
+    server().Click(box->x + 4, box->y + 4);
+    ASSERT_TRUE(WaitFor([&] { return server().FocusedWindow() == box->id; }))
+        << "the message box never got the keyboard focus";
+  }
+  server().TapKey("Return");
+  EXPECT_TRUE(WaitFor([&] { return !Look().messageBox; }))
+      << "the message box stays after Return\n"
+      << Listing();
+  // The boards go, the start button comes back, and nothing else stays.
+  std::string left;
+  const bool clear = WaitFor([&] {
+    const Sight s = Look();
+    left.clear();
+    for (const TopWindow& w : s.stack) {
+      if (!WindowAt({w}, StartButtonPlace(), kStartWidth, kStartHeight)) {
+        left += "  " + w.Describe() + "\n";
+      }
+    }
+    return s.startButton && left.empty();
+  });
+  EXPECT_TRUE(clear) << "after the lost game, windows besides the start "
+                        "button:\n"
+                     << left;
+}
+
+void PlayTest::PlayWholeGame(GameRecord* record) {
+  record->start = Clock::now();
+  record->end = record->start;
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  for (;;) {
+    ASSERT_NO_FATAL_FAILURE(WaitForStage());
+    record->stages += 1;
+    ASSERT_NO_FATAL_FAILURE(PlaceShips());
+    Outcome outcome = Outcome::NextTurn;
+    while (outcome == Outcome::NextTurn) {
+      ASSERT_LT(Clock::now() - record->start, kGameLimit)
+          << "the game goes on after " << record->turns << " turns";
+      ASSERT_NO_FATAL_FAILURE(PlayTurn(record, &outcome));
+      record->end = Clock::now();
+    }
+    std::cout << "stage " << stage_ << " "
+              << (outcome == Outcome::StageWon ? "won" : "lost") << " after "
+              << record->turns << " turns in all, " << record->hits
+              << " hits so far\n";
+    if (outcome == Outcome::GameLost) break;
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseMessageBox());
+  record->end = Clock::now();
+}
+
+}  // namespace e2e::game

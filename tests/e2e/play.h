@@ -1,0 +1,125 @@
+// A player of whole games on the real game: it reads the boards off the
+// screen (cell outlines and pixels against the game's pictures), places
+// three ships and aims its bombs with real clicks at random cells, follows
+// every turn to its end, and checks what every bomb did. It knows nothing
+// of the game's insides: only what a player sees.
+#pragma once
+
+#include <chrono>
+#include <deque>
+#include <optional>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/game_view.h"
+
+namespace e2e::game {
+
+// The game's title: the high-score message box carries it.
+inline constexpr const char* kGameTitle = "PMK";
+
+// Where a balloon's left piece stands: over the player's first cell for
+// the ship instruction and the outcome messages, over the computer's first
+// cell for the bomb instruction (810 and 3690 twips).
+inline constexpr int kPlayerAnchorX = 54;
+inline constexpr int kComputerAnchorX = 246;
+
+// What the screen shows at one moment, read from one list of windows and
+// one grab of the strip the game stands in.
+struct Sight {
+  std::vector<TopWindow> stack;
+  Image strip;
+  std::vector<int> looks[2];  // per Board: ReadBoard's encoding
+  std::vector<XId> cells[2];  // per Board: the cell windows, 0 where none
+  std::vector<TopWindow> balloon;
+  std::optional<TopWindow> panel, startButton, messageBox;
+
+  const std::vector<int>& Of(Board board) const {
+    return looks[board == Board::Player ? 0 : 1];
+  }
+  // How many cells of `board` show the look of `sprite`.
+  int Count(Board board, int sprite) const;
+  // Whether every cell of both boards stands and shows a look that lasts
+  // (no aimed, blast or splash look, nothing half-drawn).
+  bool Settled() const;
+};
+
+// What a game came to.
+struct GameRecord {
+  int stages = 0;         // stages begun
+  int turns = 0;          // turns played, over all stages
+  int hits = 0;           // the player's hits: wrecks on the computer board
+  int computerBombs = 0;  // bombs that fell on the player's board
+  int playerBombs = 0;
+  std::chrono::steady_clock::time_point start, end;
+  double Seconds() const {
+    return std::chrono::duration<double>(end - start).count();
+  }
+};
+
+class PlayTest : public GameTest {
+ protected:
+  // The limit for one turn from the last bomb aimed to the next balloon,
+  // and for the whole game.
+  static constexpr std::chrono::seconds kTurnLimit{180};
+  static constexpr std::chrono::seconds kGameLimit{840};
+
+  // Seeds the player's choices from PMK_E2E_SEED or at random; the seed is
+  // printed, for a replay of the player's side (the game draws its own).
+  void SeedPlayer();
+
+  // From the painted start button to the start button again: presses the
+  // warship, plays every stage until the game is lost, closes the
+  // high-score message box (a first score always takes a rank, so it must
+  // come) and waits for the start button. The record is filled as far as
+  // the game got.
+  void PlayWholeGame(GameRecord* record);
+
+  // The steps, for tests that want less than a whole game.
+  void PressWarship();
+  // Waits for a fresh stage: 100 cells none of which stood before, all
+  // water, the panel and a new balloon over the player's board.
+  void WaitForStage();
+  // Places three ships at random free places, each checked on screen.
+  void PlaceShips();
+  enum class Outcome { NextTurn, StageWon, GameLost };
+  // One turn, from its bomb balloon (already seen) to the next balloon or
+  // the high-score message box.
+  void PlayTurn(GameRecord* record, Outcome* outcome);
+  // Closes the high-score message box with Return once it has the keyboard
+  // focus, and waits for the start button.
+  void CloseMessageBox();
+
+  // Reads the screen; notes every balloon that was not up before.
+  Sight Look();
+  // Waits until the screen settles (see Sight::Settled).
+  Sight WaitForSettled(const std::string& what);
+  // Takes the oldest new balloon noted by Look (its anchor x), if any.
+  std::optional<int> TakeBalloon();
+  // Takes new balloons until one stands at `anchorX`; others are dropped.
+  bool TakeBalloonAt(int anchorX);
+  // Clicks the cell at a pixel of it that nothing covers, near its middle.
+  void ClickCell(const Sight& sight, Board board, int position);
+
+  std::mt19937 random_;
+  int stage_ = 0;
+  // The player's ships: their first cells; a ship's middles are the two
+  // cells after it.
+  std::vector<int> ships_;
+  std::set<int> wreckedMiddles_;
+  int stageHits_ = 0;
+  // The looks each board showed at the end of the last turn.
+  std::vector<int> expected_[2];
+  std::set<XId> oldCells_;      // cell windows of earlier stages
+  std::set<XId> seenBalloons_;  // left pieces of every balloon seen
+  std::deque<int> balloons_;    // anchors of new balloons not yet taken
+  // The left counter's pixels for each count of intact middles seen.
+  std::vector<std::pair<int, std::vector<std::uint32_t>>> counterLooks_;
+  // Checks the panel's left counter against `middles` (same count, same
+  // pixels; another count, other pixels).
+  void CheckCounter(int middles);
+};
+
+}  // namespace e2e::game
