@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "platform/win32/win32.h"
+// After windows.h.
+#include <commctrl.h>
 
 namespace win32 {
 
@@ -80,6 +82,10 @@ bool Init(int /*argc*/, char** /*argv*/) {
   // tick.
   s.timerPeriod = ::timeBeginPeriod(1) == TIMERR_NOERROR;
   s.instance = ::GetModuleHandleW(nullptr);
+  // Loads the common controls that the manifest asks for, so that push
+  // buttons take the system's current look.
+  const ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
 
   if (::HDC screen = ::GetDC(nullptr)) {
     s.dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);
