@@ -176,6 +176,14 @@ QString PickFace(const QStringList& installed, const QStringList& japanese,
 void SubstituteFonts() {
   const QStringList installed = QFontDatabase::families();
   const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
+  // The game still runs without one; the player should know why its texts
+  // do not read.
+  if (japanese.isEmpty()) {
+    std::fputs(
+        "pmk: no Japanese font found; texts may show as boxes (install "
+        "fonts-ipafont-gothic)\n",
+        stderr);
+  }
   g_fonts.gothic =
       PickFace(installed, japanese,
                {"IPAPGothic", "IPAGothic", "VL PGothic", "TakaoPGothic",
