@@ -64,7 +64,7 @@ class PlayTest : public GameTest {
   // The limit for one turn from the last bomb aimed to the next balloon,
   // and for the whole game.
   static constexpr std::chrono::seconds kTurnLimit{180};
-  static constexpr std::chrono::seconds kGameLimit{840};
+  static constexpr std::chrono::seconds kGameLimit{660};
 
   // Seeds the player's choices from PMK_E2E_SEED or at random; the seed is
   // printed, for a replay of the player's side (the game draws its own).

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Usage: install_test.sh <build dir>
+# Usage: install_test.sh <build dir> [<whole-game test executable>]
+# With the second argument, a whole game is also played on the installed
+# game through its launcher, and its score must land beside the installed
+# executable.
 set -euo pipefail
 build=$1
+whole_game=${2:-}
 work=$(mktemp -d)
 xvfb_pid=
 game_pid=
@@ -65,6 +69,23 @@ done
 kill "$game_pid"
 wait "$game_pid" || true
 game_pid=
+
+# A whole game on the installed game, started through the launcher: the
+# score it records lands next to the installed executable.
+if [ -n "$whole_game" ]; then
+  [ -x "$whole_game" ] || fail "the whole-game test is not built: $whole_game"
+  [ ! -e "$prefix/share/pmk/PMK.ini" ] || fail "PMK.ini before any game"
+  PMK_E2E_LAUNCHER=$launcher PMK_E2E_GAME_DIR=$prefix/share/pmk \
+    "$whole_game" --gtest_filter='WholeGameTest.*' > "$work/whole_game.log" 2>&1 ||
+    { cat "$work/whole_game.log" >&2; fail "the whole game on the installed game failed"; }
+  grep -q 'running the installed game through' "$work/whole_game.log" ||
+    { cat "$work/whole_game.log" >&2; fail "the whole-game test did not run the launcher"; }
+  grep -q '^\[  PASSED  \] 1 test' "$work/whole_game.log" ||
+    { cat "$work/whole_game.log" >&2; fail "the whole-game test ran no game"; }
+  grep -a -q '^HISCORE1=[0-9/]* [0-9:]*,[0-9]*'$'\r''$' "$prefix/share/pmk/PMK.ini" ||
+    fail "no score beside the installed executable"
+  grep "game of" "$work/whole_game.log" || true
+fi
 
 # Scores are kept beside the installed executable; uninstalling keeps them.
 printf '[Data]\r\nHISCORE1=2026/12/20 10:00:00,7\r\n' > "$prefix/share/pmk/PMK.ini"
