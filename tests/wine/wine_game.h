@@ -8,7 +8,7 @@
 // every test has a Wine server of its own and tests may run in parallel.
 #pragma once
 
-#include <memory>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,7 +23,7 @@ std::string WindowsBinary();
 // The prefix made for this run, or the one named by PMK_WINE_PREFIX.
 std::string TemplatePrefix();
 
-class WineGameTest : public XvfbTest {
+class WineGameTest : public game::GameTest {
  protected:
   void SetUp() override;
   void TearDown() override;
@@ -32,21 +32,12 @@ class WineGameTest : public XvfbTest {
   // inside it, and starts it there under Wine. The game keeps PMK.ini
   // beside it.
   void StartGame(const std::string& subfolder = "");
-  Process& game() { return *game_; }
-  // The start button, once it is mapped where it belongs; fails otherwise.
-  std::optional<TopWindow> WaitForStartButton();
-  // Waits until `window` shows `picture` inside `outline`; returns the last
-  // difference, "" when they agree (see game::CompareWithPicture).
-  std::string WaitForPicture(const TopWindow& window, const Mask& outline,
-                             const pmk::PixelGrid& picture,
-                             const std::vector<PixelRect>& skip = {});
   // The text of PMK.ini beside pmk.exe, "" when there is none.
   std::string Ini() const;
 
  private:
-  std::vector<std::string> env_;
+  std::map<std::string, std::optional<std::string>> wine_;  // environment
   std::string exeFolder_;
-  std::unique_ptr<Process> game_;
 };
 
 }  // namespace e2e::wine
