@@ -10,9 +10,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The screen strip that holds both boards and the panel.
-constexpr int kStripTop = 700;
-constexpr int kStripWidth = 360;
+// The screen strip that holds both boards, the panel and the balloon.
+constexpr int kStripTop = 670;
 
 // The left counter (intact middles of the player's fleet) in the panel.
 constexpr PixelRect kLeftCounter = {4, 16, 15, 17};
@@ -84,49 +83,57 @@ void PlayTest::SeedPlayer() {
   random_.seed(seed);
 }
 
+// The centre piece's width and pixels if it is painted: its border lines
+// at rows 1 and 15 of the left piece, white between them.
+std::vector<std::uint32_t> PaintedCentre(const std::vector<TopWindow>& pieces,
+                                         const Image& strip) {
+  const TopWindow& left = pieces[0];
+  const TopWindow& centre = pieces[1];
+  const std::uint32_t border = pmk::BalloonEndGrid(0).At(7, 1) & 0xFFFFFF;
+  std::vector<std::uint32_t> pixels = {
+      static_cast<std::uint32_t>(centre.width)};
+  bool lines = centre.width > 0, white = false;
+  for (int y = centre.y; y < centre.y + centre.height; ++y) {
+    for (int x = centre.x; x < centre.x + centre.width; ++x) {
+      const std::uint32_t c = strip.At(x, y);
+      pixels.push_back(c);
+      if (y == left.y + 1 || y == left.y + 15) {
+        lines = lines && c == border;
+      } else if (y > left.y + 1 && y < left.y + 15 && c == 0xFFFFFF) {
+        white = true;
+      }
+    }
+  }
+  if (!lines || !white) pixels.clear();
+  return pixels;
+}
+
 Sight PlayTest::Look() {
   Sight s;
   s.stack = server().MappedWindows();
-  s.strip = server().Grab(0, kStripTop, kStripWidth, kScreenHeight - kStripTop);
+  s.strip =
+      server().Grab(0, kStripTop, kScreenWidth, kScreenHeight - kStripTop);
   for (Board board : {Board::Player, Board::Computer}) {
-    auto& looks = s.looks[Index(board)];
-    auto& cells = s.cells[Index(board)];
-    for (int p = 0; p < 50; ++p) {
-      const auto cell = CellWindow(s.stack, board, p);
-      cells.push_back(cell ? cell->id : 0);
-      looks.push_back(cell ? ClassifyCell(*cell, s.stack, s.strip) : kNoCell);
-    }
+    s.looks[Index(board)] = ReadBoard(s.stack, s.strip, board);
   }
   s.balloon = BalloonPieces(s.stack);
+  if (s.balloon.size() == 3) {
+    s.balloonX = s.balloon[0].x;
+    s.centre = PaintedCentre(s.balloon, s.strip);
+  }
   s.panel = WindowAt(s.stack, PanelPlace(), kPanelWidth, kPanelHeight);
   s.startButton =
       WindowAt(s.stack, StartButtonPlace(), kStartWidth, kStartHeight);
   s.messageBox = MessageBoxIn(s.stack);
-  if (s.balloon.size() == 3 && seenBalloons_.insert(s.balloon[0].id).second) {
-    balloons_.push_back(s.balloon[0].x);
-  }
   return s;
 }
 
-std::optional<int> PlayTest::TakeBalloon() {
-  if (balloons_.empty()) return std::nullopt;
-  const int x = balloons_.front();
-  balloons_.pop_front();
-  return x;
-}
-
-bool PlayTest::TakeBalloonAt(int anchorX) {
-  while (const auto x = TakeBalloon()) {
-    if (*x == anchorX) return true;
-  }
-  return false;
-}
-
-Sight PlayTest::WaitForSettled(const std::string& what) {
+Sight PlayTest::WaitForSettled(const std::string& what,
+                               const std::function<bool(const Sight&)>& also) {
   Sight s;
   const bool settled = WaitFor([&] {
     s = Look();
-    return s.Settled() || !game().Running();
+    return (s.Settled() && (!also || also(s))) || !game().Running();
   });
   EXPECT_TRUE(settled && game().Running())
       << "the boards never settled at " << what << "; player board:\n"
@@ -164,40 +171,33 @@ void PlayTest::PressWarship() {
 }
 
 void PlayTest::WaitForStage() {
-  bool balloon = false;
   std::string missing;
   Sight s;
   const bool up = WaitFor([&] {
     s = Look();
-    balloon = balloon || TakeBalloonAt(kPlayerAnchorX);
     std::ostringstream out;
     for (Board board : {Board::Player, Board::Computer}) {
       for (int p = 0; p < 50; ++p) {
-        const XId id = s.cells[Index(board)][p];
-        if (id == 0) {
-          out << Name(board, p) << " missing; ";
-        } else if (oldCells_.count(id)) {
-          out << Name(board, p) << " is the last stage's; ";
-        } else if (s.Of(board)[p] != kWater) {
-          out << Name(board, p) << " shows " << LookNames(s.Of(board), p, 1)
-              << "; ";
+        if (s.Of(board)[p] != kWater) {
+          out << Name(board, p) << ": " << LookNames(s.Of(board), p, 1) << "; ";
         }
       }
     }
     if (!s.panel) out << "no panel; ";
-    if (!balloon) out << "no new balloon over the player's board; ";
+    if (!s.BalloonAt(kPlayerAnchorX)) {
+      out << "no balloon over the player's board; ";
+    }
     missing = out.str();
     return missing.empty() || !game().Running();
   });
   ASSERT_TRUE(up && game().Running()) << "no fresh stage: " << missing << "\n"
                                       << Listing();
   EXPECT_FALSE(s.startButton) << "the start button stays during a stage";
-  for (const auto& board : s.cells)
-    oldCells_.insert(board.begin(), board.end());
   ++stage_;
   stageHits_ = 0;
   ships_.clear();
   wreckedMiddles_.clear();
+  lastCentre_ = s.centre;
   expected_[0] = s.Of(Board::Player);
   expected_[1] = s.Of(Board::Computer);
 }
@@ -216,9 +216,9 @@ void PlayTest::PlaceShips() {
     const int p = free[std::uniform_int_distribution<std::size_t>(
         0, free.size() - 1)(random_)];
     ASSERT_NO_FATAL_FAILURE(ClickCell(Look(), Board::Player, p));
-    // The ship's four looks, and the next balloon: the count of ships
-    // still to place over the player's board, or after the third ship the
-    // first turn's bomb instruction over the computer's.
+    // The ship's four looks, and the next balloon: a new text over the
+    // player's board (the ships still to place), or after the third ship
+    // the first turn's bomb instruction over the computer's board.
     const int next = ship < 2 ? kPlayerAnchorX : kComputerAnchorX;
     bool balloon = false;
     std::string looks;
@@ -226,7 +226,8 @@ void PlayTest::PlaceShips() {
     const bool placed = WaitFor([&] {
       const Sight s = Look();
       looks = LookNames(s.Of(Board::Player), p, 4);
-      balloon = balloon || TakeBalloonAt(next);
+      balloon = s.BalloonAt(next) && s.centre != lastCentre_;
+      if (looks == want && balloon) lastCentre_ = s.centre;
       return (looks == want && balloon) || !game().Running();
     });
     ASSERT_TRUE(placed && game().Running())
@@ -277,8 +278,14 @@ void PlayTest::CheckCounter(int middles) {
 }
 
 void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
-  const Sight start = WaitForSettled("the start of a turn");
-  ASSERT_TRUE(game().Running());
+  // The turn's bomb balloon is up (seen by the caller) and stays while the
+  // player aims.
+  const Sight start = WaitForSettled("the start of a turn", [](const Sight& s) {
+    return s.BalloonAt(kComputerAnchorX);
+  });
+  ASSERT_TRUE(start.Settled() && start.BalloonAt(kComputerAnchorX))
+      << "no balloon over the computer's board at the start of a turn";
+  lastCentre_ = start.centre;
   // Between turns nothing changes on the boards.
   EXPECT_EQ(start.Of(Board::Player), expected_[0])
       << "the player's board changed between turns; now:\n"
@@ -309,16 +316,21 @@ void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
     const int p = targets[i];
     const bool last = i + 1 == targets.size();
     ASSERT_NO_FATAL_FAILURE(ClickCell(Look(), Board::Computer, p));
-    // The cell shows the bomb, and but for the last the balloon counts the
-    // bombs still due. The last bomb may fall at once (when it is the only
-    // one): then the cell shows it falling, or what it did.
+    // The cell shows the bomb, and but for the last a new balloon text
+    // counts the bombs still due. The last bomb may fall at once (when it
+    // is the only one): then the cell shows it falling, or what it did.
+    // Once the last shows, its click has hidden the balloon.
     bool aimed = false, balloon = false;
     const bool done = WaitFor([&] {
       const Sight s = Look();
       const int look = s.Of(Board::Computer)[p];
       aimed = aimed || look == kAimed ||
               (last && look >= 0 && look != kWater && !ShipLook(look));
-      balloon = balloon || (!last && TakeBalloonAt(kComputerAnchorX));
+      if (!last && !balloon && s.BalloonAt(kComputerAnchorX) &&
+          s.centre != lastCentre_) {
+        balloon = true;
+        lastCentre_ = s.centre;
+      }
       return (aimed && (last || balloon)) || !game().Running();
     });
     ASSERT_TRUE(done && game().Running())
@@ -328,8 +340,9 @@ void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
   }
   record->playerBombs += static_cast<int>(targets.size());
 
-  // Follow the resolution to its end: the next turn's bomb balloon, or an
-  // outcome message over the player's board (or the message box after it).
+  // Follow the resolution to its end: no balloon stands while the bombs
+  // fall; then the next turn's bomb balloon, or an outcome message over the
+  // player's board (or the message box after it).
   std::set<int> seenFalling;  // player cells seen aimed at, blasting, splashing
   std::optional<int> anchor;
   Sight end;
@@ -341,8 +354,8 @@ void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
           const int look = s.Of(Board::Player)[p];
           if (look >= 0 && !Lasting(look)) seenFalling.insert(p);
         }
-        anchor = TakeBalloon();
-        if (anchor || s.messageBox) {
+        if (s.balloonX >= 0) anchor = s.balloonX;
+        if (anchor || s.messageBox || s.startButton) {
           end = s;
           return true;
         }
@@ -352,12 +365,15 @@ void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
   ASSERT_TRUE(ended && game().Running())
       << "the turn did not end within " << kTurnLimit.count() << " s\n"
       << Listing();
+  ASSERT_FALSE(end.startButton && !end.messageBox)
+      << "the game went back to the start button without a high-score "
+         "message box";
   if (anchor) {
     ASSERT_TRUE(*anchor == kComputerAnchorX || *anchor == kPlayerAnchorX)
         << "a balloon at x " << *anchor;
   }
   const Sight final = end.Settled() ? end : WaitForSettled("the end of a turn");
-  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(final.Settled());
   const auto& player = final.Of(Board::Player);
   const auto& computer = final.Of(Board::Computer);
 

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <chrono>
-#include <deque>
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -32,8 +32,12 @@ struct Sight {
   std::vector<TopWindow> stack;
   Image strip;
   std::vector<int> looks[2];  // per Board: ReadBoard's encoding
-  std::vector<XId> cells[2];  // per Board: the cell windows, 0 where none
   std::vector<TopWindow> balloon;
+  int balloonX = -1;  // the left piece's x when all three pieces stand
+  // The centre piece's width and pixels once it is painted (its two border
+  // lines drawn, white between them), else empty: texts cannot be read, but
+  // two different texts differ here.
+  std::vector<std::uint32_t> centre;
   std::optional<TopWindow> panel, startButton, messageBox;
 
   const std::vector<int>& Of(Board board) const {
@@ -44,6 +48,10 @@ struct Sight {
   // Whether every cell of both boards stands and shows a look that lasts
   // (no aimed, blast or splash look, nothing half-drawn).
   bool Settled() const;
+  // Whether a painted balloon stands at `anchorX`.
+  bool BalloonAt(int anchorX) const {
+    return balloonX == anchorX && !centre.empty();
+  }
 };
 
 // What a game came to.
@@ -79,8 +87,9 @@ class PlayTest : public GameTest {
 
   // The steps, for tests that want less than a whole game.
   void PressWarship();
-  // Waits for a fresh stage: 100 cells none of which stood before, all
-  // water, the panel and a new balloon over the player's board.
+  // Waits for a fresh stage: 100 cells, all water, the panel and a balloon
+  // over the player's board. (A won stage's boards show its wrecks until
+  // they go.)
   void WaitForStage();
   // Places three ships at random free places, each checked on screen.
   void PlaceShips();
@@ -92,14 +101,11 @@ class PlayTest : public GameTest {
   // focus, and waits for the start button.
   void CloseMessageBox();
 
-  // Reads the screen; notes every balloon that was not up before.
+  // Reads the screen.
   Sight Look();
-  // Waits until the screen settles (see Sight::Settled).
-  Sight WaitForSettled(const std::string& what);
-  // Takes the oldest new balloon noted by Look (its anchor x), if any.
-  std::optional<int> TakeBalloon();
-  // Takes new balloons until one stands at `anchorX`; others are dropped.
-  bool TakeBalloonAt(int anchorX);
+  // Waits until the screen settles (see Sight::Settled) and shows `also`.
+  Sight WaitForSettled(const std::string& what,
+                       const std::function<bool(const Sight&)>& also = {});
   // Clicks the cell at a pixel of it that nothing covers, near its middle.
   void ClickCell(const Sight& sight, Board board, int position);
 
@@ -112,9 +118,8 @@ class PlayTest : public GameTest {
   int stageHits_ = 0;
   // The looks each board showed at the end of the last turn.
   std::vector<int> expected_[2];
-  std::set<XId> oldCells_;      // cell windows of earlier stages
-  std::set<XId> seenBalloons_;  // left pieces of every balloon seen
-  std::deque<int> balloons_;    // anchors of new balloons not yet taken
+  // The centre of the balloon last seen, to tell the next one from it.
+  std::vector<std::uint32_t> lastCentre_;
   // The left counter's pixels for each count of intact middles seen.
   std::vector<std::pair<int, std::vector<std::uint32_t>>> counterLooks_;
   // Checks the panel's left counter against `middles` (same count, same

@@ -176,6 +176,10 @@ TEST_F(SurroundingsTest, WithoutAJapaneseFontTheGameStillPlays) {
                           "/usr/share/fonts/truetype/liberation"}) {
     if (fs::is_directory(dir)) dirs.push_back(dir);
   }
+  if (dirs.empty()) {
+    GTEST_SKIP() << "no DejaVu or Liberation fonts (Debian package "
+                    "fonts-dejavu-core) to stand in for the Japanese ones";
+  }
   const std::string config = FontConfig(folder_, dirs);
   const auto env = Environment({{"FONTCONFIG_FILE", config}});
   Process list({"fc-list", ":lang=ja", "family"}, folder_.path(), env,
