@@ -79,15 +79,21 @@ TEST_F(SurroundingsTest, AnUnwritableFolderPlaysAWholeGameAndWritesNothing) {
     // nobody may enter and read the folders of root, not write them.
     fs::permissions(folder_.path(), fs::perms(0755));
     fs::permissions(gameFolder_, fs::perms(0755));
-    // The premise, checked as the game will meet it.
+    // The premise, checked as the game will meet it: a program runs as
+    // nobody, and cannot write there.
+    std::vector<std::string> run = launch.launcher;
+    run.push_back("true");
+    const auto ran = RunToEnd(run, folder_, Environment({}), "probe");
+    if (!ran || !ran->exited || ran->code != 0) {
+      GTEST_SKIP() << "running as root, and setpriv (util-linux) cannot run a "
+                      "program as nobody: "
+                   << ReadFile(folder_.File("probe.err"));
+    }
     std::vector<std::string> touch = launch.launcher;
     touch.insert(touch.end(), {"touch", gameFolder_ + "/probe"});
-    const auto status = RunToEnd(touch, folder_, Environment({}), "probe");
-    if (!status || (status->exited && status->code == 127)) {
-      GTEST_SKIP() << "running as root, and setpriv (util-linux) cannot run a "
-                      "program as nobody";
-    }
-    ASSERT_FALSE(fs::exists(gameFolder_ + "/probe"))
+    const auto touched = RunToEnd(touch, folder_, Environment({}), "probe");
+    ASSERT_TRUE(touched && !(touched->exited && touched->code == 0) &&
+                !fs::exists(gameFolder_ + "/probe"))
         << "nobody can write into a folder of root's of mode 0755";
     runsAs = uid;
   } else {
