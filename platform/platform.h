@@ -277,7 +277,10 @@ void DoEvents();
 inline constexpr DWORD INFINITE = 0xFFFFFFFFu;
 // Blocks until an event is pending or `timeoutMs` milliseconds have passed
 // (INFINITE: no limit). Costs no processor time while it blocks. Pending
-// events may be dispatched before it returns.
+// events may be dispatched before it returns. An INFINITE wait may also
+// return early a bounded number of times while the backend does work ahead
+// of need in idle time (the Qt backend makes windows then); callers wait in
+// a loop anyway.
 void WaitForEvents(DWORD timeoutMs);
 
 struct LocalTime {

@@ -124,8 +124,14 @@ platform::PictureRec* LivePicture(platform::HPICTURE picture);
 platform::CursorRec* LiveCursor(platform::HCURSOR cursor);
 platform::MenuRec* LiveMenu(platform::HMENU menu);
 
-// Frees the graveyard when no handler is running.
+// Frees the graveyard when no handler is running; Popups go back to the
+// window pool (windows.cpp) instead.
 void CollectDestroyed();
+// Makes a few pooled Popup widgets, with their native windows, when the
+// pool is short; returns whether it made any. Never while a handler runs.
+bool FillWindowPool();
+// Frees every pooled widget (Shutdown).
+void DrainWindowPool();
 
 // Marks the time game code runs from a Qt event; windows destroyed meanwhile
 // are freed only when the outermost scope has ended.
@@ -147,7 +153,7 @@ void RunHandler(Handler handler, Args&&... args) {
 
 QString ToQString(const std::string& utf8);
 // MakeFont (test_access.h): the game's font as Qt asks for it, the face
-// substituted (see Init), the size in pixels from the points and the
+// substituted (see EnsureFonts), the size in pixels from the points and the
 // screen's logical DPI.
 QColor ToColor(std::uint32_t rgb);
 // Mouse buttons and shift keys as a forms toolkit codes them: buttons 1

@@ -1,9 +1,9 @@
 // The Qt backend's life cycle and its links to the system: start-up (the
-// display check, the QApplication, font faces, SIGTERM), shutdown, screen
-// metrics, the tick count, the event pump, the clock and the executable's
-// folder. Windows live in windows.cpp, controls and text in controls.cpp,
-// pictures, cursors, menus and message boxes in objects.cpp, the Xlib calls
-// in x11.cpp.
+// display check, the QApplication, SIGTERM), the font faces, shutdown,
+// screen metrics, the tick count, the event pump with its idle work, the
+// clock and the executable's folder. Windows live in windows.cpp, controls and
+// text in controls.cpp, pictures, cursors, menus and message boxes in
+// objects.cpp, the Xlib calls in x11.cpp.
 #include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -93,6 +93,7 @@ int g_argc = 0;
 std::vector<char*> g_argv;
 std::unique_ptr<QApplication> g_app;
 FontChoice g_fonts;
+bool g_fontsChosen = false;
 
 // SIGTERM (and SIGINT) write a byte to this pipe; a QSocketNotifier on its
 // read end ends the program from inside the event loop, where hiding the
@@ -147,6 +148,12 @@ void PrepareEnvironment() {
   unsetenv("QT_SCALE_FACTOR");
   unsetenv("QT_SCREEN_SCALE_FACTORS");
   unsetenv("QT_AUTO_SCREEN_SCALE_FACTOR");
+  // No MIT-SHM for the backing stores: Qt's xcb plugin would make a shared
+  // memory segment for every window (a round trip to the server to create
+  // it, another to free it) and wait for the server before repainting one
+  // still being read. The game's windows are a few hundred pixels each;
+  // sending their pixels costs less.
+  setenv("QT_XCB_NO_MITSHM", "1", 0);
   // Native Wayland allows no absolute placement; XWayland does.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
@@ -172,7 +179,10 @@ QString PickFace(const QStringList& installed, const QStringList& japanese,
 }
 
 // The game names Windows faces; these stand in for them where they are not
-// installed. A missing face leaves Qt's own fallback.
+// installed. A missing face leaves Qt's own fallback. Reading the font
+// database takes 10 to 20 ms, so this waits for the first font the game
+// needs, or for idle time (IdleWork), rather than holding up start-up:
+// the start button shows no text.
 void SubstituteFonts() {
   const QStringList installed = QFontDatabase::families();
   const QStringList japanese = QFontDatabase::families(QFontDatabase::Japanese);
@@ -243,11 +253,36 @@ void CollectAtTopLevel() {
   CollectDestroyed();
 }
 
+void EnsureFonts() {
+  if (g_fontsChosen || !HaveApp()) return;
+  g_fontsChosen = true;
+  SubstituteFonts();
+}
+
+// What the backend does ahead of need while the game waits for input, a
+// slice per call: the font faces first, then the window pool. Returns
+// whether it did anything; once all is done it does nothing until windows
+// are taken from the pool again.
+bool IdleWork() {
+  if (!HaveApp() || S().handlerDepth > 0) return false;
+  if (!g_fontsChosen) {
+    EnsureFonts();
+    return true;
+  }
+  return FillWindowPool();
+}
+
 }  // namespace
 
-FontChoice ChosenFonts() { return g_fonts; }
+FontChoice ChosenFonts() {
+  EnsureFonts();
+  return g_fonts;
+}
+
+bool FontsChosen() { return g_fontsChosen; }
 
 QFont MakeFont(const platform::Font& font) {
+  EnsureFonts();
   QFont f(ToQString(font.family));
   const double points =
       std::isfinite(font.points) && font.points > 0 ? font.points : 9.0;
@@ -276,6 +311,7 @@ void DestroyEverything() {
   platform::detail::ReleaseAllRegions();
   const int depth = std::exchange(S().handlerDepth, 0);
   CollectDestroyed();
+  DrainWindowPool();
   S().handlerDepth = depth;
 }
 
@@ -300,7 +336,6 @@ bool Init(int argc, char** argv) {
   // The game ends itself; closing its last window must not quit a modal
   // loop that is still running.
   QApplication::setQuitOnLastWindowClosed(false);
-  qtb::SubstituteFonts();
   qtb::InstallSignalHandlers();
   return true;
 }
@@ -311,6 +346,7 @@ void Shutdown() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   qtb::RemoveSignalHandlers();
   qtb::g_app.reset();
+  qtb::g_fontsChosen = false;
 }
 
 void ExitProcess(int code) {
@@ -361,7 +397,14 @@ void DoEvents() {
 void WaitForEvents(DWORD timeoutMs) {
   if (!qtb::HaveApp()) return;
   if (timeoutMs == INFINITE) {
-    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // An endless wait is idle time: one slice of the work ahead, then back
+    // to the caller's loop, which pumps what came meanwhile and waits
+    // again. Only when there is nothing left to do does the wait block.
+    if (qtb::IdleWork()) {
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    } else {
+      QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
   } else if (timeoutMs == 0) {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
   } else {

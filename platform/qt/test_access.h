@@ -20,11 +20,20 @@ QWidget* WidgetOf(platform::HCTL control);
 QMenu* MenuOf(platform::HMENU menu);
 QFont MakeFont(const platform::Font& font);
 
-// The faces Init put in for the game's Windows faces ("" when no Japanese
-// face is installed).
+// The faces put in for the game's Windows faces ("" when no Japanese face
+// is installed), chosen when the first font is needed.
 struct FontChoice {
   QString gothic, mincho, serif;
 };
 FontChoice ChosenFonts();
+// Whether the faces have been chosen (the font database read) yet.
+bool FontsChosen();
+
+// Popup widgets waiting in the window pool, native windows made.
+int PooledWindowCount();
+// Whether the widget waits in the pool.
+bool IsPooled(const QWidget* widget);
+// Frees the pooled widgets, so that the next Popups are made new.
+void EmptyWindowPool();
 
 }  // namespace qtb

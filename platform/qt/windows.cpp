@@ -1,6 +1,7 @@
 // Windows of the Qt backend: one top-level widget per record, its geometry
 // in whole device pixels, its outline as a widget mask (an X SHAPE region on
-// X11), its background and drawings, its mouse events, and modal showing.
+// X11), its background and drawings, its mouse events, modal showing, and
+// the pool of Popup widgets made ahead of need.
 #include <QtGui/qguiapplication_platform.h>
 
 #include <QApplication>
@@ -12,7 +13,9 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QRegion>
+#include <QResizeEvent>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -54,15 +57,18 @@ void PaintLine(QPainter& painter, const Drawing& d) {
 
 // What both kinds of window do: paint the record, pass mouse events to the
 // handlers, and ignore everything once the record has been destroyed.
+// A pooled widget has no record.
 template <typename Base>
 class GameWindow : public Base {
  public:
   explicit GameWindow(WindowRec* rec) : rec_(rec) {}
+  void Adopt(WindowRec* rec) { rec_ = rec; }
 
  protected:
   bool Live() const { return LiveWindow(rec_) != nullptr; }
 
   void paintEvent(QPaintEvent*) override {
+    if (rec_ == nullptr) return;
     QPainter painter(this);
     if (rec_->hasBackColor || rec_->kind == platform::WindowKind::Popup) {
       painter.fillRect(this->rect(), ToColor(rec_->backColor));
@@ -109,15 +115,64 @@ class GameWindow : public Base {
   WindowRec* rec_;
 };
 
+// When a Popup's native window already exists (a pooled one, or one moved
+// while shown), a new place or size reaches the server as a change, and the
+// server's answer (a ConfigureNotify) comes back as a move and a resize
+// event of its QWindow. Those only repeat the geometry the widget already
+// has, yet handling them makes Qt ask the server for the window's frame:
+// three round trips each time (the parent, the offset, the border), for a
+// window that has no frame. This filter drops such echoes; a move or resize
+// that differs from the widget's geometry passes as usual.
+class GeometryEchoFilter : public QObject {
+ public:
+  explicit GeometryEchoFilter(QWidget* widget)
+      : QObject(widget), widget_(widget) {}
+
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Move:
+        return static_cast<QMoveEvent*>(event)->pos() ==
+               widget_->geometry().topLeft();
+      case QEvent::Resize:
+        return static_cast<QResizeEvent*>(event)->size() == widget_->size();
+      default:
+        return false;
+    }
+  }
+
+ private:
+  QWidget* widget_;
+};
+
+// Bypassing the window manager makes the window override-redirect: no
+// frame, no focus taken, placed where asked. Qt::WindowStaysOnTopHint is
+// left out on purpose: no window manager acts on _NET_WM_STATE_ABOVE for a
+// window it does not manage (SetWindowPos raises the window instead), and
+// the state costs Qt's xcb plugin a read of the property back from the
+// server every time a window is shown.
 class PopupWindow : public GameWindow<QWidget> {
  public:
   explicit PopupWindow(WindowRec* rec) : GameWindow<QWidget>(rec) {
     setWindowFlags(Qt::FramelessWindowHint | Qt::Tool |
-                   Qt::WindowStaysOnTopHint | Qt::X11BypassWindowManagerHint);
+                   Qt::X11BypassWindowManagerHint);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
   }
+
+ protected:
+  // The native window's QWindow exists from here on.
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WinIdChange && !echoFilter_ &&
+        windowHandle() != nullptr) {
+      echoFilter_ = new GeometryEchoFilter(this);
+      windowHandle()->installEventFilter(echoFilter_);
+    }
+    return GameWindow<QWidget>::event(event);
+  }
+
+ private:
+  GeometryEchoFilter* echoFilter_ = nullptr;  // a child of this widget
 };
 
 class DialogWindow : public GameWindow<QDialog> {
@@ -150,6 +205,15 @@ class DialogWindow : public GameWindow<QDialog> {
     QDialog::keyPressEvent(event);
   }
 };
+
+// Where the window stands as last placed: a Dialog's frame corner, a
+// Popup's own corner. QWidget::pos() of a shown Popup may ask the server
+// for a frame it does not have.
+QPoint PlacedAt(const WindowRec* w) {
+  return w->kind == platform::WindowKind::Dialog
+             ? w->widget->pos()
+             : w->widget->geometry().topLeft();
+}
 
 // The window title: the caption when the game gave one, else its name.
 void UpdateTitle(WindowRec* w) {
@@ -199,6 +263,73 @@ QRegion ToRegion(const std::vector<platform::Rect>& rects) {
   return region;
 }
 
+// The pool. Creating a native top-level window costs Qt's xcb plugin
+// several round trips to the X server (a sync, the WM_HINTS read, the
+// checked XInput selection), so Popup widgets are made, with their native
+// windows, while the game waits for input, and CreateWindow takes one from
+// here. Destroyed Popups come back, reset, instead of being freed, so the
+// next stage's boards cost no creation either and memory stays flat.
+// Dialogs never pass through the pool.
+//
+// Enough for the windows of a stage (100 cells, the panel, the balloon's
+// three pieces) beside the start button and the menu's owner, counting the
+// Popups that live; a few always wait for the balloon's next message.
+constexpr int kPoolTarget = 112;
+constexpr int kPoolMinimum = 8;
+// Made per call of FillWindowPool, so input waits for a few windows at most.
+constexpr int kPoolBatch = 8;
+// Returned widgets beyond this are freed.
+constexpr int kPoolLimit = 128;
+
+std::vector<PopupWindow*>& Pool() {
+  static std::vector<PopupWindow*> pool;
+  return pool;
+}
+
+int LivePopups() {
+  int n = 0;
+  for (const WindowRec* w : S().windows) {
+    if (w->kind == platform::WindowKind::Popup) ++n;
+  }
+  return n;
+}
+
+int PoolWanted() { return std::max(kPoolMinimum, kPoolTarget - LivePopups()); }
+
+// A hidden Popup widget with its native window, as CreateWindow leaves a
+// new one: at (0, 0), 1 x 1 pixel.
+PopupWindow* MakePooled() {
+  auto* widget = new PopupWindow(nullptr);
+  widget->move(0, 0);
+  widget->setFixedSize(1, 1);
+  widget->winId();
+  return widget;
+}
+
+// Gives a destroyed Popup's widget back to the pool as a new one would be:
+// no controls, outline, cursor, icon or modality, enabled. Its record goes;
+// place, size and title are set again by CreateWindow.
+void Recycle(PopupWindow* widget) {
+  widget->Adopt(nullptr);
+  const QList<QWidget*> children =
+      widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  qDeleteAll(children);
+  if (!widget->mask().isEmpty()) widget->clearMask();
+  if (widget->testAttribute(Qt::WA_SetCursor)) {
+    // Qt keeps a top-level's flag, as if the arrow were its own cursor.
+    widget->unsetCursor();
+    widget->setAttribute(Qt::WA_SetCursor, false);
+  }
+  if (!widget->isEnabled()) widget->setEnabled(true);
+  if (widget->testAttribute(Qt::WA_SetWindowIcon)) {
+    widget->setWindowIcon(QIcon());
+  }
+  if (widget->windowModality() != Qt::NonModal) {
+    widget->setWindowModality(Qt::NonModal);
+  }
+  Pool().push_back(widget);
+}
+
 }  // namespace
 
 void CollectDestroyed() {
@@ -206,11 +337,41 @@ void CollectDestroyed() {
   std::vector<WindowRec*> dead;
   dead.swap(S().graveyard);
   for (WindowRec* w : dead) {
-    delete w->widget;  // with its child controls
+    if (w->kind == platform::WindowKind::Popup &&
+        static_cast<int>(Pool().size()) < kPoolLimit) {
+      Recycle(static_cast<PopupWindow*>(w->widget));  // and its controls
+    } else {
+      delete w->widget;  // with its child controls
+    }
     for (ControlRec* c : w->controls) delete c;
     delete w;
   }
 }
+
+bool FillWindowPool() {
+  if (!HaveApp() || S().handlerDepth > 0) return false;
+  const int wanted = PoolWanted();
+  if (static_cast<int>(Pool().size()) >= wanted) return false;
+  for (int i = 0; i < kPoolBatch && static_cast<int>(Pool().size()) < wanted;
+       ++i) {
+    Pool().push_back(MakePooled());
+  }
+  return true;
+}
+
+void DrainWindowPool() {
+  std::vector<PopupWindow*> pool;
+  pool.swap(Pool());
+  for (PopupWindow* widget : pool) delete widget;
+}
+
+int PooledWindowCount() { return static_cast<int>(Pool().size()); }
+
+bool IsPooled(const QWidget* widget) {
+  return std::find(Pool().begin(), Pool().end(), widget) != Pool().end();
+}
+
+void EmptyWindowPool() { DrainWindowPool(); }
 
 }  // namespace qtb
 
@@ -228,11 +389,16 @@ HWND CreateWindow(WindowKind kind, const std::string& name) {
   w->name = name;
   if (kind == WindowKind::Dialog) {
     w->widget = new qtb::DialogWindow(w);
+  } else if (!qtb::Pool().empty()) {
+    qtb::PopupWindow* widget = qtb::Pool().back();
+    qtb::Pool().pop_back();
+    widget->Adopt(w);
+    w->widget = widget;
   } else {
     w->widget = new qtb::PopupWindow(w);
   }
-  // Placed and sized now, while nothing exists on the X server yet, so Qt
-  // neither centres nor resizes it on the first show.
+  // Placed and sized now, before it is first shown, so Qt neither centres
+  // nor resizes it then.
   w->widget->move(0, 0);
   qtb::ApplySize(w);
   qtb::UpdateTitle(w);
@@ -285,7 +451,7 @@ void MoveWindowTwips(HWND window, double left, double top) {
   WindowRec* w = LiveWindow(window);
   if (!w) return;
   const int x = TwipsToPixelsX(left), y = TwipsToPixelsY(top);
-  if (x == w->left && y == w->top && w->widget->pos() == QPoint(x, y)) return;
+  if (x == w->left && y == w->top && qtb::PlacedAt(w) == QPoint(x, y)) return;
   w->left = x;
   w->top = y;
   w->widget->move(x, y);
@@ -415,7 +581,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
     if (!after) return 0;
   }
   if ((flags & SWP_NOMOVE) == 0 &&
-      (x != w->left || y != w->top || w->widget->pos() != QPoint(x, y))) {
+      (x != w->left || y != w->top || qtb::PlacedAt(w) != QPoint(x, y))) {
     w->left = x;
     w->top = y;
     w->widget->move(x, y);

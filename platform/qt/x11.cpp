@@ -2,14 +2,18 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace qtb::x11 {
 
+// The connection set-up alone (one exchange with the server, the
+// authorisation checked), as Qt's own connection will make it; Xlib's
+// XOpenDisplay would add extension queries and resource reads on top.
 bool CanOpenDisplay() {
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) return false;
-  XCloseDisplay(display);
-  return true;
+  xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
+  const bool ok = xcb_connection_has_error(connection) == 0;
+  xcb_disconnect(connection);
+  return ok;
 }
 
 void Sync(_XDisplay* display) {

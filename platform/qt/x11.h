@@ -1,5 +1,5 @@
-// The few Xlib calls of the Qt backend, kept in x11.cpp because Xlib's
-// macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
+// The few Xlib and xcb calls of the Qt backend, kept in x11.cpp because
+// Xlib's macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
 #pragma once
 
 struct _XDisplay;

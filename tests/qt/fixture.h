@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -29,6 +30,36 @@ inline bool StartBackend() {
     return platform::Init(1, argv);
   }();
   return started;
+}
+
+// An RGNDATA record: the 32-byte header and the rectangles, little-endian.
+inline std::vector<unsigned char> Record(
+    const std::vector<platform::Rect>& rects) {
+  std::vector<std::int32_t> words = {
+      32,
+      1,
+      static_cast<std::int32_t>(rects.size()),
+      static_cast<std::int32_t>(16 * rects.size()),
+      0,
+      0,
+      12,
+      12};
+  for (const platform::Rect& r : rects) {
+    words.insert(words.end(), {r.left, r.top, r.right, r.bottom});
+  }
+  std::vector<unsigned char> bytes;
+  for (std::int32_t word : words) {
+    const auto u = static_cast<std::uint32_t>(word);
+    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(u >> shift);
+  }
+  return bytes;
+}
+
+inline platform::HRGN Region(const std::vector<platform::Rect>& rects) {
+  const std::vector<unsigned char> bytes = Record(rects);
+  return platform::ExtCreateRegion(&platform::kIdentityXform,
+                                   static_cast<platform::DWORD>(bytes.size()),
+                                   bytes.data());
 }
 
 // Pixels from twips as the interface defines it: nearest, halves to even.
@@ -74,6 +105,12 @@ class QtBackendTest : public ::testing::Test {
  private:
   std::vector<platform::HWND> made_;
 };
+
+// Whether a destroyed window's widget has left the game: freed, or back in
+// the window pool, hidden, without a record.
+inline bool Released(const QPointer<QWidget>& widget) {
+  return widget.isNull() || (qtb::IsPooled(widget) && !widget->isVisible());
+}
 
 // Runs `action` from the event loop that runs next (a modal loop, a menu's
 // or a message box's).

@@ -157,7 +157,7 @@ TEST_F(QtInputTest, HandlerMayDestroyItsOwnWindow) {
   EXPECT_EQ(clicksOnDestroyed, 0);
   EXPECT_EQ(clicks, 0);
   platform::DoEvents();
-  EXPECT_TRUE(widget.isNull());
+  EXPECT_TRUE(qtt::Released(widget));
   // And the window beneath takes the next click as usual.
   QTest::mouseClick(Native(below), Qt::LeftButton, {}, QPoint(5, 5));
   EXPECT_EQ(clicks, 1);
@@ -175,7 +175,7 @@ TEST_F(QtInputTest, ClickHandlerMayDestroyItsWindowToo) {
   EXPECT_EQ(clicks, 1);
   EXPECT_FALSE(platform::IsWindow(w));
   platform::DoEvents();
-  EXPECT_TRUE(widget.isNull());
+  EXPECT_TRUE(qtt::Released(widget));
 }
 
 TEST_F(QtInputTest, DisabledWindowTakesNoInput) {

@@ -5,12 +5,15 @@
 //   term           Init, shows a window, prints "ready", then idles in the
 //                  event pump until a signal ends it.
 //   exit <code>    Init, shows a window, ExitProcess(code).
+//   fonts          Init, shows a window, then measures a text; prints
+//                  whether the font faces had been chosen before and after.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/platform.h"
+#include "platform/qt/test_access.h"
 
 namespace {
 
@@ -50,5 +53,12 @@ int main(int argc, char** argv) {
     for (;;) platform::WaitForEvents(platform::INFINITE);
   }
   if (mode == "exit" && argc > 2) platform::ExitProcess(std::atoi(argv[2]));
+  if (mode == "fonts") {
+    std::printf("chosen after a window: %d\n", qtb::FontsChosen() ? 1 : 0);
+    platform::TextWidthTwips({"ＭＳ Ｐゴシック", 9, false}, "爆弾");
+    std::printf("chosen after a text: %d\n", qtb::FontsChosen() ? 1 : 0);
+    platform::Shutdown();
+    return 0;
+  }
   return 3;
 }

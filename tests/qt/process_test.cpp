@@ -130,6 +130,17 @@ TEST(QtProcessTest, OffscreenNeedsNoDisplay) {
   EXPECT_NE(out.find("init ok"), std::string::npos) << out;
 }
 
+// Start-up shows the start button, which has no text: reading the font
+// database waits for the first text.
+TEST(QtProcessTest, FontFacesAreChosenAtTheFirstText) {
+  Child child = Start({"fonts"}, {{"QT_QPA_PLATFORM", "offscreen"}});
+  ASSERT_GT(child.pid, 0);
+  const std::string out = ReadUntil(child.out);
+  const int status = Finish(child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+  EXPECT_EQ(out, "chosen after a window: 0\nchosen after a text: 1\n");
+}
+
 TEST(QtProcessTest, SigtermEndsTheProgramCleanly) {
   Child child = Start({"term"}, {{"QT_QPA_PLATFORM", "offscreen"}});
   ASSERT_GT(child.pid, 0);

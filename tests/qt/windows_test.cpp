@@ -26,35 +26,6 @@ class ShutdownAtEnd : public ::testing::Environment {
 
 class QtWindowTest : public qtt::QtBackendTest {};
 
-// An RGNDATA record: the 32-byte header and the rectangles, little-endian.
-std::vector<unsigned char> Record(const std::vector<platform::Rect>& rects) {
-  std::vector<std::int32_t> words = {
-      32,
-      1,
-      static_cast<std::int32_t>(rects.size()),
-      static_cast<std::int32_t>(16 * rects.size()),
-      0,
-      0,
-      12,
-      12};
-  for (const platform::Rect& r : rects) {
-    words.insert(words.end(), {r.left, r.top, r.right, r.bottom});
-  }
-  std::vector<unsigned char> bytes;
-  for (std::int32_t word : words) {
-    const auto u = static_cast<std::uint32_t>(word);
-    for (int shift = 0; shift < 32; shift += 8) bytes.push_back(u >> shift);
-  }
-  return bytes;
-}
-
-platform::HRGN Region(const std::vector<platform::Rect>& rects) {
-  const std::vector<unsigned char> bytes = Record(rects);
-  return platform::ExtCreateRegion(&platform::kIdentityXform,
-                                   static_cast<platform::DWORD>(bytes.size()),
-                                   bytes.data());
-}
-
 bool Covered(const std::vector<platform::Rect>& rects, int x, int y) {
   for (const platform::Rect& r : rects) {
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
@@ -113,13 +84,13 @@ TEST_F(QtWindowTest, PlacedAndSizedInTwipsOnWholePixels) {
   }
 }
 
-TEST_F(QtWindowTest, PopupIsBorderlessToolOnTopWithoutActivation) {
+// Kept on top by SetWindowPos, not by a window state (see windows.cpp).
+TEST_F(QtWindowTest, PopupIsBorderlessToolWithoutActivation) {
   HWND w = Popup();
   QWidget* widget = qtb::WidgetOf(w);
   const Qt::WindowFlags flags = widget->windowFlags();
   EXPECT_TRUE(flags & Qt::FramelessWindowHint);
   EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Tool);
-  EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
   EXPECT_TRUE(flags & Qt::X11BypassWindowManagerHint);
   EXPECT_TRUE(widget->testAttribute(Qt::WA_ShowWithoutActivating));
 }
@@ -150,7 +121,7 @@ TEST_F(QtWindowTest, TitleIsTheCaptionElseTheName) {
 
 TEST_F(QtWindowTest, RegionBecomesExactlyTheMaskAndASecondOneReplacesIt) {
   HWND w = Popup();
-  ASSERT_NE(platform::SetWindowRgn(w, Region(kCellOutline), 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(kCellOutline), 1), 0);
   ExpectMask(w, kCellOutline);
   // The outline also holds while the window is shown.
   platform::ShowWindow(w, true);
@@ -159,7 +130,7 @@ TEST_F(QtWindowTest, RegionBecomesExactlyTheMaskAndASecondOneReplacesIt) {
 
   const std::vector<platform::Rect> blast = {{1, 1, 11, 6}, {3, 6, 9, 10}};
   const int before = platform::detail::LiveRegionCount();
-  ASSERT_NE(platform::SetWindowRgn(w, Region(blast), 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(blast), 1), 0);
   ExpectMask(w, blast);
   // The first region went with its outline.
   EXPECT_EQ(platform::detail::LiveRegionCount(), before);
@@ -169,7 +140,7 @@ TEST_F(QtWindowTest, OverlappingAndUnsortedRectanglesMakeTheirUnion) {
   HWND w = Popup();
   const std::vector<platform::Rect> rects = {
       {5, 5, 12, 12}, {0, 0, 6, 6}, {3, 3, 8, 8}, {2, 9, 2, 11}};
-  ASSERT_NE(platform::SetWindowRgn(w, Region(rects), 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(rects), 1), 0);
   ExpectMask(w, rects);
 }
 
@@ -177,13 +148,13 @@ TEST_F(QtWindowTest, RectanglesReachingFarBeyondTheWindowAreClipped) {
   HWND w = Popup();
   const std::vector<platform::Rect> rects = {{INT_MIN, INT_MIN, INT_MAX, 3},
                                              {10, 5, INT_MAX, INT_MAX}};
-  ASSERT_NE(platform::SetWindowRgn(w, Region(rects), 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(rects), 1), 0);
   ExpectMask(w, rects);
 }
 
 TEST_F(QtWindowTest, RegionOfNoPixelsShowsNothingAndNullRemovesTheOutline) {
   HWND w = Popup();
-  ASSERT_NE(platform::SetWindowRgn(w, Region({}), 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region({}), 1), 0);
   // Qt would take an empty mask for none; nothing of the window may show.
   EXPECT_FALSE(qtb::WidgetOf(w)->mask().isEmpty());
   ExpectMask(w, {});
@@ -194,7 +165,7 @@ TEST_F(QtWindowTest, RegionOfNoPixelsShowsNothingAndNullRemovesTheOutline) {
 TEST_F(QtWindowTest, RegionRefusalsAndOwnership) {
   HWND w = Popup();
   HWND other = Popup();
-  platform::HRGN region = Region(kCellOutline);
+  platform::HRGN region = qtt::Region(kCellOutline);
   ASSERT_NE(platform::SetWindowRgn(w, region, 1), 0);
   // The window owns it: it cannot be deleted, given to another window, and
   // giving it again to its own window changes nothing.
@@ -206,7 +177,7 @@ TEST_F(QtWindowTest, RegionRefusalsAndOwnership) {
 
   // No window to take it: refused, and the region is not left behind.
   const int before = platform::detail::LiveRegionCount();
-  EXPECT_EQ(platform::SetWindowRgn(nullptr, Region(kCellOutline), 1), 0);
+  EXPECT_EQ(platform::SetWindowRgn(nullptr, qtt::Region(kCellOutline), 1), 0);
   EXPECT_EQ(platform::detail::LiveRegionCount(), before);
 
   // Destroying the window releases its region.
@@ -226,7 +197,7 @@ TEST_F(QtWindowTest, PicturePaintedOneToOneOverTheBackColour) {
   platform::HPICTURE picture = platform::CreatePicture(12, 12, argb, "Pic(0)");
   platform::SetWindowBackColor(w, 0x123456);
   platform::SetWindowPicture(w, picture);
-  ASSERT_NE(platform::SetWindowRgn(w, Region(kCellOutline), 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(kCellOutline), 1), 0);
   EXPECT_EQ(platform::GetWindowPicture(w), picture);
 
   const QImage painted = qtt::Painted(w);
@@ -395,7 +366,7 @@ TEST_F(QtWindowTest, DestroyedWindowIsDeadAtOnceAndGoneAfterEvents) {
   platform::DrawLineTwips(w, 0, 0, 15, 15, 0, 1);
   EXPECT_EQ(platform::CreateLabel(w, 0, 0, 15, 15, "x", {}, 0), nullptr);
   platform::DoEvents();
-  EXPECT_TRUE(widget.isNull());
+  EXPECT_TRUE(qtt::Released(widget));
 }
 
 }  // namespace
