@@ -127,6 +127,8 @@ platform::MenuRec* LiveMenu(platform::HMENU menu);
 // Frees the graveyard when no handler is running; Popups go back to the
 // window pool (windows.cpp) instead.
 void CollectDestroyed();
+// Whether the pool holds fewer Popup widgets than a stage may take.
+bool WindowPoolShort();
 // Makes a few pooled Popup widgets, with their native windows, when the
 // pool is short; returns whether it made any. Never while a handler runs.
 bool FillWindowPool();

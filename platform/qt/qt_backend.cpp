@@ -95,6 +95,12 @@ std::unique_ptr<QApplication> g_app;
 FontChoice g_fonts;
 bool g_fontsChosen = false;
 
+// Idle work begins once the game has waited this long, so that what it has
+// just shown is painted first.
+constexpr int kIdleSettleMs = 30;
+QTimer* g_idleTimer = nullptr;  // a child of the QApplication
+bool g_idleDue = false;
+
 // SIGTERM (and SIGINT) write a byte to this pipe; a QSocketNotifier on its
 // read end ends the program from inside the event loop, where hiding the
 // windows and talking to the X server is safe.
@@ -259,17 +265,32 @@ void EnsureFonts() {
   SubstituteFonts();
 }
 
+bool IdleWorkLeft() { return !g_fontsChosen || WindowPoolShort(); }
+
 // What the backend does ahead of need while the game waits for input, a
-// slice per call: the font faces first, then the window pool. Returns
-// whether it did anything; once all is done it does nothing until windows
-// are taken from the pool again.
+// slice per call: the font faces first, then the window pool. The first
+// wait with work left starts a short timer and blocks; from its firing on,
+// each wait does one slice. Returns whether it did one; once all is done it
+// does nothing (and starts no timer) until windows are taken from the pool
+// again.
 bool IdleWork() {
-  if (!HaveApp() || S().handlerDepth > 0) return false;
+  if (!HaveApp() || S().handlerDepth > 0 || !IdleWorkLeft()) return false;
+  if (!g_idleDue) {
+    if (g_idleTimer == nullptr) {
+      g_idleTimer = new QTimer(qApp);
+      g_idleTimer->setSingleShot(true);
+      QObject::connect(g_idleTimer, &QTimer::timeout, [] { g_idleDue = true; });
+    }
+    if (!g_idleTimer->isActive()) g_idleTimer->start(kIdleSettleMs);
+    return false;
+  }
   if (!g_fontsChosen) {
     EnsureFonts();
-    return true;
+  } else {
+    FillWindowPool();
   }
-  return FillWindowPool();
+  g_idleDue = IdleWorkLeft();
+  return true;
 }
 
 }  // namespace
@@ -280,6 +301,8 @@ FontChoice ChosenFonts() {
 }
 
 bool FontsChosen() { return g_fontsChosen; }
+
+bool IdleWorkPending() { return IdleWorkLeft(); }
 
 QFont MakeFont(const platform::Font& font) {
   EnsureFonts();
@@ -345,6 +368,8 @@ void Shutdown() {
   qtb::DestroyEverything();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   qtb::RemoveSignalHandlers();
+  delete std::exchange(qtb::g_idleTimer, nullptr);
+  qtb::g_idleDue = false;
   qtb::g_app.reset();
   qtb::g_fontsChosen = false;
 }

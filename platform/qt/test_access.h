@@ -29,6 +29,10 @@ FontChoice ChosenFonts();
 // Whether the faces have been chosen (the font database read) yet.
 bool FontsChosen();
 
+// Whether the backend still has work to do ahead of need (font faces,
+// pooled windows) when the game next waits for input.
+bool IdleWorkPending();
+
 // Popup widgets waiting in the window pool, native windows made.
 int PooledWindowCount();
 // Whether the widget waits in the pool.

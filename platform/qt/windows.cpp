@@ -348,6 +348,10 @@ void CollectDestroyed() {
   }
 }
 
+bool WindowPoolShort() {
+  return static_cast<int>(Pool().size()) < PoolWanted();
+}
+
 bool FillWindowPool() {
   if (!HaveApp() || S().handlerDepth > 0) return false;
   const int wanted = PoolWanted();

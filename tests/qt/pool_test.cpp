@@ -15,16 +15,14 @@ using platform::HWND;
 
 class QtPoolTest : public qtt::QtBackendTest {
  protected:
-  // Waits as the game's main loop does until the idle work is done; a
-  // zero-time timer wakes each wait that blocks. Returns the pool's size.
+  // Waits as the game's main loop does until the idle work is done.
+  // Returns the pool's size.
   static int FillPool() {
-    for (int round = 0; round < 100; ++round) {
-      const bool fontsBefore = qtb::FontsChosen();
-      const int before = qtb::PooledWindowCount();
-      QTimer::singleShot(0, qApp, [] {});
+    qtt::Rescue rescue;
+    for (int round = 0; round < 200 && qtb::IdleWorkPending(); ++round) {
       platform::WaitForEvents(platform::INFINITE);
-      if (fontsBefore && qtb::PooledWindowCount() == before) break;
     }
+    EXPECT_FALSE(qtb::IdleWorkPending());
     return qtb::PooledWindowCount();
   }
 
@@ -61,18 +59,18 @@ void ExpectLikeNew(HWND w, const char* name) {
 
 TEST_F(QtPoolTest, EndlessWaitFillsThePoolASliceAtATimeThenBlocks) {
   qtb::EmptyWindowPool();
+  ASSERT_TRUE(qtb::IdleWorkPending());
+  qtt::Rescue rescue;
   int last = 0;
-  for (int round = 0;; ++round) {
-    ASSERT_LT(round, 100) << "the idle work never ends";
-    const bool fontsBefore = qtb::FontsChosen();
-    QTimer::singleShot(0, qApp, [] {});
+  for (int round = 0; qtb::IdleWorkPending(); ++round) {
+    ASSERT_LT(round, 200) << "the idle work never ends";
     platform::WaitForEvents(platform::INFINITE);
     const int now = qtb::PooledWindowCount();
     // A few windows per wait, so input is never held up for long.
     ASSERT_LE(now - last, 8);
-    if (fontsBefore && now == last) break;
     last = now;
   }
+  EXPECT_FALSE(rescue.Fired());
   EXPECT_TRUE(qtb::FontsChosen());
   // Enough for a stage: 100 cells, the panel and the balloon.
   EXPECT_GE(last, 104);
