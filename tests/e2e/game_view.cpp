@@ -309,8 +309,10 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
   const std::string suppressions = folder.File("lsan.supp");
   std::ofstream(suppressions) << "leak:libdbus-1.so\nleak:libfontconfig.so\n";
   const char* lsan = std::getenv("LSAN_OPTIONS");
+  // The report of the suppressions used would land on the game's standard
+  // error, which some tests read.
   env["LSAN_OPTIONS"] = (lsan && *lsan ? std::string(lsan) + ":" : "") +
-                        "suppressions=" + suppressions;
+                        "print_suppressions=0:suppressions=" + suppressions;
   for (const auto& [name, value] : launch.env) env[name] = value;
   std::vector<std::string> argv = launch.launcher;
   argv.push_back(binary);
