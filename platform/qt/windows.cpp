@@ -225,6 +225,13 @@ void UpdateTitle(WindowRec* w) {
 // record of size 0 keeps a 1-pixel widget.
 void ApplySize(WindowRec* w) {
   const QSize size(std::max(1, w->width), std::max(1, w->height));
+  if (w->kind == platform::WindowKind::Popup) {
+    // No window manager sizes an override-redirect window, so a Popup needs
+    // no size limits; each change of them would be sent to the server at
+    // once for a window that already exists (a pooled one).
+    if (w->widget->size() != size) w->widget->resize(size);
+    return;
+  }
   if (w->widget->size() != size || w->widget->minimumSize() != size) {
     w->widget->setFixedSize(size);
   }
@@ -301,7 +308,7 @@ int PoolWanted() { return std::max(kPoolMinimum, kPoolTarget - LivePopups()); }
 PopupWindow* MakePooled() {
   auto* widget = new PopupWindow(nullptr);
   widget->move(0, 0);
-  widget->setFixedSize(1, 1);
+  widget->resize(1, 1);
   widget->winId();
   return widget;
 }
