@@ -247,10 +247,39 @@ void SkipTaskbar(WindowRec* w) {
                    static_cast<unsigned long>(w->widget->winId()));
 }
 
+// The core event mask Qt selects on a Popup's native window, the same for
+// all of them; read from the first pooled one (FillWindowPool).
+long g_popupEventMask = -1;
+
+// Showing a Popup whose native window already exists (a pooled one) would
+// cost a round trip more than showing a new one: Qt raises the window as
+// it shows it and moves it to its new place, and when the server's
+// ConfigureNotify comes back Qt asks the server where the window is, not
+// trusting the event. (A new window is made on top, at its place, and
+// reports nothing.) So the window is raised and placed here first, without
+// the server reporting it, and its new geometry reported to Qt by a
+// synthetic ConfigureNotify; Qt's own raise and configure at show then
+// change nothing on the server, and nothing comes back.
+void PrepareNativeForShow(WindowRec* w) {
+  QWidget* widget = w->widget;
+  QWindow* native = widget->windowHandle();
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || native == nullptr || g_popupEventMask < 0 ||
+      widget->isVisible() || !widget->testAttribute(Qt::WA_WState_Created)) {
+    return;
+  }
+  const QRect r = widget->geometry();
+  x11::RaiseAndPlaceQuietly(x11->connection(),
+                            static_cast<unsigned long>(widget->winId()),
+                            g_popupEventMask, native->geometry() != r, r.x(),
+                            r.y(), r.width(), r.height());
+}
+
 void Show(WindowRec* w) {
   if (w->kind == platform::WindowKind::Dialog && !w->widget->isVisible()) {
     SkipTaskbar(w);
   }
+  if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   w->widget->show();
 }
 
@@ -366,6 +395,11 @@ bool FillWindowPool() {
   for (int i = 0; i < kPoolBatch && static_cast<int>(Pool().size()) < wanted;
        ++i) {
     Pool().push_back(MakePooled());
+  }
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (g_popupEventMask < 0 && x11 != nullptr) {
+    g_popupEventMask = x11::EventMask(
+        x11->connection(), static_cast<unsigned long>(Pool().back()->winId()));
   }
   return true;
 }

@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 
+#include <cstdint>
+#include <cstdlib>
+
 namespace qtb::x11 {
 
 // The connection set-up alone (one exchange with the server, the
@@ -27,6 +30,60 @@ void SkipTaskbar(_XDisplay* display, unsigned long window) {
   XChangeProperty(display, window, XInternAtom(display, "_NET_WM_STATE", False),
                   XA_ATOM, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(states), 2);
+}
+
+long EventMask(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return -1;
+  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+      connection,
+      xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)),
+      nullptr);
+  if (reply == nullptr) return -1;
+  const long mask = reply->your_event_mask;
+  std::free(reply);
+  return mask;
+}
+
+void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
+                          long eventMask, bool place, int x, int y, int width,
+                          int height) {
+  if (connection == nullptr || window == 0 || eventMask < 0) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  // The server handles one client's requests in order: the window changes
+  // while this client does not listen for its structure events.
+  const std::uint32_t quiet =
+      static_cast<std::uint32_t>(eventMask) & ~XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+  const auto full = static_cast<std::uint32_t>(eventMask);
+  xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &quiet);
+  if (place) {
+    const std::uint32_t geometry[] = {
+        static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+        static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)};
+    xcb_configure_window(connection, id,
+                         XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                             XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT,
+                         geometry);
+  }
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
+  xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &full);
+  if (place) {
+    // The event structure is 32 bytes on the wire, as xcb_send_event reads.
+    union {
+      xcb_configure_notify_event_t configure;
+      char bytes[32];
+    } event{};
+    event.configure.response_type = XCB_CONFIGURE_NOTIFY;
+    event.configure.event = id;
+    event.configure.window = id;
+    event.configure.x = static_cast<std::int16_t>(x);
+    event.configure.y = static_cast<std::int16_t>(y);
+    event.configure.width = static_cast<std::uint16_t>(width);
+    event.configure.height = static_cast<std::uint16_t>(height);
+    event.configure.override_redirect = 1;
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                   event.bytes);
+  }
 }
 
 }  // namespace qtb::x11

@@ -3,6 +3,7 @@
 #pragma once
 
 struct _XDisplay;
+struct xcb_connection_t;
 
 namespace qtb::x11 {
 
@@ -13,5 +14,19 @@ void Sync(_XDisplay* display);
 // Marks a window that is not mapped yet as kept out of taskbars and pagers
 // (_NET_WM_STATE); a window manager reads it when the window is mapped.
 void SkipTaskbar(_XDisplay* display, unsigned long window);
+
+// These two go over Qt's own xcb connection, in order with its requests.
+//
+// The core event mask this client selects on the window, -1 when unknown
+// (one round trip).
+long EventMask(xcb_connection_t* connection, unsigned long window);
+// Raises an unmapped window of this client's to the top of the stack and,
+// when `place`, moves and sizes it, without the server reporting either
+// back to this client: StructureNotify is left out of `eventMask` for those
+// requests. The new geometry is then reported to this client by a synthetic
+// ConfigureNotify, which its receiver takes as given, with no round trip.
+void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
+                          long eventMask, bool place, int x, int y, int width,
+                          int height);
 
 }  // namespace qtb::x11
