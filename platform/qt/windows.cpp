@@ -258,8 +258,9 @@ long g_popupEventMask = -1;
 // trusting the event. (A new window is made on top, at its place, and
 // reports nothing.) So the window is raised and placed here first, without
 // the server reporting it, and its new geometry reported to Qt by a
-// synthetic ConfigureNotify; Qt's own raise and configure at show then
-// change nothing on the server, and nothing comes back.
+// synthetic ConfigureNotify, so that Qt's record of what the server last
+// reported stays as it would have been; Qt's own raise and configure at
+// show then change nothing on the server, and nothing comes back.
 void PrepareNativeForShow(WindowRec* w) {
   QWidget* widget = w->widget;
   QWindow* native = widget->windowHandle();

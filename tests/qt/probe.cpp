@@ -7,10 +7,20 @@
 //   exit <code>    Init, shows a window, ExitProcess(code).
 //   fonts          Init, shows a window, then measures a text; prints
 //                  whether the font faces had been chosen before and after.
+//   pool           Init, waits until the idle work is done, then shows
+//                  three Popups from the window pool as the game shows its
+//                  cells, moves one, hides and shows another, printing
+//                  each step and Qt's own view of the windows, and waiting
+//                  after each for a file "next<n>" in its folder; then
+//                  idles until a signal ends it.
+#include <QWidget>
+#include <QWindow>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 #include "platform/qt/test_access.h"
@@ -29,6 +39,81 @@ void ShowAWindow() {
   platform::SetWindowHeightTwips(w, 180);
   platform::ShowWindow(w, true);
   platform::DoEvents();
+}
+
+// Pumps events until the test has looked: the file "next<step>" exists.
+void AwaitNext(int step) {
+  const std::string name = "next" + std::to_string(step);
+  for (int i = 0; i < 20000; ++i) {
+    if (FILE* f = std::fopen(name.c_str(), "r")) {
+      std::fclose(f);
+      return;
+    }
+    platform::WaitForEvents(10);
+  }
+}
+
+// Where Qt has the window: the widget's geometry and its QWindow's.
+void PrintPlace(const char* name, platform::HWND w) {
+  const QWidget* widget = qtb::WidgetOf(w);
+  const QRect g = widget->geometry();
+  const QRect n = widget->windowHandle()->geometry();
+  std::printf("%s widget %d,%d %dx%d native %d,%d %dx%d\n", name, g.x(), g.y(),
+              g.width(), g.height(), n.x(), n.y(), n.width(), n.height());
+}
+
+void ShowPooledWindows() {
+  for (int round = 0; round < 1000 && qtb::IdleWorkPending(); ++round) {
+    platform::WaitForEvents(platform::INFINITE);
+  }
+  const int pooled = qtb::PooledWindowCount();
+  struct Spec {
+    const char* name;
+    int x, y, width, height;
+  };
+  const Spec specs[] = {
+      {"A", 40, 300, 12, 12}, {"B", 60, 300, 20, 10}, {"C", 100, 290, 73, 33}};
+  std::vector<platform::HWND> windows;
+  for (const Spec& spec : specs) {
+    platform::HWND w =
+        platform::CreateWindow(platform::WindowKind::Popup, spec.name);
+    platform::SetWindowWidthTwips(w, spec.width * platform::TwipsPerPixelX());
+    platform::SetWindowHeightTwips(w, spec.height * platform::TwipsPerPixelY());
+    platform::MoveWindowTwips(w, spec.x * platform::TwipsPerPixelX(),
+                              spec.y * platform::TwipsPerPixelY());
+    if (windows.empty()) {
+      // An outline: the left half only.
+      const std::int32_t record[] = {32, 1, 1, 16, 0, 0, 12, 12, 0, 0, 6, 12};
+      platform::SetWindowRgn(
+          w,
+          platform::ExtCreateRegion(&platform::kIdentityXform, sizeof record,
+                                    record),
+          1);
+    }
+    platform::ShowWindow(w, true);
+    platform::SetWindowPos(w, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43);
+    windows.push_back(w);
+    platform::DoEvents();
+  }
+  std::printf("taken from the pool: %d\n", pooled - qtb::PooledWindowCount());
+  for (int i = 0; i < 3; ++i) PrintPlace(specs[i].name, windows[i]);
+  std::printf("shown\n");
+  std::fflush(stdout);
+  AwaitNext(1);
+  platform::MoveWindowTwips(windows[1], 200 * platform::TwipsPerPixelX(),
+                            310 * platform::TwipsPerPixelY());
+  for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
+  PrintPlace("B", windows[1]);
+  std::printf("moved\n");
+  std::fflush(stdout);
+  AwaitNext(2);
+  platform::ShowWindow(windows[0], false);
+  platform::DoEvents();
+  platform::ShowWindow(windows[0], true);
+  for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
+  PrintPlace("A", windows[0]);
+  std::printf("shown again\n");
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -53,6 +138,10 @@ int main(int argc, char** argv) {
     for (;;) platform::WaitForEvents(platform::INFINITE);
   }
   if (mode == "exit" && argc > 2) platform::ExitProcess(std::atoi(argv[2]));
+  if (mode == "pool") {
+    ShowPooledWindows();
+    for (;;) platform::WaitForEvents(platform::INFINITE);
+  }
   if (mode == "fonts") {
     std::printf("chosen after a window: %d\n", qtb::FontsChosen() ? 1 : 0);
     platform::TextWidthTwips({"ＭＳ Ｐゴシック", 9, false}, "爆弾");

@@ -1,0 +1,132 @@
+// The Qt backend on a real X server (a private Xvfb): windows from the
+// window pool, whose native windows exist before the game places them, are
+// placed, sized, cut and stacked on the server exactly as new ones, and Qt
+// knows where they are. Runs tests/qt/probe.cpp in its "pool" mode.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "tests/e2e/xharness.h"
+
+namespace {
+
+using e2e::TopWindow;
+
+class QtX11Test : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!e2e::XServer::Installed()) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(server_.ok()) << server_.error();
+  }
+
+  // Starts the probe and waits until its output holds `line`.
+  void StartProbe() {
+    probe_ = std::make_unique<e2e::Process>(
+        std::vector<std::string>{PMK_QT_PROBE, "pool"}, folder_.path(),
+        e2e::Environment({{"DISPLAY", server_.DisplayName()},
+                          {"QT_QPA_PLATFORM", std::nullopt},
+                          {"WAYLAND_DISPLAY", std::nullopt}}),
+        folder_.File("probe.out"), folder_.File("probe.err"));
+    ASSERT_TRUE(probe_->started());
+  }
+  bool WaitForLine(const std::string& line) {
+    return e2e::WaitFor([&] {
+      return ("\n" + probe_->Stdout()).find("\n" + line + "\n") !=
+             std::string::npos;
+    });
+  }
+  // The probe's report of where Qt has a window: "<name> widget x,y wxh
+  // native x,y wxh", the latest one.
+  std::string Place(const std::string& name) const {
+    std::istringstream out(probe_->Stdout());
+    std::string line, last;
+    while (std::getline(out, line)) {
+      if (line.rfind(name + " widget ", 0) == 0) last = line;
+    }
+    return last;
+  }
+  std::optional<TopWindow> At(int x, int y, int width, int height) const {
+    return server_.FindWindow([&](const TopWindow& w) {
+      return w.x == x && w.y == y && w.width == width && w.height == height;
+    });
+  }
+  // Lets the probe go on to its next step.
+  void Next(int step) const {
+    std::ofstream(folder_.File("next" + std::to_string(step))) << "\n";
+  }
+  std::string Listing() const {
+    std::string listing = "mapped:\n";
+    for (const TopWindow& w : server_.MappedWindows()) {
+      listing += w.Describe() + "\n";
+    }
+    return listing;
+  }
+  // The window's place in the stack, bottom first; -1 when not mapped.
+  int StackIndex(const TopWindow& window) const {
+    const auto stack = server_.MappedWindows();
+    for (std::size_t i = 0; i < stack.size(); ++i) {
+      if (stack[i].id == window.id) return static_cast<int>(i);
+    }
+    return -1;
+  }
+
+  void TearDown() override {
+    if (probe_) {
+      probe_->Signal(SIGTERM);
+      probe_->WaitExit();
+    }
+  }
+
+  e2e::TempFolder folder_{"pmk-qt-x11"};
+  e2e::XServer server_{640, 480};
+  std::unique_ptr<e2e::Process> probe_;
+};
+
+TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  ASSERT_TRUE(WaitForLine("shown")) << probe_->Stderr();
+  EXPECT_NE(probe_->Stdout().find("taken from the pool: 3\n"),
+            std::string::npos)
+      << probe_->Stdout();
+
+  const auto a = At(40, 300, 12, 12);
+  const auto b = At(60, 300, 20, 10);
+  const auto c = At(100, 290, 73, 33);
+  ASSERT_TRUE(a && b && c) << probe_->Stdout() << Listing();
+  EXPECT_TRUE(a->overrideRedirect);
+  // A's outline reached the server; the others have none.
+  EXPECT_EQ(a->ShapeMask(), e2e::Mask::FromRects(12, 12, {{0, 0, 6, 12}}));
+  EXPECT_EQ(b->ShapeMask(), e2e::Mask::FromRects(20, 10, {{0, 0, 20, 10}}));
+  // Each window was lifted as it was shown: the last one lies on top.
+  EXPECT_LT(StackIndex(*a), StackIndex(*b));
+  EXPECT_LT(StackIndex(*b), StackIndex(*c));
+  // And Qt's own record of each native window agrees.
+  EXPECT_EQ(Place("A"), "A widget 40,300 12x12 native 40,300 12x12");
+  EXPECT_EQ(Place("B"), "B widget 60,300 20x10 native 60,300 20x10");
+  EXPECT_EQ(Place("C"), "C widget 100,290 73x33 native 100,290 73x33");
+
+  // A move of a shown window.
+  Next(1);
+  ASSERT_TRUE(WaitForLine("moved")) << probe_->Stderr();
+  EXPECT_TRUE(e2e::WaitFor([&] { return At(200, 310, 20, 10).has_value(); }))
+      << probe_->Stdout();
+  EXPECT_EQ(Place("B"), "B widget 200,310 20x10 native 200,310 20x10");
+
+  // Shown again, A comes to the top, where it was.
+  Next(2);
+  ASSERT_TRUE(WaitForLine("shown again")) << probe_->Stderr();
+  std::optional<TopWindow> again;
+  ASSERT_TRUE(e2e::WaitFor([&] {
+    again = At(40, 300, 12, 12);
+    return again.has_value();
+  }));
+  const auto top = At(100, 290, 73, 33);
+  ASSERT_TRUE(top);
+  EXPECT_GT(StackIndex(*again), StackIndex(*top));
+  EXPECT_EQ(Place("A"), "A widget 40,300 12x12 native 40,300 12x12");
+}
+
+}  // namespace
