@@ -67,20 +67,21 @@ void ShowPooledWindows() {
     platform::WaitForEvents(platform::INFINITE);
   }
   const int pooled = qtb::PooledWindowCount();
-  struct Spec {
+  struct Placement {
     const char* name;
     int x, y, width, height;
   };
-  const Spec specs[] = {
+  const Placement placements[] = {
       {"A", 40, 300, 12, 12}, {"B", 60, 300, 20, 10}, {"C", 100, 290, 73, 33}};
   std::vector<platform::HWND> windows;
-  for (const Spec& spec : specs) {
+  for (const Placement& place : placements) {
     platform::HWND w =
-        platform::CreateWindow(platform::WindowKind::Popup, spec.name);
-    platform::SetWindowWidthTwips(w, spec.width * platform::TwipsPerPixelX());
-    platform::SetWindowHeightTwips(w, spec.height * platform::TwipsPerPixelY());
-    platform::MoveWindowTwips(w, spec.x * platform::TwipsPerPixelX(),
-                              spec.y * platform::TwipsPerPixelY());
+        platform::CreateWindow(platform::WindowKind::Popup, place.name);
+    platform::SetWindowWidthTwips(w, place.width * platform::TwipsPerPixelX());
+    platform::SetWindowHeightTwips(w,
+                                   place.height * platform::TwipsPerPixelY());
+    platform::MoveWindowTwips(w, place.x * platform::TwipsPerPixelX(),
+                              place.y * platform::TwipsPerPixelY());
     if (windows.empty()) {
       // An outline: the left half only.
       const std::int32_t record[] = {32, 1, 1, 16, 0, 0, 12, 12, 0, 0, 6, 12};
@@ -96,7 +97,7 @@ void ShowPooledWindows() {
     platform::DoEvents();
   }
   std::printf("taken from the pool: %d\n", pooled - qtb::PooledWindowCount());
-  for (int i = 0; i < 3; ++i) PrintPlace(specs[i].name, windows[i]);
+  for (int i = 0; i < 3; ++i) PrintPlace(placements[i].name, windows[i]);
   std::printf("shown\n");
   std::fflush(stdout);
   AwaitNext(1);
