@@ -26,11 +26,11 @@ constexpr std::uint32_t kWindowText = 0x000000;
 
 // The end pictures are 18 pixels high; their body spans rows 1 to 15, with
 // the border in rows 1 and 15 at the seams. The centre piece therefore
-// starts one pixel below the end pieces and is 15 pixels high, and its lines
-// on its rows 0 and 14 continue the border rows. At 15 twips per pixel this
-// is the 10-twip drop and the 220-twip height the balloon is designed with;
-// it is kept in pixels so the pieces meet at every scale, since outlines are
-// never scaled.
+// starts one picture row below the end pieces and is 15 rows high, and its
+// lines on its rows 0 and 14 continue the border rows. At 15 twips per pixel
+// this is the 10-twip drop and the 220-twip height the balloon is designed
+// with; it is kept in picture rows of platform::Scale() device pixels each,
+// so the pieces meet at every number of twips per pixel.
 constexpr int kBodyTopRow = 1;
 constexpr int kBodyRows = 15;
 // A new end piece is 150 twips high; ShowBalloon lowers the anchor by the
@@ -65,11 +65,12 @@ int HeightPixels(platform::HWND window) {
 
 void GiveEndLook(platform::HWND piece, int k) {
   const platform::HPICTURE picture = BalloonEndPicture(k);
+  const int s = platform::Scale();
   platform::SetWindowPicture(piece, picture);
   platform::SetWindowHeightTwips(
-      piece, PixelsToTwipsY(platform::PictureHeight(picture)));
+      piece, PixelsToTwipsY(s * platform::PictureHeight(picture)));
   platform::SetWindowWidthTwips(
-      piece, PixelsToTwipsX(platform::PictureWidth(picture)));
+      piece, PixelsToTwipsX(s * platform::PictureWidth(picture)));
   ApplyBalloonShape(k, piece);
 }
 
@@ -95,7 +96,8 @@ platform::HWND CreateEndPiece(const char* name, const char* caption, int k) {
   const platform::HPICTURE picture = BalloonEndPicture(k);
   platform::SetWindowPicture(window, picture);
   platform::SetWindowWidthTwips(
-      window, PixelsToTwipsX(platform::PictureWidth(picture)));
+      window,
+      PixelsToTwipsX(platform::Scale() * platform::PictureWidth(picture)));
   platform::SetWindowHeightTwips(window, kNewPieceHeight);
   return window;
 }
@@ -151,7 +153,8 @@ void ShowBalloon(const std::string& text, double x, double y, int direction) {
   // 4. The centre piece exactly as wide as its text.
   platform::SetWindowWidthTwips(centre,
                                 platform::TextWidthTwips(kBalloonFont, text));
-  platform::SetWindowHeightTwips(centre, PixelsToTwipsY(kBodyRows));
+  const int s = platform::Scale();
+  platform::SetWindowHeightTwips(centre, PixelsToTwipsY(s * kBodyRows));
   platform::DrawTextTwips(centre, 0, kTextTop, text, kBalloonFont, kWindowText);
 
   // 5. The end pieces for the direction; any other value keeps them as
@@ -173,16 +176,17 @@ void ShowBalloon(const std::string& text, double x, double y, int direction) {
   // 6. Direction 1 puts the right piece at the anchor.
   if (direction == 1) xPx -= leftWidth + centreWidth;
 
-  // 7. The top border and the bottom border of the centre piece.
+  // 7. The top border and the bottom border of the centre piece, one
+  // picture row each: a line grows down from its row.
   const double centreWidthTwips = platform::WindowWidthTwips(centre);
-  const double bottomRow = PixelsToTwipsY(HeightPixels(centre) - 1);
-  platform::DrawLineTwips(centre, 0, 0, centreWidthTwips, 0, kWindowText, 1);
+  const double bottomRow = PixelsToTwipsY(HeightPixels(centre) - s);
+  platform::DrawLineTwips(centre, 0, 0, centreWidthTwips, 0, kWindowText, s);
   platform::DrawLineTwips(centre, 0, bottomRow, centreWidthTwips, bottomRow,
-                          kWindowText, 1);
+                          kWindowText, s);
 
   // 8-10. Side by side, each lifted to top-most.
   PlacePiece(left, xPx, yPx);
-  PlacePiece(centre, xPx + leftWidth, yPx + kBodyTopRow);
+  PlacePiece(centre, xPx + leftWidth, yPx + s * kBodyTopRow);
   PlacePiece(right, xPx + leftWidth + centreWidth, yPx);
 
   // 11. Shown in this order (SetTopmost has shown each already).

@@ -12,8 +12,11 @@
 // Units: window places and sizes are in twips (1/1440 inch) at this
 // interface; a backend keeps geometry in whole device pixels and converts
 // with TwipsToPixelsX/Y (common.cpp), so a value read back is the pixel value
-// times twips per pixel, as a forms toolkit reports it. Region rectangles and
-// picture pixels are always device pixels. Strings are UTF-8, except the INI
+// times twips per pixel, as a forms toolkit reports it. Region rectangles are
+// device pixels. On a high-density screen the game runs at a whole-number
+// scale (Scale()): twips per pixel are 15 / scale, every picture pixel is
+// drawn as scale x scale device pixels, and text is scale times its size at
+// 96 dpi. Strings are UTF-8, except the INI
 // calls, which take narrow (ASCII) strings as their Windows namesakes do.
 #pragma once
 
@@ -78,8 +81,11 @@ struct Rect {
 // the header is not 32/1, nRgnSize is not 16 × nCount, byteLength does not
 // cover 32 + nRgnSize, or a rectangle has right < left or bottom < top. The
 // bounding rectangle is not checked: stored records keep bounds larger than
-// their rectangles. Only the identity transform is supported; any other is
-// refused. Never reads past byteLength.
+// their rectangles. The transform is the identity or a scale of both axes
+// by one whole number from 1 to 64 (eM11 = eM22 = n, the rest 0), which
+// multiplies every coordinate by n: a record of picture pixels becomes the
+// outline of its picture drawn at scale n. Any other transform is refused.
+// Never reads past byteLength.
 HRGN ExtCreateRegion(const XFORM* xform, DWORD byteLength, const void* data);
 // Makes the region the window's outline: only its pixels are drawn and take
 // the mouse; clicks elsewhere reach whatever lies beneath. The window owns
@@ -92,10 +98,23 @@ BOOL DeleteObject(HRGN region);
 std::vector<Rect> RegionRects(HRGN region);
 
 // ---------------------------------------------------------------------------
+// Scale
+
+// Device pixels per picture pixel, a whole number from 1: the screen's DPI
+// / 96 to the nearest whole number (halves up), or the environment variable
+// PMK_SCALE (1 to 4) when it is set; fixed from Init on. Pictures, cursors
+// and icons are drawn at this scale, text at this many times its size at
+// 96 dpi; twips per pixel are 15 / Scale(). The headless backend takes it
+// from its configuration (1 unless a test sets another).
+int Scale();
+
+// ---------------------------------------------------------------------------
 // Pictures and cursors
 
 // A picture from pixels, row by row from the top, each 0xAARRGGBB (alpha
 // 0xFF for every opaque pixel). `name` identifies it in logs ("Pic(3)").
+// Width and height are picture pixels, as PictureWidth/Height report them;
+// it is drawn at Scale() device pixels per picture pixel, nearest neighbour.
 HPICTURE CreatePicture(int width, int height,
                        const std::vector<std::uint32_t>& argb,
                        const std::string& name);
@@ -105,7 +124,8 @@ int PictureHeight(HPICTURE picture);
 const std::string& PictureName(HPICTURE picture);
 
 enum class StandardCursor { Arrow, Cross };
-// A cursor from a picture with transparent pixels (alpha 0) and a hot spot.
+// A cursor from a picture with transparent pixels (alpha 0) and a hot spot
+// in picture pixels; both are scaled like the picture.
 HCURSOR CreateCursor(HPICTURE picture, int hotX, int hotY);
 HCURSOR GetStandardCursor(StandardCursor which);
 void DestroyCursor(HCURSOR cursor);
@@ -134,8 +154,8 @@ inline constexpr int kRightButton = 2;
 inline constexpr int kMiddleButton = 4;
 
 // x and y are in twips relative to the window (or control) that was pressed.
-using MouseDownHandler = std::function<void(int button, int shift, double x,
-                                            double y)>;
+using MouseDownHandler =
+    std::function<void(int button, int shift, double x, double y)>;
 using ClickHandler = std::function<void()>;
 
 // Creates a hidden window. `name` identifies it in logs and listings
@@ -166,8 +186,8 @@ void ShowWindow(HWND window, bool visible);
 bool IsWindowVisible(HWND window);
 // A disabled window takes no mouse or keyboard input.
 void EnableWindow(HWND window, bool enabled);
-// Background: a colour (0xRRGGBB) under an optional picture drawn at one
-// device pixel per picture pixel from the top-left corner.
+// Background: a colour (0xRRGGBB) under an optional picture drawn at
+// Scale() device pixels per picture pixel from the top-left corner.
 void SetWindowBackColor(HWND window, std::uint32_t rgb);
 void SetWindowPicture(HWND window, HPICTURE picture);
 HPICTURE GetWindowPicture(HWND window);
@@ -257,7 +277,8 @@ inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CYFULLSCREEN = 17;
 // SM_CYFULLSCREEN + SM_CYCAPTION is the work area's height in pixels.
 int GetSystemMetrics(int index);
-// 1440 / the logical dots per inch of the primary screen.
+// 15 / Scale() on the real backends (1440 / the dots per inch the scale
+// stands for); the headless backend's is configurable.
 double TwipsPerPixelX();
 double TwipsPerPixelY();
 // Conversion between twips and whole device pixels, the same on every

@@ -32,8 +32,13 @@ void Apply(const std::array<RegionRecord<Rects>, N>& table, int entry,
   assert(length <= sizeof record.words);
   if (length > sizeof record.words)
     Fatal("リージョンデータの読み込みに失敗しました。");
-  platform::HRGN region = platform::ExtCreateRegion(&platform::kIdentityXform,
-                                                    length, record.Bytes());
+  // The records are outlines in picture pixels; the transform scales them
+  // to the device pixels the pictures are drawn with (the identity at scale
+  // 1).
+  const auto scale = static_cast<float>(platform::Scale());
+  const platform::XFORM xform{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f};
+  platform::HRGN region =
+      platform::ExtCreateRegion(&xform, length, record.Bytes());
   if (region == nullptr) Fatal("リージョンデータの読み込みに失敗しました。");
   if (platform::SetWindowRgn(window, region, kRedraw) == 0)
     Fatal("ウィンドウの整形に失敗しました。");

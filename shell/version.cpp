@@ -38,12 +38,14 @@ platform::HWND CreateVersionWindow() {
   platform::CreateButton(window, 3075, 120, 795, 345, "OK", kDialogFont, true,
                          [window] { platform::DestroyWindow(window); });
   // The engraved rule under the version line: white lines with a 2-pixel
-  // dark line 15 twips below them, running past both edges.
+  // dark line 15 twips below them, running past both edges; the widths are
+  // pixels at 96 dpi, so they grow with the scale.
+  const int s = platform::Scale();
   platform::DrawLineTwips(window, -135, 870, 10330, 870, kWhite,
-                          1);                                        // Line1(2)
-  platform::DrawLineTwips(window, -60, 870, 10330, 870, kWhite, 1);  // Line1(4)
+                          s);                                        // Line1(2)
+  platform::DrawLineTwips(window, -60, 870, 10330, 870, kWhite, s);  // Line1(4)
   platform::DrawLineTwips(window, -45, 885, 10330, 885, kWindowText,
-                          2);  // Line1(3)
+                          2 * s);  // Line1(3)
   platform::CreateLabel(window, 780, 930, 2775, 225, kNotice, kDialogFont,
                         kWindowText);  // Label1
   return window;

@@ -64,6 +64,7 @@ HRGN ExtCreateRegion(const XFORM* xform, DWORD byteLength, const void* data) {
   if (!rects) return nullptr;
   auto* region = new RegionRec;
   region->rects = std::move(*rects);
+  region->scale = WholeScale(xform);
   const auto* bytes = static_cast<const unsigned char*>(data);
   region->record.assign(bytes, bytes + 32 + 16 * region->rects.size());
   LiveRegions().insert(region);

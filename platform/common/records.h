@@ -29,6 +29,9 @@ struct RegionRec {
   // (32 + 16 * rects.size() bytes), for a backend that gives the system's
   // own ExtCreateRegion the exact record.
   std::vector<unsigned char> record;
+  // The whole factor ExtCreateRegion's transform scaled the record by (1
+  // for the identity); rects are already scaled, record is not.
+  int scale = 1;
 };
 
 namespace detail {

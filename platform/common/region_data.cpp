@@ -1,5 +1,6 @@
 #include "platform/common/region_data.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -19,6 +20,7 @@ namespace {
 constexpr std::uint32_t kHeaderSize = 32;
 constexpr std::uint32_t kRectangles = 1;
 constexpr std::uint64_t kRectSize = 16;
+constexpr int kMaxScale = 64;
 
 std::uint32_t ReadU32(const unsigned char* at) {
   unsigned char b[4];
@@ -33,18 +35,31 @@ std::int32_t ReadI32(const unsigned char* at) {
   return static_cast<std::int32_t>(ReadU32(at));
 }
 
-bool IsIdentity(const XFORM& x) {
-  return x.eM11 == 1.0f && x.eM12 == 0.0f && x.eM21 == 0.0f && x.eM22 == 1.0f &&
-         x.eDx == 0.0f && x.eDy == 0.0f;
-}
+bool FitsInt32(std::int64_t v) { return v >= INT32_MIN && v <= INT32_MAX; }
 
 }  // namespace
+
+// Only a scale of both axes by the same whole number: the game's outlines
+// are only ever scaled up whole, so a picture pixel stays a square of
+// device pixels.
+int WholeScale(const XFORM* x) {
+  if (x == nullptr) return 1;
+  if (x->eM12 != 0.0f || x->eM21 != 0.0f || x->eDx != 0.0f || x->eDy != 0.0f ||
+      x->eM11 != x->eM22) {
+    return 0;
+  }
+  const float s = x->eM11;
+  if (!(s >= 1.0f && s <= static_cast<float>(kMaxScale)) || s != std::floor(s))
+    return 0;
+  return static_cast<int>(s);
+}
 
 std::optional<std::vector<Rect>> ParseRgnData(const XFORM* xform,
                                               DWORD byteLength,
                                               const void* data) {
   if (data == nullptr) return std::nullopt;
-  if (xform != nullptr && !IsIdentity(*xform)) return std::nullopt;
+  const std::int64_t scale = WholeScale(xform);
+  if (scale == 0) return std::nullopt;
   if (byteLength < kHeaderSize) return std::nullopt;
   const auto* bytes = static_cast<const unsigned char*>(data);
   if (ReadU32(bytes) != kHeaderSize || ReadU32(bytes + 4) != kRectangles) {
@@ -60,9 +75,17 @@ std::optional<std::vector<Rect>> ParseRgnData(const XFORM* xform,
   rects.reserve(static_cast<std::size_t>(count));
   for (std::uint64_t i = 0; i < count; ++i) {
     const unsigned char* at = bytes + kHeaderSize + i * kRectSize;
-    Rect r{ReadI32(at), ReadI32(at + 4), ReadI32(at + 8), ReadI32(at + 12)};
-    if (r.right < r.left || r.bottom < r.top) return std::nullopt;
-    rects.push_back(r);
+    const std::int64_t left = ReadI32(at) * scale,
+                       top = ReadI32(at + 4) * scale,
+                       right = ReadI32(at + 8) * scale,
+                       bottom = ReadI32(at + 12) * scale;
+    if (right < left || bottom < top) return std::nullopt;
+    if (!FitsInt32(left) || !FitsInt32(top) || !FitsInt32(right) ||
+        !FitsInt32(bottom)) {
+      return std::nullopt;
+    }
+    rects.push_back(Rect{static_cast<int>(left), static_cast<int>(top),
+                         static_cast<int>(right), static_cast<int>(bottom)});
   }
   return rects;
 }

@@ -59,15 +59,15 @@ char32_t NextCodePoint(const std::string& text, std::size_t& i) {
 // exact: at 8.25 points every code point of U+0000–U+007F and of the
 // half-width forms U+FF61–U+FF9F is 6 pixels wide and every other code
 // point 11 pixels, and a line is 11 pixels high. Other sizes scale by
-// points / 8.25, and a line's total is rounded once, to the nearest pixel,
-// halves to even. Text with line breaks ("\n") measures as its widest line
-// and one line height per line. Bold changes nothing.
+// points / 8.25, and by platform::Scale(), and a line's total is rounded once,
+// to the nearest pixel, halves to even. Text with line breaks ("\n") measures
+// as its widest line and one line height per line. Bold changes nothing.
 constexpr double kBasePoints = 8.25;
 constexpr int kNarrowPx = 6, kWidePx = 11, kLinePx = 11;
 
 double Scale(const platform::Font& font) {
   return std::isfinite(font.points) && font.points > 0
-             ? font.points / kBasePoints
+             ? font.points / kBasePoints * platform::Scale()
              : 0.0;
 }
 

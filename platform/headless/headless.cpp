@@ -4,6 +4,7 @@
 // menus in objects.cpp, scripted input and blocking calls in input.cpp.
 #include <algorithm>
 
+#include "platform/common/scale.h"
 #include "platform/headless/internal.h"
 
 namespace headless::internal {
@@ -78,6 +79,7 @@ void Reset(const Config& config) {
   internal::DestroyEverything();
   internal::State& s = S();
   s.config = config;
+  platform::detail::SetScale(config.scale);
   s.now = config.startTick;
   s.idleReturns = 0;
   s.cursorX = s.cursorY = 0;
@@ -159,8 +161,11 @@ int GetSystemMetrics(int index) {
   }
 }
 
-double TwipsPerPixelX() { return S().config.twipsPerPixel; }
-double TwipsPerPixelY() { return S().config.twipsPerPixel; }
+double TwipsPerPixelX() {
+  const double given = S().config.twipsPerPixel;
+  return given > 0 ? given : detail::ScaledTwipsPerPixel();
+}
+double TwipsPerPixelY() { return TwipsPerPixelX(); }
 
 void GetCursorPos(int* x, int* y) {
   if (x) *x = S().cursorX;

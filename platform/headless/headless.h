@@ -24,7 +24,11 @@ struct Config {
   int screenHeight = 768;
   int workAreaHeight = 738;  // SM_CYFULLSCREEN + SM_CYCAPTION
   int captionHeight = 19;    // SM_CYCAPTION
-  double twipsPerPixel = 15.0;
+  // Device pixels per picture pixel (platform::Scale()).
+  int scale = 1;
+  // 0: 15 / scale, as on the real backends; a test of an odd screen may
+  // give its own.
+  double twipsPerPixel = 0;
   std::uint32_t startTick = 1000;
   std::string exeFolder = "/tmp";
   platform::LocalTime localTime{2004, 7, 9, 21, 3, 45};
@@ -58,7 +62,7 @@ struct DrawnLine {
   int width;
 };
 struct ControlInfo {
-  std::string kind;  // "label", "image", "button", "zone"
+  std::string kind;              // "label", "image", "button", "zone"
   int left, top, width, height;  // pixels, relative to the client area
   std::string text;
   bool isDefault = false;

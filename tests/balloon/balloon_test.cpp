@@ -329,4 +329,92 @@ INSTANTIATE_TEST_SUITE_P(Scales, BalloonPixelTest,
                          ::testing::Values(15.0, 12.0, 10.0, 7.5, 20.0,
                                            1440.0 / 101));
 
+// At a scale of 2 or 3 every picture row is that many device rows: the end
+// pieces are their pictures scaled, the centre piece starts one picture row
+// below them and is 15 picture rows high, and its lines, one picture row
+// thick, lie on the scaled border rows 1 and 15 of the end pictures.
+class BalloonScaleTest : public BalloonTest,
+                         public ::testing::WithParamInterface<int> {};
+
+TEST_P(BalloonScaleTest, PiecesMeetWithEveryRowScaled) {
+  const int s = GetParam();
+  config.scale = s;
+  Restart();
+  const double t = platform::TwipsPerPixelX();
+  ASSERT_DOUBLE_EQ(t, 15.0 / s);
+  const double B = pmk::ScreenBottom();
+  for (int direction : {0, 1}) {
+    for (double x : {810.0, 810 + t / 2, 3690.3}) {
+      for (const std::string& text : {kShipText, std::string("あと2発")}) {
+        SCOPED_TRACE(testing::Message() << "direction " << direction << " x "
+                                        << x << " text '" << text << "'");
+        pmk::HideBalloon();
+        pmk::ShowBalloon(text, x, B - 180, direction);
+        const WindowInfo l = Piece("frmL");
+        const WindowInfo c = Piece("frmC");
+        const WindowInfo r = Piece("frmR");
+        const auto& leftGrid = pmk::BalloonEndGrid(direction == 0 ? 0 : 2);
+        const auto& rightGrid = pmk::BalloonEndGrid(direction == 0 ? 1 : 3);
+        EXPECT_EQ(l.width, s * leftGrid.width);
+        EXPECT_EQ(l.height, s * leftGrid.height);
+        EXPECT_EQ(r.width, s * rightGrid.width);
+        EXPECT_EQ(r.height, s * rightGrid.height);
+        // The 96-dpi sizes in twips, so the same places as at scale 1.
+        EXPECT_DOUBLE_EQ(platform::WindowHeightTwips(l.handle), 270);
+        EXPECT_DOUBLE_EQ(platform::WindowWidthTwips(l.handle),
+                         leftGrid.width * 15.0);
+        EXPECT_EQ(c.left, l.left + l.width);
+        EXPECT_EQ(r.left, c.left + c.width);
+        EXPECT_EQ(r.top, l.top);
+        EXPECT_EQ(c.top, l.top + s);
+        EXPECT_EQ(c.height, 15 * s);
+        // The text fits: the centre piece is as wide as the text at s times
+        // its 96-dpi size.
+        EXPECT_EQ(c.width, platform::TwipsToPixelsX(platform::TextWidthTwips(
+                               pmk::kBalloonFont, text)));
+        ASSERT_EQ(c.texts.size(), 1u);
+        EXPECT_EQ(c.texts[0].text, text);
+        // Each end piece's outline is its record scaled.
+        const auto scaled = [s](std::vector<platform::Rect> rects) {
+          for (platform::Rect& q : rects) {
+            q = {q.left * s, q.top * s, q.right * s, q.bottom * s};
+          }
+          return rects;
+        };
+        const auto same = [](const std::vector<platform::Rect>& a,
+                             const std::vector<platform::Rect>& b) {
+          if (a.size() != b.size()) return false;
+          for (std::size_t i = 0; i < a.size(); ++i) {
+            if (a[i].left != b[i].left || a[i].top != b[i].top ||
+                a[i].right != b[i].right || a[i].bottom != b[i].bottom)
+              return false;
+          }
+          return true;
+        };
+        EXPECT_TRUE(same(l.region, scaled(OutlineOf(direction == 0 ? 0 : 2))));
+        EXPECT_TRUE(same(r.region, scaled(OutlineOf(direction == 0 ? 1 : 3))));
+
+        ASSERT_EQ(c.lines.size(), 2u);
+        std::vector<int> rows;
+        for (const auto& line : c.lines) {
+          EXPECT_EQ(line.y1, line.y2);
+          EXPECT_EQ(line.x1, 0);
+          EXPECT_GE(line.x2, c.width - 1);
+          EXPECT_EQ(line.width, s);
+          // Every device row the line covers is on the same picture row,
+          // black at both seams.
+          const int first = c.top + line.y1 - l.top;
+          EXPECT_EQ(first % s, 0);
+          rows.push_back(first / s);
+          EXPECT_EQ(leftGrid.At(leftGrid.width - 1, first / s), 0xFF000000u);
+          EXPECT_EQ(rightGrid.At(0, first / s), 0xFF000000u);
+        }
+        EXPECT_EQ(rows, (std::vector<int>{1, 15}));
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, BalloonScaleTest, ::testing::Values(2, 3, 4));
+
 }  // namespace

@@ -45,9 +45,10 @@ void PutU32(std::vector<std::uint8_t>* out, std::uint32_t value) {
 // What the record layout allows, written from the layout alone: a header of
 // 32 bytes (dwSize 32, iType 1, nCount, nRgnSize = 16 * nCount, rcBound),
 // a byte length covering 32 + nRgnSize, and no rectangle with right < left
-// or bottom < top.
+// or bottom < top; every coordinate times `scale`, none leaving 32 bits.
 std::optional<std::vector<Rect>> Expected(const std::uint8_t* bytes,
-                                          std::size_t length) {
+                                          std::size_t length,
+                                          std::int64_t scale) {
   if (length < 32) return std::nullopt;
   if (U32(bytes) != 32 || U32(bytes + 4) != 1) return std::nullopt;
   const std::uint64_t count = U32(bytes + 8);
@@ -56,10 +57,13 @@ std::optional<std::vector<Rect>> Expected(const std::uint8_t* bytes,
   std::vector<Rect> rects;
   for (std::uint64_t i = 0; i < count; ++i) {
     const std::uint8_t* at = bytes + 32 + 16 * i;
-    const Rect r{static_cast<std::int32_t>(U32(at)),
-                 static_cast<std::int32_t>(U32(at + 4)),
-                 static_cast<std::int32_t>(U32(at + 8)),
-                 static_cast<std::int32_t>(U32(at + 12))};
+    std::int64_t v[4];
+    for (int k = 0; k < 4; ++k) {
+      v[k] = scale * static_cast<std::int32_t>(U32(at + 4 * k));
+      if (v[k] < INT32_MIN || v[k] > INT32_MAX) return std::nullopt;
+    }
+    const Rect r{static_cast<int>(v[0]), static_cast<int>(v[1]),
+                 static_cast<int>(v[2]), static_cast<int>(v[3])};
     if (r.right < r.left || r.bottom < r.top) return std::nullopt;
     rects.push_back(r);
   }
@@ -98,8 +102,10 @@ platform::HWND Window() {
 
 // Hands `length` bytes of `bytes` over in a block of exactly that size and
 // checks what comes back against the layout.
+// `scale` is the whole factor the transform scales by, 0 for a transform
+// the call refuses.
 void TryRecord(const std::uint8_t* bytes, std::size_t length,
-               const XFORM* xform, bool xformIsIdentity) {
+               const XFORM* xform, std::int64_t scale) {
   const auto block = std::make_unique<std::uint8_t[]>(length);
   if (length != 0) std::memcpy(block.get(), bytes, length);
   const int aliveBefore = headless::Alive().regions;
@@ -109,7 +115,7 @@ void TryRecord(const std::uint8_t* bytes, std::size_t length,
   FUZZ_CHECK(headless::LastRegionByteLength() == length,
              "the byte length reaches the backend as given");
   const auto expected =
-      xformIsIdentity ? Expected(block.get(), length) : std::nullopt;
+      scale != 0 ? Expected(block.get(), length, scale) : std::nullopt;
   if (!expected) {
     FUZZ_CHECK(region == nullptr, "a record the layout forbids is refused");
     FUZZ_CHECK(headless::Alive().regions == aliveBefore,
@@ -154,22 +160,30 @@ void TryRecord(const std::uint8_t* bytes, std::size_t length,
 }
 
 // Every transform the call can be given: none (the identity), the identity
-// itself, a shifted one, and one made of the input's first bytes, which the
-// call takes only when it is the identity.
+// itself, whole scales, a shifted one, and one made of the input's first
+// bytes, which the call takes only when it scales both axes by one whole
+// number from 1 to 64 and does nothing else.
 void TryTransforms(const std::uint8_t* bytes, std::size_t length,
                    const std::uint8_t* input, std::size_t inputSize) {
-  TryRecord(bytes, length, nullptr, true);
-  TryRecord(bytes, length, &platform::kIdentityXform, true);
+  TryRecord(bytes, length, nullptr, 1);
+  TryRecord(bytes, length, &platform::kIdentityXform, 1);
+  for (float n : {2.0f, 3.0f}) {
+    const XFORM scaled{n, 0.0f, 0.0f, n, 0.0f, 0.0f};
+    TryRecord(bytes, length, &scaled, static_cast<std::int64_t>(n));
+  }
   XFORM shifted = platform::kIdentityXform;
   shifted.eDx = 1.0f;
-  TryRecord(bytes, length, &shifted, false);
+  TryRecord(bytes, length, &shifted, 0);
   if (inputSize >= sizeof(XFORM)) {
     XFORM fromInput;
     std::memcpy(&fromInput, input, sizeof fromInput);
-    const bool identity = fromInput.eM11 == 1.0f && fromInput.eM12 == 0.0f &&
-                          fromInput.eM21 == 0.0f && fromInput.eM22 == 1.0f &&
-                          fromInput.eDx == 0.0f && fromInput.eDy == 0.0f;
-    TryRecord(bytes, length, &fromInput, identity);
+    const float n = fromInput.eM11;
+    const bool whole = fromInput.eM12 == 0.0f && fromInput.eM21 == 0.0f &&
+                       fromInput.eM22 == n && fromInput.eDx == 0.0f &&
+                       fromInput.eDy == 0.0f && n >= 1.0f && n <= 64.0f &&
+                       n == static_cast<float>(static_cast<int>(n));
+    TryRecord(bytes, length, &fromInput,
+              whole ? static_cast<std::int64_t>(n) : 0);
   }
 }
 
@@ -219,9 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     }
     const std::size_t exact = record.size();
     record.insert(record.end(), {0xAB, 0xCD, 0xEF});
-    TryRecord(record.data(), exact, nullptr, true);
-    TryRecord(record.data(), exact + 3, &platform::kIdentityXform, true);
-    TryRecord(record.data(), exact - 1, nullptr, true);
+    TryRecord(record.data(), exact, nullptr, 1);
+    TryRecord(record.data(), exact + 3, &platform::kIdentityXform, 1);
+    TryRecord(record.data(), exact - 1, nullptr, 1);
   }
   FUZZ_CHECK(headless::Alive().regions == 0, "no region outlives its input");
   // The backend logs every outline change; a long run would fill memory.

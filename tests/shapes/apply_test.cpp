@@ -7,6 +7,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/headless/headless.h"
@@ -79,25 +80,24 @@ std::vector<MaskCase> MaskCases() {
   return cases;
 }
 
-class OutlineMatchesPicture : public ShapeWindow,
-                              public ::testing::WithParamInterface<MaskCase> {
- protected:
-  // Sizes the window the way its owner does: the cells, the start button
-  // and the panel through their helpers, an end piece as the balloon sizes
-  // it (270 twips high, 120 or 105 wide).
-  static void SizeFor(platform::HWND window, const MaskCase& c) {
-    if (c.balloon) {
-      platform::SetWindowHeightTwips(window, 270);
-      platform::SetWindowWidthTwips(window, c.grid().width == 8 ? 120 : 105);
-    } else if (c.entry == 11) {
-      pmk::SizeStartButton(window);
-    } else if (c.entry == 12) {
-      pmk::SizeControlPanel(window);
-    } else {
-      pmk::SizeCell(window);
-    }
+// Sizes the window the way its owner does: the cells, the start button and
+// the panel through their helpers, an end piece as the balloon sizes it (270
+// twips high, 120 or 105 wide).
+void SizeFor(platform::HWND window, const MaskCase& c) {
+  if (c.balloon) {
+    platform::SetWindowHeightTwips(window, 270);
+    platform::SetWindowWidthTwips(window, c.grid().width == 8 ? 120 : 105);
+  } else if (c.entry == 11) {
+    pmk::SizeStartButton(window);
+  } else if (c.entry == 12) {
+    pmk::SizeControlPanel(window);
+  } else {
+    pmk::SizeCell(window);
   }
-};
+}
+
+class OutlineMatchesPicture : public ShapeWindow,
+                              public ::testing::WithParamInterface<MaskCase> {};
 
 TEST_P(OutlineMatchesPicture, ExactlyTheNonKeyPixels) {
   const MaskCase& c = GetParam();
@@ -138,6 +138,51 @@ INSTANTIATE_TEST_SUITE_P(EveryOutline, OutlineMatchesPicture,
                          [](const ::testing::TestParamInfo<MaskCase>& info) {
                            return info.param.name;
                          });
+
+// At a scale of 2 or 3 the window is s times its picture, and its outline
+// is the record scaled: every picture pixel a square of s x s device pixels,
+// covered or cut as a whole.
+class ScaledOutlineMatchesPicture
+    : public ShapeWindow,
+      public ::testing::WithParamInterface<std::tuple<MaskCase, int>> {};
+
+TEST_P(ScaledOutlineMatchesPicture, EveryPictureDevicePixelCoveredOrCut) {
+  const MaskCase& c = std::get<0>(GetParam());
+  const int s = std::get<1>(GetParam());
+  headless::Config config;
+  config.scale = s;
+  headless::Reset(config);
+  pmk::LoadBalloonShapes();
+  pmk::LoadShapes();
+  const pmk::PixelGrid& grid = c.grid();
+  const platform::HWND window = NewWindow();
+  SizeFor(window, c);
+  ASSERT_EQ(headless::Info(window).width, s * grid.width);
+  ASSERT_EQ(headless::Info(window).height, s * grid.height);
+  if (c.balloon) {
+    pmk::ApplyBalloonShape(c.entry, window);
+  } else {
+    pmk::ApplyShape(c.entry, window);
+  }
+  int mismatches = 0;
+  for (int y = 0; y < s * grid.height; ++y) {
+    for (int x = 0; x < s * grid.width; ++x) {
+      const bool painted = (grid.At(x / s, y / s) & 0xFFFFFFu) != c.key;
+      if (painted != headless::HitTest(window, x, y) && ++mismatches <= 10)
+        ADD_FAILURE() << "device pixel (" << x << "," << y << ")";
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOutline, ScaledOutlineMatchesPicture,
+    ::testing::Combine(::testing::ValuesIn(MaskCases()),
+                       ::testing::Values(2, 3)),
+    [](const ::testing::TestParamInfo<std::tuple<MaskCase, int>>& info) {
+      return std::get<0>(info.param).name + "_x" +
+             std::to_string(std::get<1>(info.param));
+    });
 
 // ---------------------------------------------------------------------------
 // What is handed to the platform.
