@@ -96,8 +96,8 @@ void DrainWindowPool();
 
 QString ToQString(const std::string& utf8);
 // MakeFont (test_access.h): the game's font as Qt asks for it, the face
-// substituted (see EnsureFonts), the size in pixels from the points and the
-// screen's logical DPI.
+// substituted (see EnsureFonts), the size in pixels: the scale times the
+// points' pixel size at 96 dpi.
 QColor ToColor(std::uint32_t rgb);
 // Mouse buttons and shift keys as a forms toolkit codes them: buttons 1
 // left, 2 right, 4 middle (0 for any other); shift 1, ctrl 2, alt 4.

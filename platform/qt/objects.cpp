@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/common/scale.h"
 #include "platform/qt/internal.h"
 
 namespace qtb {
@@ -32,13 +33,19 @@ void CreateNativePicture(PictureRec* p) {
   p->native = new NativePicture;
   if (p->width == 0 || p->height == 0) return;
   // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
-  // exactly the game's encoding.
+  // exactly the game's encoding. The image is the picture at the game's
+  // scale, so it is painted one image pixel per device pixel.
+  const int s = platform::Scale();
+  const std::vector<std::uint32_t> scaled =
+      s == 1 ? p->argb
+             : platform::detail::ScalePixels(p->width, p->height, p->argb, s);
+  const int width = p->width * s, height = p->height * s;
   QImage& image = p->native->image;
-  image = QImage(p->width, p->height, QImage::Format_ARGB32);
-  for (int row = 0; row < p->height; ++row) {
+  image = QImage(width, height, QImage::Format_ARGB32);
+  for (int row = 0; row < height; ++row) {
     std::memcpy(image.scanLine(row),
-                p->argb.data() + static_cast<std::size_t>(row) * p->width,
-                static_cast<std::size_t>(p->width) * sizeof(std::uint32_t));
+                scaled.data() + static_cast<std::size_t>(row) * width,
+                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
   }
 }
 
@@ -49,8 +56,10 @@ void FreeNativePicture(PictureRec* p) {
 
 bool CreateNativeCursor(CursorRec* c, const PictureRec* p) {
   if (p->native->image.isNull() || !qtb::HaveApp()) return false;
+  // The image is already scaled; the hot spot goes with it.
+  const int s = platform::Scale();
   c->native = new NativeCursor{
-      QCursor(QPixmap::fromImage(p->native->image), c->hotX, c->hotY)};
+      QCursor(QPixmap::fromImage(p->native->image), c->hotX * s, c->hotY * s)};
   return true;
 }
 

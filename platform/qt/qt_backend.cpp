@@ -27,6 +27,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/scale.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/x11.h"
 
@@ -209,21 +210,27 @@ QScreen* Primary() {
   return HaveApp() ? QGuiApplication::primaryScreen() : nullptr;
 }
 
-double LogicalDpiX() {
-  QScreen* screen = Primary();
-  const double dpi = screen ? screen->logicalDotsPerInchX() : 96.0;
-  return dpi > 0 ? dpi : 96.0;
-}
-
 double LogicalDpiY() {
   QScreen* screen = Primary();
   const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
   return dpi > 0 ? dpi : 96.0;
 }
 
-// The caption bar height the game counts with: 19 pixels at 96 dpi, scaled.
-int CaptionHeight() {
-  return static_cast<int>(std::lround(19.0 * LogicalDpiY() / 96.0));
+// The caption bar height the game counts with: 19 pixels at 96 dpi, times
+// the scale.
+int CaptionHeight() { return 19 * platform::Scale(); }
+
+// Menus, message boxes and the version window's frame take the
+// application's font: at a scale above 1 it is set to the scale times its
+// pixel size at 96 dpi, as the game's own fonts are; at scale 1 it stays as
+// Qt chose it.
+void ScaleApplicationFont() {
+  if (platform::Scale() == 1) return;
+  QFont font = QApplication::font();
+  const double points = font.pointSizeF();
+  if (points <= 0) return;  // already in pixels
+  font.setPixelSize(platform::detail::FontPixelSize(points));
+  QApplication::setFont(font);
 }
 
 // Game code ran from no handler: destroyed windows and Qt's own deferred
@@ -284,8 +291,7 @@ QFont MakeFont(const platform::Font& font) {
   QFont f(ToQString(font.family));
   const double points =
       std::isfinite(font.points) && font.points > 0 ? font.points : 9.0;
-  f.setPixelSize(std::max(
-      1, static_cast<int>(std::lround(points * LogicalDpiY() / 72.0))));
+  f.setPixelSize(platform::detail::FontPixelSize(points));
   f.setBold(font.bold);
   return f;
 }
@@ -328,6 +334,10 @@ bool Init(int argc, char** argv) {
   // The game ends itself; closing its last window must not quit a modal
   // loop that is still running.
   QApplication::setQuitOnLastWindowClosed(false);
+  // Qt's own scaling is off; the DPI desktops set (Xft.dpi) is the screen's
+  // logical DPI, and the game scales itself by the whole number nearest it.
+  detail::InitScale(qtb::LogicalDpiY());
+  qtb::ScaleApplicationFont();
   qtb::InstallSignalHandlers();
   return true;
 }
@@ -341,6 +351,7 @@ void Shutdown() {
   qtb::g_idleDue = false;
   qtb::g_app.reset();
   qtb::g_fontsChosen = false;
+  detail::SetScale(1);
 }
 
 void ExitProcess(int code) {
@@ -367,8 +378,8 @@ int GetSystemMetrics(int index) {
   }
 }
 
-double TwipsPerPixelX() { return 1440.0 / qtb::LogicalDpiX(); }
-double TwipsPerPixelY() { return 1440.0 / qtb::LogicalDpiY(); }
+double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
+double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }
 
 void GetCursorPos(int* x, int* y) {
   const QPoint at = qtb::HaveApp() ? QCursor::pos() : QPoint();

@@ -23,7 +23,8 @@ class XvfbTest : public ::testing::Test {
                       "end-to-end tests need it";
     }
     ASSERT_FALSE(folder_.path().empty()) << "cannot make a temporary folder";
-    server_ = std::make_unique<XServer>(1024, 768, folder_.File("xvfb.log"));
+    server_ = std::make_unique<XServer>(screenWidth_, screenHeight_,
+                                        folder_.File("xvfb.log"));
     ASSERT_TRUE(server_->ok()) << server_->error();
   }
 
@@ -50,6 +51,8 @@ class XvfbTest : public ::testing::Test {
     return s.empty() ? "  (no mapped window)\n" : s;
   }
 
+  // The screen's size; a test's constructor may ask for a larger one.
+  int screenWidth_ = 1024, screenHeight_ = 768;
   TempFolder folder_;
   std::unique_ptr<XServer> server_;
 };

@@ -18,6 +18,7 @@ namespace {
 // the rectangle count, then left, top, right, bottom per rectangle).
 template <typename Record>
 Mask RecordMask(const Record& record, int width, int height) {
+  const int s = ViewScale();
   std::vector<PixelRect> rects;
   for (std::uint32_t i = 0; i < record.Count(); ++i) {
     const auto* r = &record.words[8 + 4 * i];
@@ -25,9 +26,10 @@ Mask RecordMask(const Record& record, int width, int height) {
     const int top = static_cast<std::int32_t>(r[1]);
     const int right = static_cast<std::int32_t>(r[2]);
     const int bottom = static_cast<std::int32_t>(r[3]);
-    rects.push_back({left, top, right - left, bottom - top});
+    rects.push_back(
+        {s * left, s * top, s * (right - left), s * (bottom - top)});
   }
-  return Mask::FromRects(width, height, rects);
+  return Mask::FromRects(s * width, s * height, rects);
 }
 
 void LoadTables() {
@@ -41,6 +43,11 @@ void LoadTables() {
 
 bool Near(int a, int b) { return std::abs(a - b) <= 1; }
 
+int g_scale = 1;
+int g_bottom = kBottom;
+
+int Bottom(int bottomPx) { return bottomPx < 0 ? g_bottom : bottomPx; }
+
 std::string Hex(std::uint32_t rgb) {
   std::ostringstream s;
   s << std::hex << std::setw(6) << std::setfill('0') << rgb;
@@ -49,22 +56,35 @@ std::string Hex(std::uint32_t rgb) {
 
 }  // namespace
 
+void SetView(int scale, int bottomPx) {
+  g_scale = scale;
+  g_bottom = bottomPx;
+}
+int ViewScale() { return g_scale; }
+int ViewBottom() { return g_bottom; }
+
 int Pixels(double twips) {
-  return static_cast<int>(std::nearbyint(twips / kTwipsPerPixel));
+  return static_cast<int>(std::nearbyint(twips * g_scale / kTwipsPerPixel));
 }
 
 Place CellPlace(Board board, int position, int bottomPx) {
   const int r = position / 10, c = position % 10;
   double left = 180.0 * (9 - r) / 2 + 150.0 * c;
   if (board == Board::Computer) left += 16 * 180;
-  const int top = static_cast<int>(bottomPx * kTwipsPerPixel) - 775 + 152 * r;
+  // The bottom in twips as the game reads it: to the nearest twip, halves
+  // to even.
+  const double bottomTwips =
+      std::nearbyint(Bottom(bottomPx) * kTwipsPerPixel / g_scale);
+  const double top = bottomTwips - 775 + 152 * r;
   return {Pixels(left), Pixels(top)};
 }
 
-Place StartButtonPlace(int bottomPx) { return {0, bottomPx - kStartHeight}; }
+Place StartButtonPlace(int bottomPx) {
+  return {0, Bottom(bottomPx) - g_scale * kStartHeight};
+}
 
 Place PanelPlace(int bottomPx) {
-  return {Pixels(12 * 180), bottomPx - kPanelHeight};
+  return {Pixels(12 * 180), Bottom(bottomPx) - g_scale * kPanelHeight};
 }
 
 const std::vector<Look>& CellLooks() {
@@ -97,10 +117,11 @@ Mask BalloonShapeMask(int entry, int width, int height) {
 }
 
 Mask PictureMask(const pmk::PixelGrid& picture, std::uint32_t key) {
-  Mask m(picture.width, picture.height);
-  for (int y = 0; y < picture.height; ++y) {
-    for (int x = 0; x < picture.width; ++x) {
-      m.Set(x, y, (picture.At(x, y) & 0xFFFFFF) != key);
+  const int s = g_scale;
+  Mask m(s * picture.width, s * picture.height);
+  for (int y = 0; y < s * picture.height; ++y) {
+    for (int x = 0; x < s * picture.width; ++x) {
+      m.Set(x, y, (picture.At(x / s, y / s) & 0xFFFFFF) != key);
     }
   }
   return m;
@@ -124,10 +145,11 @@ std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
   };
   std::ostringstream out;
   int wrong = 0;
-  for (int y = 0; y < std::min(window.height, picture.height); ++y) {
-    for (int x = 0; x < std::min(window.width, picture.width); ++x) {
+  const int s = g_scale;
+  for (int y = 0; y < std::min(window.height, s * picture.height); ++y) {
+    for (int x = 0; x < std::min(window.width, s * picture.width); ++x) {
       if (!outline.At(x, y) || !visible.At(x, y) || skipped(x, y)) continue;
-      const std::uint32_t want = picture.At(x, y) & 0xFFFFFF;
+      const std::uint32_t want = picture.At(x / s, y / s) & 0xFFFFFF;
       const std::uint32_t got = screen.At(window.x + x, window.y + y);
       if (got == want) continue;
       if (++wrong <= 8) {
@@ -143,7 +165,8 @@ std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
 
 int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,
                  const Image& screen) {
-  if (cell.width != kCellSize || cell.height != kCellSize) return -1;
+  if (cell.width != g_scale * kCellSize || cell.height != g_scale * kCellSize)
+    return -1;
   const Mask visible = XServer::VisibleMask(cell, stack);
   const auto& looks = CellLooks();
   for (std::size_t i = 0; i < looks.size(); ++i) {
@@ -186,6 +209,8 @@ std::string LookNames(const std::vector<int>& looks, int first, int count) {
 
 std::optional<TopWindow> WindowAt(const std::vector<TopWindow>& stack,
                                   Place place, int width, int height) {
+  width *= g_scale;
+  height *= g_scale;
   for (const TopWindow& w : stack) {
     if (Near(w.x, place.x) && Near(w.y, place.y) && Near(w.width, width) &&
         Near(w.height, height)) {
@@ -205,7 +230,9 @@ std::vector<TopWindow> BalloonPieces(const std::vector<TopWindow>& stack,
   const int rowTop = CellPlace(Board::Player, 0, bottomPx).y;
   std::vector<TopWindow> pieces;
   for (const TopWindow& w : stack) {
-    if (w.y + w.height <= rowTop && w.y > rowTop - 40) pieces.push_back(w);
+    if (w.y + w.height <= rowTop && w.y > rowTop - 40 * g_scale) {
+      pieces.push_back(w);
+    }
   }
   std::sort(pieces.begin(), pieces.end(),
             [](const TopWindow& a, const TopWindow& b) { return a.x < b.x; });
@@ -322,6 +349,11 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
   return game->started() ? std::move(game) : nullptr;
 }
 
+void GameTest::SetUp() {
+  SetView(1, kBottom);
+  XvfbTest::SetUp();
+}
+
 void GameTest::StartGame(const GameLaunch& launch) {
   game_ = LaunchGame(folder_, server().DisplayName(), launch);
   ASSERT_TRUE(game_) << "cannot copy and start " << launch.binary;
@@ -347,7 +379,7 @@ std::optional<TopWindow> GameTest::WaitForStartButton() {
   });
   if (!button) {
     ADD_FAILURE() << "no start button at (0, " << StartButtonPlace().y
-                  << ") of 80 x 21; windows:\n"
+                  << ") of 80 x 21 at scale " << g_scale << "; windows:\n"
                   << Listing();
   }
   return button;

@@ -5,6 +5,12 @@
 //
 // Xvfb has no work area property, so the usable screen ends at the bottom
 // of the screen (768) and every window stands on that line.
+//
+// A test of a high-density screen sets the view (SetView): the game's
+// scale and the screen's height. Sizes below are then still given in
+// pixels at 96 dpi (kCellSize, the sizes passed to WindowAt and the masks)
+// and each helper multiplies them by the scale; places come from the twips
+// at 15 / scale twips per pixel, rounded as the game rounds them.
 #pragma once
 
 #include <functional>
@@ -25,8 +31,14 @@ inline constexpr int kScreenHeight = 768;
 inline constexpr int kBottom = kScreenHeight;   // the usable screen's bottom
 inline constexpr double kTwipsPerPixel = 15.0;  // 96 dots per inch
 
-// Twips to whole pixels as the game's platform turns them: nearest, halves
-// to the even neighbour.
+// The scale the game is expected at and the bottom of the usable screen;
+// 1 and kBottom unless a test sets them. Reset by every GameTest.
+void SetView(int scale, int bottomPx);
+int ViewScale();
+int ViewBottom();
+
+// Twips to whole pixels as the game's platform turns them at the view's
+// scale: nearest, halves to the even neighbour.
 int Pixels(double twips);
 
 struct Place {
@@ -39,13 +51,14 @@ inline constexpr int kCellSize = 12;
 // The top-left corner of a board cell (position 0-49): left = 180 x (9 - r)
 // / 2 + 150 x c twips (plus 2880 on the computer's board), top = bottom -
 // 775 + 152 x r twips, for row r and column c.
-Place CellPlace(Board board, int position, int bottomPx = kBottom);
+// A bottom of -1 stands for the view's.
+Place CellPlace(Board board, int position, int bottomPx = -1);
 // The start button, 80 x 21, at the left edge on the bottom line.
 inline constexpr int kStartWidth = 80, kStartHeight = 21;
-Place StartButtonPlace(int bottomPx = kBottom);
+Place StartButtonPlace(int bottomPx = -1);
 // The counter panel, 73 x 33, at 2160 twips from the left on the bottom.
 inline constexpr int kPanelWidth = 73, kPanelHeight = 33;
-Place PanelPlace(int bottomPx = kBottom);
+Place PanelPlace(int bottomPx = -1);
 
 // A cell look: a sprite with the outline it is shown with.
 struct Look {
@@ -58,17 +71,19 @@ const std::vector<Look>& CellLooks();
 int LookOf(int sprite);  // index into CellLooks of the look of a sprite
 
 // Outlines as masks: a record of the game's tables drawn into a width x
-// height area (the tables are loaded on first use).
+// height area (the tables are loaded on first use), both scaled by the
+// view's scale.
 Mask CellShapeMask(int entry, int width, int height);
 Mask BalloonShapeMask(int entry, int width, int height);
-// The pixels of a picture that are not its key colour (0xRRGGBB).
+// The pixels of a picture that are not its key colour (0xRRGGBB), scaled.
 Mask PictureMask(const pmk::PixelGrid& picture, std::uint32_t key);
 
 // Checks a window against an outline and a picture: its SHAPE region must
 // equal `outline`, and every pixel of it that nothing covers (`visible`)
 // must show the picture's colour on `screen`, except inside `skip`, which
-// is in window coordinates. Returns "" when it all agrees, else what does
-// not.
+// is in window coordinates. The picture is compared at the view's scale,
+// each of its pixels a square of scale x scale pixels. Returns "" when it all
+// agrees, else what does not.
 std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
                                const pmk::PixelGrid& picture,
                                const Mask& visible, const Image& screen,
@@ -93,16 +108,17 @@ std::vector<int> ReadBoard(const std::vector<TopWindow>& stack,
 // comparisons ("water, bow, -, no cell").
 std::string LookNames(const std::vector<int>& looks, int first, int count);
 
-// The window standing at a place with a size (within one pixel each way).
+// The window standing at a place with a size in pixels at 96 dpi, scaled
+// (within one pixel each way).
 std::optional<TopWindow> WindowAt(const std::vector<TopWindow>& stack,
                                   Place place, int width, int height);
 std::optional<TopWindow> CellWindow(const std::vector<TopWindow>& stack,
                                     Board board, int position);
 
 // The balloon's pieces: the windows lying wholly above the boards' top row
-// and less than 40 pixels above it, from left to right.
+// and less than 40 pixels (scaled) above it, from left to right.
 std::vector<TopWindow> BalloonPieces(const std::vector<TopWindow>& stack,
-                                     int bottomPx = kBottom);
+                                     int bottomPx = -1);
 
 // The game's binary: the one built here, or the one named by the
 // environment variable PMK_E2E_GAME (to check another build or an installed
@@ -171,6 +187,7 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
 // The fixture of the tests that run the game on their own server.
 class GameTest : public XvfbTest {
  protected:
+  void SetUp() override;
   void StartGame(const GameLaunch& launch = {});
   Process& game() { return *game_; }
   void TearDown() override;

@@ -22,11 +22,13 @@ TEST_F(StartButtonTest, IsCutToItsOutlineAndShowsItsPicture) {
   EXPECT_EQ(WaitForPicture(*button, outline, pmk::StartButtonGrid()), "");
 }
 
-// At 144 dots per inch a pixel is 10 twips: the window takes 1200 x 315
-// twips in pixels of that size (120 x 32, halves to even), while its outline
-// keeps its 80 x 21 pixels. The toolkit must not scale on top of that.
-TEST_F(StartButtonTest, AtAHigherDpiTheWindowGrowsAndTheOutlineKeepsItsPixels) {
+// At 144 dots per inch the game runs at scale 2 (1.5 rounds up): a pixel
+// is 7.5 twips, the window takes 1200 x 315 twips as 160 x 42 pixels, and
+// its outline is record 11 with every pixel doubled. The toolkit must not
+// scale on top of that.
+TEST_F(StartButtonTest, AtAHigherDpiTheWindowAndItsOutlineTakeTheWholeScale) {
   server().SetResources("Xft.dpi:\t144\n");
+  SetView(2, kBottom);
   StartGame();
   std::optional<TopWindow> button;
   WaitFor([&] {
@@ -35,12 +37,14 @@ TEST_F(StartButtonTest, AtAHigherDpiTheWindowGrowsAndTheOutlineKeepsItsPixels) {
     return button.has_value() || !game().Running();
   });
   ASSERT_TRUE(button) << Listing();
-  EXPECT_EQ(button->width, 120);
-  EXPECT_EQ(button->height, 32);
-  EXPECT_EQ(button->y, kBottom - 32);  // 7680 - 315 twips: 736.5, to 736
-  const Mask outline = CellShapeMask(11, 120, 32);
+  EXPECT_EQ(button->width, 160);
+  EXPECT_EQ(button->height, 42);
+  EXPECT_EQ(button->y, kBottom - 42);
+  const Mask outline = CellShapeMask(11, kStartWidth, kStartHeight);
+  EXPECT_EQ(outline.width(), 160);
   EXPECT_EQ(button->ShapeMask(), outline)
       << button->ShapeMask().Compare(outline);
+  EXPECT_EQ(WaitForPicture(*button, outline, pmk::StartButtonGrid()), "");
 }
 
 }  // namespace

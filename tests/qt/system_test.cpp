@@ -4,7 +4,9 @@
 #include <QFontInfo>
 #include <QScreen>
 #include <cmath>
+#include <cstdlib>
 
+#include "platform/common/scale.h"
 #include "tests/qt/fixture.h"
 
 namespace {
@@ -23,10 +25,14 @@ TEST_F(QtSystemTest, MetricsFollowThePrimaryScreen) {
   // Together they are the work area's height, which is all the game uses.
   EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) + caption,
             screen->availableGeometry().height());
-  EXPECT_DOUBLE_EQ(platform::TwipsPerPixelX(),
-                   1440.0 / screen->logicalDotsPerInchX());
-  EXPECT_DOUBLE_EQ(platform::TwipsPerPixelY(),
-                   1440.0 / screen->logicalDotsPerInchY());
+  // The whole-number scale of the screen's logical DPI, 15 twips a pixel
+  // at scale 1.
+  EXPECT_EQ(platform::Scale(),
+            platform::detail::ChooseScale(screen->logicalDotsPerInchY(),
+                                          std::getenv("PMK_SCALE"))
+                .scale);
+  EXPECT_DOUBLE_EQ(platform::TwipsPerPixelX(), 15.0 / platform::Scale());
+  EXPECT_DOUBLE_EQ(platform::TwipsPerPixelY(), 15.0 / platform::Scale());
 }
 
 TEST_F(QtSystemTest, TickCountNeverGoesBack) {
@@ -99,11 +105,12 @@ TEST_F(QtSystemTest, JapaneseFacesStandInForTheGamesFaces) {
   EXPECT_FALSE(serif.family().isEmpty());
 }
 
-TEST_F(QtSystemTest, FontsAskForPixelsFromPointsAndDpi) {
-  const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchY();
+TEST_F(QtSystemTest, FontsAskForScaleTimesTheirPixelsAt96Dpi) {
   for (double points : {8.25, 9.0, 9.75}) {
     const QFont font = qtb::MakeFont({"ＭＳ Ｐゴシック", points, false});
-    EXPECT_EQ(font.pixelSize(), std::lround(points * dpi / 72)) << points;
+    EXPECT_EQ(font.pixelSize(),
+              platform::Scale() * std::lround(points * 96 / 72))
+        << points;
   }
 }
 
