@@ -90,14 +90,8 @@ using platform::ControlRec;
 using platform::Drawing;
 using platform::WindowRec;
 
-using platform::detail::HandlerScope;
-using platform::detail::Handles;
-using platform::detail::LiveControl;
-using platform::detail::LiveCursor;
-using platform::detail::LiveMenu;
-using platform::detail::LivePicture;
-using platform::detail::LiveWindow;
-using platform::detail::RunHandler;
+// The records' registry, handler scopes and liveness checks.
+using namespace platform::detail;
 
 struct State {
   ::HINSTANCE instance = nullptr;
