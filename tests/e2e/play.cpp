@@ -10,10 +10,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The screen strip that holds both boards, the panel and the balloon.
-constexpr int kStripTop = 670;
+// The screen strip that holds both boards, the panel and the balloon: the
+// 98 pixels at 96 dpi above the bottom, scaled.
+int StripTop() { return ViewBottom() - 98 * ViewScale(); }
 
-// The left counter (intact middles of the player's fleet) in the panel.
+// The left counter (intact middles of the player's fleet) in the panel, in
+// pixels at 96 dpi.
 constexpr PixelRect kLeftCounter = {4, 16, 15, 17};
 
 int Index(Board board) { return board == Board::Player ? 0 : 1; }
@@ -84,7 +86,7 @@ void PlayTest::SeedPlayer() {
 }
 
 // The centre piece's width and pixels if it is painted: its border lines
-// at rows 1 and 15 of the left piece, white between them.
+// at rows 1 and 15 of the left piece's picture, white between them.
 std::vector<std::uint32_t> PaintedCentre(const std::vector<TopWindow>& pieces,
                                          const Image& strip) {
   const TopWindow& left = pieces[0];
@@ -93,13 +95,15 @@ std::vector<std::uint32_t> PaintedCentre(const std::vector<TopWindow>& pieces,
   std::vector<std::uint32_t> pixels = {
       static_cast<std::uint32_t>(centre.width)};
   bool lines = centre.width > 0, white = false;
+  const int s = ViewScale();
   for (int y = centre.y; y < centre.y + centre.height; ++y) {
+    const int row = (y - left.y) / s;  // of the left piece's picture
     for (int x = centre.x; x < centre.x + centre.width; ++x) {
       const std::uint32_t c = strip.At(x, y);
       pixels.push_back(c);
-      if (y == left.y + 1 || y == left.y + 15) {
+      if (row == 1 || row == 15) {
         lines = lines && c == border;
-      } else if (y > left.y + 1 && y < left.y + 15 && c == 0xFFFFFF) {
+      } else if (row > 1 && row < 15 && c == 0xFFFFFF) {
         white = true;
       }
     }
@@ -111,14 +115,14 @@ std::vector<std::uint32_t> PaintedCentre(const std::vector<TopWindow>& pieces,
 Sight PlayTest::Look() {
   Sight s;
   s.stack = server().MappedWindows();
-  s.strip =
-      server().Grab(0, kStripTop, kScreenWidth, kScreenHeight - kStripTop);
+  s.strip = server().Grab(0, StripTop(), kScreenWidth * ViewScale(),
+                          ViewBottom() - StripTop());
   for (Board board : {Board::Player, Board::Computer}) {
     s.looks[Index(board)] = ReadBoard(s.stack, s.strip, board);
   }
   s.balloon = BalloonPieces(s.stack);
   if (s.balloon.size() == 3) {
-    s.balloonX = s.balloon[0].x;
+    s.balloonX = s.balloon[0].x / ViewScale();
     s.centre = PaintedCentre(s.balloon, s.strip);
   }
   s.panel = WindowAt(s.stack, PanelPlace(), kPanelWidth, kPanelHeight);
@@ -147,9 +151,10 @@ void PlayTest::ClickCell(const Sight& sight, Board board, int position) {
   ASSERT_TRUE(cell) << Name(board, position) << " is not on screen";
   const Mask visible = XServer::VisibleMask(*cell, sight.stack);
   int bx = -1, by = -1, best = 1 << 30;
+  const int middle = 6 * ViewScale();
   for (int y = 0; y < cell->height; ++y) {
     for (int x = 0; x < cell->width; ++x) {
-      const int d = (x - 6) * (x - 6) + (y - 6) * (y - 6);
+      const int d = (x - middle) * (x - middle) + (y - middle) * (y - middle);
       if (visible.At(x, y) && d < best) best = d, bx = x, by = y;
     }
   }
@@ -166,8 +171,9 @@ void PlayTest::PressWarship() {
                      pmk::StartButtonGrid()),
       "");
   // (25, 11) lies on the warship, inside the outline.
-  ASSERT_TRUE(button->Covers(button->x + 25, button->y + 11));
-  server().Click(button->x + 25, button->y + 11);
+  const int x = button->x + 25 * ViewScale(), y = button->y + 11 * ViewScale();
+  ASSERT_TRUE(button->Covers(x, y));
+  server().Click(x, y);
 }
 
 void PlayTest::WaitForStage() {
@@ -245,10 +251,11 @@ void PlayTest::PlaceShips() {
 
 void PlayTest::CheckCounter(int middles) {
   const Place at = PanelPlace();
+  const int s = ViewScale();
   auto grab = [&] {
     return server()
-        .Grab(at.x + kLeftCounter.x, at.y + kLeftCounter.y, kLeftCounter.width,
-              kLeftCounter.height)
+        .Grab(at.x + s * kLeftCounter.x, at.y + s * kLeftCounter.y,
+              s * kLeftCounter.width, s * kLeftCounter.height)
         .rgb;
   };
   auto known = std::find_if(counterLooks_.begin(), counterLooks_.end(),

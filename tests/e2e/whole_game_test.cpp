@@ -106,5 +106,39 @@ TEST_F(WholeGameTest, PlaysToTheLostGameAndRecordsTheScoreBesideTheGame) {
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
 }
 
+// The same game on a screen of 192 dots per inch: the game runs at scale
+// 2, and the player reads every cell, the balloon and the counter at twice
+// their size.
+class WholeGameAt2xTest : public PlayTest {
+ protected:
+  WholeGameAt2xTest() {
+    screenWidth_ = 2048;
+    screenHeight_ = 1536;
+  }
+};
+
+TEST_F(WholeGameAt2xTest, PlaysToTheLostGameAndRecordsTheScore) {
+  SetView(2, 1536);
+  server().SetResources("Xft.dpi:\t192\n");
+  SeedPlayer();
+  ASSERT_NO_FATAL_FAILURE(StartGame());
+  GameRecord record;
+  PlayWholeGame(&record);
+  std::cout << "game at 2x of " << record.stages
+            << " stage(s): " << record.turns << " turns, " << record.hits
+            << " hits, in " << record.Seconds() << " s\n";
+  ASSERT_FALSE(HasFailure());
+  const std::string text = ReadFile(folder_.File("PMK.ini"));
+  EXPECT_NE(text.find("," + std::to_string(record.hits) + "\r\n"),
+            std::string::npos)
+      << text;
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  server().Click(button->x + 66 * 2, button->y + 10 * 2);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "pmk still runs after a click on the close mark";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
 }  // namespace
 }  // namespace e2e::game
