@@ -2,6 +2,7 @@
 // executable's folder on Windows.
 #include <cstdio>
 
+#include "platform/common/scale.h"
 #include "platform/win32/win32.h"
 // After windows.h.
 #include <commctrl.h>
@@ -58,8 +59,9 @@ bool Init(int /*argc*/, char** /*argv*/) {
   auto& s = S();
   if (s.instance != nullptr) return true;
   // The outlines are pixel masks: the game wants real device pixels, and
-  // sizes its windows from the logical DPI itself (twips per pixel), so
-  // the system must not stretch its windows on a high-DPI screen.
+  // scales its windows, pictures and outlines itself by a whole number
+  // from the system DPI, so the system must not stretch its windows on a
+  // high-DPI screen. The manifest declares the same awareness.
   ::SetProcessDPIAware();
   // One-millisecond timer resolution, so that a wait for an animation
   // frame wakes when its time has come rather than on the next 15.6 ms
@@ -78,6 +80,9 @@ bool Init(int /*argc*/, char** /*argv*/) {
   }
   if (s.dpiX <= 0) s.dpiX = 96;
   if (s.dpiY <= 0) s.dpiY = 96;
+  // The system DPI (the process is system-DPI aware) sets the whole-number
+  // scale the game draws at, unless PMK_SCALE does.
+  detail::InitScale(s.dpiY);
 
   ::WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -175,8 +180,8 @@ int GetSystemMetrics(int index) {
   return ::GetSystemMetrics(index);
 }
 
-double TwipsPerPixelX() { return 1440.0 / S().dpiX; }
-double TwipsPerPixelY() { return 1440.0 / S().dpiY; }
+double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
+double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }
 
 void GetCursorPos(int* x, int* y) {
   ::POINT p{};

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/common/scale.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
@@ -75,28 +76,32 @@ std::wstring InstalledFace(const std::wstring& face) {
   return bitmap;
 }
 
-// An icon or cursor from a picture: the colour bitmap holds the pixels (0
-// where transparent), the mask has a set bit for every transparent pixel.
+// An icon or cursor from a picture at the game's scale: the colour bitmap
+// holds the pixels (0 where transparent), the mask has a set bit for every
+// transparent pixel; the hot spot is scaled with them.
 ::HICON MakeIcon(const platform::PictureRec* p, bool icon, int hotX, int hotY) {
+  const int s = platform::Scale();
+  const int width = p->width * s, height = p->height * s;
+  const std::vector<std::uint32_t> pixels =
+      platform::detail::ScalePixels(p->width, p->height, p->argb, s);
   std::uint32_t* bits = nullptr;
-  ::HBITMAP color = NewDib(p->width, p->height, &bits);
+  ::HBITMAP color = NewDib(width, height, &bits);
   if (color == nullptr) return nullptr;
-  const int stride = (p->width + 15) / 16 * 2;  // mask rows are WORD-aligned
-  std::vector<unsigned char> mask(static_cast<std::size_t>(stride) * p->height,
-                                  0);
-  for (int y = 0; y < p->height; ++y) {
-    for (int x = 0; x < p->width; ++x) {
-      const std::uint32_t argb = p->argb[y * p->width + x];
+  const int stride = (width + 15) / 16 * 2;  // mask rows are WORD-aligned
+  std::vector<unsigned char> mask(static_cast<std::size_t>(stride) * height, 0);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::uint32_t argb = pixels[y * width + x];
       const bool clear = (argb >> 24) == 0;
-      bits[y * p->width + x] = clear ? 0 : argb;
+      bits[y * width + x] = clear ? 0 : argb;
       if (clear) mask[y * stride + x / 8] |= 0x80 >> (x % 8);
     }
   }
-  ::HBITMAP maskBitmap = ::CreateBitmap(p->width, p->height, 1, 1, mask.data());
+  ::HBITMAP maskBitmap = ::CreateBitmap(width, height, 1, 1, mask.data());
   ::ICONINFO info{};
   info.fIcon = icon ? TRUE : FALSE;
-  info.xHotspot = static_cast<::DWORD>(std::max(0, hotX));
-  info.yHotspot = static_cast<::DWORD>(std::max(0, hotY));
+  info.xHotspot = static_cast<::DWORD>(std::max(0, hotX * s));
+  info.yHotspot = static_cast<::DWORD>(std::max(0, hotY * s));
   info.hbmMask = maskBitmap;
   info.hbmColor = color;
   ::HICON made = maskBitmap ? ::CreateIconIndirect(&info) : nullptr;
@@ -108,8 +113,9 @@ std::wstring InstalledFace(const std::wstring& face) {
 void DrawPicture(::HDC dc, const platform::PictureRec* p, int x, int y,
                  int width, int height) {
   if (p == nullptr || p->native->bitmap == nullptr) return;
-  width = std::min(width, p->width);
-  height = std::min(height, p->height);
+  // The bitmap holds the picture at the game's scale.
+  width = std::min(width, p->width * platform::Scale());
+  height = std::min(height, p->height * platform::Scale());
   if (width <= 0 || height <= 0) return;
   ::HDC source = ::CreateCompatibleDC(dc);
   ::HGDIOBJ old = ::SelectObject(source, p->native->bitmap);
@@ -182,8 +188,8 @@ void DrawText(::HDC dc, const Drawing& text) {
   // system's mapper also picks a Japanese font when no face fits.
   const bool japanese = std::any_of(wanted.begin(), wanted.end(),
                                     [](wchar_t c) { return c > 0x7F; });
-  const int height =
-      -static_cast<int>(std::lround(font.points * S().dpiY / 72.0));
+  // The scale times the font's pixel size at 96 dpi.
+  const int height = -platform::detail::FontPixelSize(font.points);
   ::HFONT handle =
       ::CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE,
                     FALSE, FALSE, japanese ? SHIFTJIS_CHARSET : DEFAULT_CHARSET,
@@ -259,11 +265,16 @@ using win32::S;
 
 void CreateNativePicture(PictureRec* p) {
   p->native = new NativePicture;
+  // The bitmap is the picture at the game's scale, painted one bitmap pixel
+  // per device pixel.
+  const int s = Scale();
+  const std::vector<std::uint32_t> pixels =
+      s == 1 ? p->argb : detail::ScalePixels(p->width, p->height, p->argb, s);
   std::uint32_t* bits = nullptr;
-  p->native->bitmap = win32::NewDib(p->width, p->height, &bits);
+  p->native->bitmap = win32::NewDib(p->width * s, p->height * s, &bits);
   if (p->native->bitmap == nullptr) return;
-  for (std::size_t i = 0; i < p->argb.size(); ++i) {
-    const std::uint32_t px = p->argb[i];
+  for (std::size_t i = 0; i < pixels.size(); ++i) {
+    const std::uint32_t px = pixels[i];
     const std::uint32_t a = px >> 24;
     if (a != 0xFF) p->native->opaque = false;
     // A DIB pixel in memory is B, G, R, A: 0xAARRGGBB as a 32-bit value.

@@ -162,9 +162,13 @@ bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
   ::HRGN system = nullptr;
   if (region != nullptr) {
     // The record was checked by the common parser when it was made; the
-    // system gets the very same bytes.
+    // system gets the very same bytes, and the same whole-number scale as
+    // its transform (none at scale 1).
+    const auto scale = static_cast<::FLOAT>(region->scale);
+    const ::XFORM xform{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f};
     system = ::ExtCreateRegion(
-        nullptr, static_cast<::DWORD>(region->record.size()),
+        region->scale == 1 ? nullptr : &xform,
+        static_cast<::DWORD>(region->record.size()),
         reinterpret_cast<const ::RGNDATA*>(region->record.data()));
     if (system == nullptr) return false;
   }

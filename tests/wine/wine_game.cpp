@@ -53,6 +53,23 @@ void WineGameTest::SetUp() {
   ASSERT_TRUE(
       RunToEnd({"cp", "-a", TemplatePrefix(), prefix}, folder_, wine_, "copy"))
       << "cannot copy the Wine prefix " << TemplatePrefix();
+  if (dpi_ != 96) {
+    // Wine takes the system DPI from LogPixels, the user's setting first,
+    // then the machine's; both are set, as the Screen Resolution setting
+    // of winecfg does.
+    // The Wine server that reg starts stays for the game, so it must see
+    // the test's display as the game does.
+    const std::string dpi = std::to_string(dpi_);
+    auto env = wine_;
+    env["DISPLAY"] = server().DisplayName();
+    for (const char* key :
+         {"HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"}) {
+      ASSERT_TRUE(RunToEnd({"wine", "reg", "add", key, "/v", "LogPixels", "/t",
+                            "REG_DWORD", "/d", dpi, "/f"},
+                           folder_, env, "reg"))
+          << "cannot set LogPixels in " << key;
+    }
+  }
 }
 
 void WineGameTest::TearDown() {

@@ -26,6 +26,9 @@ std::string TemplatePrefix();
 class WineGameTest : public game::GameTest {
  protected:
   void SetUp() override;
+  // The system DPI of the test's prefix (Wine's LogPixels); a test of a
+  // high-density screen sets it in its constructor.
+  int dpi_ = 96;
   void TearDown() override;
 
   // Copies pmk.exe into the test's folder, or into a folder of that name

@@ -372,5 +372,86 @@ TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
 }
 
+// pmk.exe at a system DPI of 144 and of 192: scale 2 either way. The start
+// button, the cells and the balloon stand at their scaled places and sizes,
+// cut to their records scaled, showing their pictures scaled.
+class WineScaleTest : public WineTest,
+                      public ::testing::WithParamInterface<int> {
+ protected:
+  WineScaleTest() {
+    dpi_ = GetParam();
+    screenWidth_ = 2048;
+    screenHeight_ = 1536;
+  }
+  void SetUp() override {
+    WineTest::SetUp();
+    game::SetView(2, 1536);
+  }
+};
+
+TEST_P(WineScaleTest, StartButtonCellsAndBalloonAtTheirScaledPlaces) {
+  auto button = StartButton();
+  ASSERT_TRUE(button) << Listing();
+  EXPECT_EQ(button->x, 0);
+  EXPECT_EQ(button->y + button->height, 1536);
+  EXPECT_EQ(button->width, 160);
+  EXPECT_EQ(button->height, 42);
+  const Mask buttonOutline = CellShapeMask(11, kStartWidth, kStartHeight);
+  EXPECT_EQ(button->ShapeMask(), buttonOutline)
+      << button->ShapeMask().Compare(buttonOutline);
+
+  const auto stack = StartStage();
+  ASSERT_FALSE(HasFailure());
+  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  for (Board board : {Board::Player, Board::Computer}) {
+    for (int p = 0; p < 50; ++p) {
+      SCOPED_TRACE(
+          (board == Board::Player ? "player cell " : "computer cell ") +
+          std::to_string(p));
+      const auto cell = CellWindow(stack, board, p);
+      ASSERT_TRUE(cell);
+      const game::Place want = game::CellPlace(board, p);
+      EXPECT_EQ(cell->x, want.x);
+      EXPECT_EQ(cell->y, want.y);
+      EXPECT_EQ(cell->width, 24);
+      EXPECT_EQ(cell->height, 24);
+      EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
+    }
+  }
+  const auto first = CellWindow(stack, Board::Player, 0);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(WaitForPicture(*first, water, pmk::SpriteGrid(0)), "");
+
+  std::vector<TopWindow> pieces;
+  ASSERT_TRUE(WaitFor([&] {
+    pieces = game::BalloonPieces(server().MappedWindows());
+    return pieces.size() == 3;
+  })) << Listing();
+  const TopWindow& left = pieces[0];
+  const TopWindow& centre = pieces[1];
+  const TopWindow& right = pieces[2];
+  EXPECT_EQ(left.x, Pixels(810));
+  EXPECT_EQ(left.width, 16);
+  EXPECT_EQ(left.height, 36);
+  EXPECT_EQ(centre.x, left.x + left.width);
+  EXPECT_EQ(centre.y, left.y + 2);
+  EXPECT_EQ(centre.height, 30);
+  EXPECT_EQ(right.x, centre.x + centre.width);
+  EXPECT_EQ(right.y, left.y);
+  EXPECT_EQ(right.width, 14);
+  EXPECT_EQ(right.height, 36);
+  EXPECT_EQ(WaitForPicture(left, game::BalloonShapeMask(0, 8, 18),
+                           pmk::BalloonEndGrid(0)),
+            "");
+  EXPECT_EQ(WaitForPicture(right, game::BalloonShapeMask(1, 7, 18),
+                           pmk::BalloonEndGrid(1)),
+            "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemDpi, WineScaleTest, ::testing::Values(144, 192),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                           return "Dpi" + std::to_string(info.param);
+                         });
+
 }  // namespace
 }  // namespace e2e::wine
