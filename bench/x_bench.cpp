@@ -260,13 +260,22 @@ void PrintIdle(const std::string& what, const Idle& idle, bool goal) {
 
 class Bench {
  public:
-  Bench(XServer& server, std::string pmk, std::string folder)
-      : server_(server), pmk_(std::move(pmk)), folder_(std::move(folder)) {}
+  // `scale`: the game's scale, set through PMK_SCALE when above 1; the
+  // server must be large enough for it.
+  Bench(XServer& server, std::string pmk, std::string folder, int scale = 1)
+      : server_(server),
+        pmk_(std::move(pmk)),
+        folder_(std::move(folder)),
+        scale_(scale) {}
 
   std::vector<std::string> Env() const {
-    return e2e::Environment({{"DISPLAY", server_.DisplayName()},
-                             {"WAYLAND_DISPLAY", std::nullopt},
-                             {"QT_QPA_PLATFORM", std::nullopt}});
+    std::map<std::string, std::optional<std::string>> env = {
+        {"DISPLAY", server_.DisplayName()},
+        {"WAYLAND_DISPLAY", std::nullopt},
+        {"QT_QPA_PLATFORM", std::nullopt},
+        {"PMK_SCALE", std::nullopt}};
+    if (scale_ > 1) env["PMK_SCALE"] = std::to_string(scale_);
+    return e2e::Environment(env);
   }
 
   std::unique_ptr<Process> Launch() {
@@ -303,7 +312,8 @@ class Bench {
   // cell shows `shape`'s outline.
   bool ClickPlayerCell(int position, int shape) {
     const game::Place at = game::CellPlace(game::Board::Player, position);
-    server_.Click(at.x + game::kCellSize / 2, at.y + game::kCellSize / 2);
+    server_.Click(at.x + scale_ * game::kCellSize / 2,
+                  at.y + scale_ * game::kCellSize / 2);
     const e2e::Mask outline =
         game::CellShapeMask(shape, game::kCellSize, game::kCellSize);
     return e2e::WaitFor([&] {
@@ -320,7 +330,7 @@ class Bench {
     return e2e::WaitFor([&] {
       const auto pieces = game::BalloonPieces(server_.MappedWindows());
       if (pieces.size() != 3) return false;
-      return overComputer == (pieces.front().x >= computerLeft - 20);
+      return overComputer == (pieces.front().x >= computerLeft - 20 * scale_);
     });
   }
 
@@ -354,7 +364,8 @@ class Bench {
     const bool up = watch.Until([&] {
       for (const auto& [id, w] : watch.windows()) {
         if (w.mapped && w.x == buttonAt.x && w.y == buttonAt.y &&
-            w.width == game::kStartWidth && w.height == game::kStartHeight) {
+            w.width == scale_ * game::kStartWidth &&
+            w.height == scale_ * game::kStartHeight) {
           mapped = w.mappedAt;
           return true;
         }
@@ -379,7 +390,7 @@ class Bench {
     run.atStart = ReadMemory(game->pid());
 
     // The press on the warship (window x below 55; (25, 11) is inside).
-    server_.MoveMouse(button->x + 25, button->y + 11);
+    server_.MoveMouse(button->x + 25 * scale_, button->y + 11 * scale_);
     const Cpu before = ReadCpu(game->pid());
     const Clock::time_point press = Clock::now();
     server_.ButtonDown(e2e::kLeftButton);
@@ -387,10 +398,11 @@ class Bench {
     Clock::time_point boardsAt = press;
     const bool boards = watch.Until([&] {
       Clock::time_point latest = press;
-      const int cells =
-          watch.CountMapped(press, game::kCellSize, game::kCellSize, &latest);
-      const int panels = watch.CountMapped(press, game::kPanelWidth,
-                                           game::kPanelHeight, &latest);
+      const int cells = watch.CountMapped(press, scale_ * game::kCellSize,
+                                          scale_ * game::kCellSize, &latest);
+      const int panels =
+          watch.CountMapped(press, scale_ * game::kPanelWidth,
+                            scale_ * game::kPanelHeight, &latest);
       boardsAt = latest;
       return (cells >= 100 && panels >= 1) || !game->Running();
     });
@@ -408,7 +420,7 @@ class Bench {
       int pieces = 0;
       for (const auto& [id, w] : watch.windows()) {
         if (w.mapped && w.mappedAt >= press && w.y + w.height <= rowTop &&
-            w.y > rowTop - 40) {
+            w.y > rowTop - 40 * scale_) {
           ++pieces;
           balloonAt = std::max(balloonAt, w.mappedAt);
         }
@@ -473,6 +485,7 @@ class Bench {
   XServer& server_;
   std::string pmk_;
   std::string folder_;
+  int scale_ = 1;
 };
 
 std::vector<double> Field(const std::vector<Bench::StageRun>& runs,
@@ -528,6 +541,64 @@ void PrintStageRows(const std::vector<Bench::StageRun>& stageRuns, int runs) {
   bench::PrintRow("memory in a stage: VmHWM (peak)", "MiB", hwm, 1,
                   "< 45 (every run)", bench::Verdict(hwm.max < 45),
                   "the peak up to that moment");
+}
+
+// The boards and memory at scale 2 (PMK_SCALE=2) on a 2048 x 1536 server,
+// beside those at scale 1 of the same run.
+bool RunScaleTwo(const std::string& binary, int runs,
+                 const std::vector<Bench::StageRun>& atOne) {
+  e2e::TempFolder folder("pmk-bench-2x");
+  XServer server(2 * game::kScreenWidth, 2 * game::kScreenHeight,
+                 folder.File("xvfb.log"));
+  if (!server.ok()) {
+    std::fprintf(stderr, "pmk_bench_x: %s\n", server.error().c_str());
+    return false;
+  }
+  const std::string pmk = folder.File("pmk");
+  if (!e2e::CopyExecutable(binary, pmk)) return false;
+  game::SetView(2, 2 * game::kScreenHeight);
+  Bench bench(server, pmk, folder.path(), 2);
+  std::vector<Bench::StageRun> atTwo;
+  for (int i = 0; i <= runs; ++i) {
+    Bench::StageRun run = bench.RunStage();
+    if (!run.ok) {
+      std::fprintf(stderr, "pmk_bench_x: run %d at scale 2: %s\n", i,
+                   run.error.c_str());
+      game::SetView(1, game::kBottom);
+      return false;
+    }
+    if (i > 0) atTwo.push_back(run);
+  }
+  game::SetView(1, game::kBottom);
+  const std::string note = std::to_string(runs) +
+                           " runs after one warm-up, on 2048 x 1536, "
+                           "PMK_SCALE=2";
+  const bench::Summary boards =
+      bench::Summarize(Field(atTwo, &Bench::StageRun::boardsMs));
+  const double oneMedian =
+      atOne.empty()
+          ? 0
+          : bench::Summarize(Field(atOne, &Bench::StageRun::boardsMs)).median;
+  const double limit = 1.3 * oneMedian;
+  char goal[64];
+  std::snprintf(goal, sizeof goal, "<= %.1f (1.3 x scale 1)", limit);
+  bench::PrintRow("scale 2: press on warship to 100 cells + panel mapped", "ms",
+                  boards, 1, oneMedian > 0 ? goal : "",
+                  oneMedian > 0 ? bench::Verdict(boards.median <= limit) : "",
+                  note + "; MapNotify of 24x24 and 146x66");
+  bench::PrintRow("scale 2: memory at the start button: VmRSS", "MiB",
+                  bench::Summarize(MemoryField(atTwo, &Bench::StageRun::atStart,
+                                               &Memory::rssMiB)),
+                  1, "", "", note);
+  bench::PrintRow("scale 2: memory in a stage: VmRSS", "MiB",
+                  bench::Summarize(MemoryField(atTwo, &Bench::StageRun::inStage,
+                                               &Memory::rssMiB)),
+                  1, "", "", "boards built, one ship placed; " + note);
+  bench::PrintRow("scale 2: memory in a stage: VmHWM (peak)", "MiB",
+                  bench::Summarize(MemoryField(atTwo, &Bench::StageRun::inStage,
+                                               &Memory::hwmMiB)),
+                  1, "", "", "the peak up to that moment");
+  return true;
 }
 
 // The three waiting states of the game, then the polling loop on the same
@@ -674,7 +745,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const int runs = argc > 5 ? std::max(1, std::atoi(argv[5])) : 5;
-  const std::string parts = argc > 6 ? argv[6] : "stage,plain,idle,wait";
+  const std::string parts = argc > 6 ? argv[6] : "stage,scale2,plain,idle,wait";
   const auto part = [&](const char* name) {
     return ("," + parts + ",").find(std::string(",") + name + ",") !=
            std::string::npos;
@@ -727,6 +798,7 @@ int main(int argc, char** argv) {
     }
   }
   if (part("stage")) PrintStageRows(stageRuns, runs);
+  if (part("scale2") && !RunScaleTwo(argv[1], runs, stageRuns)) return 1;
   if (part("stage") && part("plain")) {
     PrintPlainRows(plainStartup, plainWindows, runs);
   }
