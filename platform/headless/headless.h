@@ -58,7 +58,7 @@ struct DrawnLine {
   int width;
 };
 struct ControlInfo {
-  std::string kind;  // "label", "image", "button", "zone"
+  std::string kind;              // "label", "image", "button", "zone"
   int left, top, width, height;  // pixels, relative to the client area
   std::string text;
   bool isDefault = false;
