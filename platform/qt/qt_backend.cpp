@@ -32,31 +32,6 @@
 
 namespace qtb {
 
-State& S() {
-  static State state;
-  return state;
-}
-
-WindowRec* LiveWindow(platform::HWND window) {
-  return window != nullptr && S().liveWindows.count(window) ? window : nullptr;
-}
-ControlRec* LiveControl(platform::HCTL control) {
-  return control != nullptr && S().liveControls.count(control) ? control
-                                                               : nullptr;
-}
-platform::PictureRec* LivePicture(platform::HPICTURE picture) {
-  return picture != nullptr && S().livePictures.count(picture) ? picture
-                                                               : nullptr;
-}
-platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
-  if (cursor == nullptr) return nullptr;
-  if (cursor->standard) return cursor;
-  return S().liveCursors.count(cursor) ? cursor : nullptr;
-}
-platform::MenuRec* LiveMenu(platform::HMENU menu) {
-  return menu != nullptr && S().liveMenus.count(menu) ? menu : nullptr;
-}
-
 QString ToQString(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
@@ -254,9 +229,9 @@ int CaptionHeight() {
 // Game code ran from no handler: destroyed windows and Qt's own deferred
 // deletions can go now.
 void CollectAtTopLevel() {
-  if (S().handlerDepth > 0) return;
+  if (Handles().handlerDepth > 0) return;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  CollectDestroyed();
+  platform::detail::CollectDestroyed();
 }
 
 void EnsureFonts() {
@@ -274,7 +249,7 @@ bool IdleWorkLeft() { return !g_fontsChosen || WindowPoolShort(); }
 // does nothing (and starts no timer) until windows are taken from the pool
 // again.
 bool IdleWork() {
-  if (!HaveApp() || S().handlerDepth > 0 || !IdleWorkLeft()) return false;
+  if (!HaveApp() || Handles().handlerDepth > 0 || !IdleWorkLeft()) return false;
   if (!g_idleDue) {
     if (g_idleTimer == nullptr) {
       g_idleTimer = new QTimer(qApp);
@@ -316,8 +291,8 @@ QFont MakeFont(const platform::Font& font) {
 }
 
 void HideAllAndFlush() {
-  for (WindowRec* w : S().windows) {
-    if (w->widget) w->widget->hide();
+  for (WindowRec* w : Handles().windows) {
+    if (w->native) Widget(w)->hide();
   }
   if (auto* x11 =
           g_app ? g_app->nativeInterface<QNativeInterface::QX11Application>()
@@ -327,22 +302,16 @@ void HideAllAndFlush() {
 }
 
 void DestroyEverything() {
-  const std::vector<WindowRec*> windows = S().windows;  // DestroyWindow edits
-  for (WindowRec* w : windows) platform::DestroyWindow(w);
-  DestroyAllMenus();
-  DestroyAllPicturesAndCursors();
-  platform::detail::ReleaseAllRegions();
-  const int depth = std::exchange(S().handlerDepth, 0);
-  CollectDestroyed();
+  platform::detail::DestroyEverything();
+  const int depth = std::exchange(Handles().handlerDepth, 0);
+  platform::detail::CollectDestroyed();
   DrainWindowPool();
-  S().handlerDepth = depth;
+  Handles().handlerDepth = depth;
 }
 
 }  // namespace qtb
 
 namespace platform {
-
-using qtb::S;
 
 bool Init(int argc, char** argv) {
   if (qtb::g_app) return true;
