@@ -25,14 +25,7 @@ class ClickZone : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     event->accept();
-    if (!LiveControl(rec_)) return;
-    const int button = ButtonCode(event->button());
-    if (button == 0) return;
-    if (button == platform::kLeftButton) leftDown_ = true;
-    const QPoint at = event->position().toPoint();
-    RunHandler(rec_->onDown, button, ShiftState(event->modifiers()),
-               at.x() * platform::TwipsPerPixelX(),
-               at.y() * platform::TwipsPerPixelY());
+    if (LiveControl(rec_)) PassPress(event, rec_->onDown, leftDown_);
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {

@@ -25,6 +25,7 @@
 #include "platform/qt/test_access.h"
 
 class QAction;
+class QMouseEvent;
 class QMenu;
 class QWidget;
 
@@ -71,14 +72,8 @@ namespace qtb {
 using platform::ControlRec;
 using platform::WindowRec;
 
-using platform::detail::HandlerScope;
-using platform::detail::Handles;
-using platform::detail::LiveControl;
-using platform::detail::LiveCursor;
-using platform::detail::LiveMenu;
-using platform::detail::LivePicture;
-using platform::detail::LiveWindow;
-using platform::detail::RunHandler;
+// The records' registry, handler scopes and liveness checks.
+using namespace platform::detail;
 
 // The top-level widget of a window record.
 inline QWidget* Widget(const WindowRec* w) { return w->native->widget; }
@@ -103,6 +98,11 @@ QColor ToColor(std::uint32_t rgb);
 // left, 2 right, 4 middle (0 for any other); shift 1, ctrl 2, alt 4.
 int ButtonCode(Qt::MouseButton button);
 int ShiftState(Qt::KeyboardModifiers modifiers);
+// Runs a mouse-down handler for a press, with its button, shift state and
+// place in twips; a press of the left button first sets `leftDown`. Other
+// buttons than the three pass nothing.
+void PassPress(QMouseEvent* event, const platform::MouseDownHandler& onDown,
+               bool& leftDown);
 
 // Whether a QApplication exists; no widget is made without one.
 bool HaveApp();

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -57,6 +58,17 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
   return (modifiers & Qt::ShiftModifier ? 1 : 0) |
          (modifiers & Qt::ControlModifier ? 2 : 0) |
          (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void PassPress(QMouseEvent* event, const platform::MouseDownHandler& onDown,
+               bool& leftDown) {
+  const int button = ButtonCode(event->button());
+  if (button == 0) return;
+  if (button == platform::kLeftButton) leftDown = true;
+  const QPoint at = event->position().toPoint();
+  RunHandler(onDown, button, ShiftState(event->modifiers()),
+             at.x() * platform::TwipsPerPixelX(),
+             at.y() * platform::TwipsPerPixelY());
 }
 
 bool HaveApp() { return QApplication::instance() != nullptr; }

@@ -92,14 +92,7 @@ class GameWindow : public Base {
 
   void mousePressEvent(QMouseEvent* event) override {
     event->accept();
-    if (!Live()) return;
-    const int button = ButtonCode(event->button());
-    if (button == 0) return;
-    if (button == platform::kLeftButton) rec_->native->leftDown = true;
-    const QPoint at = event->position().toPoint();
-    RunHandler(rec_->onDown, button, ShiftState(event->modifiers()),
-               at.x() * platform::TwipsPerPixelX(),
-               at.y() * platform::TwipsPerPixelY());
+    if (Live()) PassPress(event, rec_->onDown, rec_->native->leftDown);
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
