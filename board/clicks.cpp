@@ -80,8 +80,9 @@ void sfrmR::Form_Click() {
   const int count = StateCount();
   if (count <= 0) return;
   // Hit, missed or already aimed at this turn.
-  if (!IsAimable(LBLR.Caption)) return;
+  if (!CanAim(EnemyBoard, EnemyAimed, Index)) return;
 
+  EnemyAimed[Index] = true;
   LBLR.Caption = kAimed;
   GiveLook(hWnd, kAimedLook);
   PlayerBombs.Add(Index);
