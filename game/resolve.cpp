@@ -96,7 +96,7 @@ void GameLost() {
                              "位にランキングされました。\r\n",
                          "PMK");
   }
-  GameState = "game-over";
+  GameState = kStateGameOver;
   Score = 0;
   Stage = 1;
 }
@@ -105,7 +105,7 @@ void StageWon() {
   ShowTimedMessage("敵全滅", kOutcomeMs, OverPlayerBoard());
   ++Stage;
   ClearBoards();
-  GameState = "game";
+  GameState = kStateGame;
 }
 
 }  // namespace
@@ -139,7 +139,7 @@ void ResolveBombs() {
   } else if (enemyMiddles == 0) {
     StageWon();
   } else {
-    GameState = "MAIN";
+    GameState = kStateMain;
   }
 }
 
