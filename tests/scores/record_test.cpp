@@ -145,7 +145,9 @@ TEST_P(RecordTest, TakesTheRankAndShiftsBelowIt) {
   const RecordCase& c = GetParam();
   if (!c.noFile) WriteSlots(c.before);
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(c.score), c.rank) << c.what;
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(c.score, &saved), c.rank) << c.what;
+  EXPECT_TRUE(saved) << c.what;
   const auto slots = ReadSlots();
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(slots[i], c.after[i]) << c.what << ", slot " << i + 1;
@@ -177,7 +179,9 @@ TEST_F(ScoresTest, FullTableTiedAtTheBottomChangesNothing) {
   WriteSlots({k100, k80, k60, k40, k20});
   const std::string before = ReadBytes(IniFile());
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(20), 0);
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(20, &saved), 0);
+  EXPECT_TRUE(saved) << "nothing was to be kept";
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[4], "５位：2004年01月06日 10:00:00  スコア:20");
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
@@ -206,7 +210,9 @@ TEST_F(ScoresTest, WriteDyingBeforeTheRenameKeepsTheOldTable) {
   const std::string before = ReadBytes(IniFile());
   platform::ini_testing::FailBeforeRename(true);
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(500), 1);  // the rank it computed
+  bool saved = true;
+  EXPECT_EQ(pmk::RecordScore(500, &saved), 1);  // the rank it computed
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
 }
@@ -217,7 +223,9 @@ TEST_F(ScoresTest, FolderThatCannotExistTakesNothing) {
   scorestest::WriteBytes(blocker, "x");
   headless::SetExeFolder(blocker + "/sub");
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(42), 1);
+  bool saved = true;
+  EXPECT_EQ(pmk::RecordScore(42, &saved), 1);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(blocker), "x");
   for (const std::string& caption : Captions())
     EXPECT_EQ(caption.substr(caption.size() - 8), "(なし)") << caption;
@@ -232,7 +240,9 @@ TEST_F(ScoresTest, ReadOnlyFolderTakesNothing) {
     GTEST_SKIP() << "running with rights that ignore folder permissions "
                     "(FolderThatCannotExistTakesNothing covers this case)";
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(90), 2);
+  bool saved = true;
+  EXPECT_EQ(pmk::RecordScore(90, &saved), 2);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[1], "２位：2004年01月02日 10:00:00  スコア:80");
   EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
