@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/headless/headless.h"
 #include "scores/scores.h"
@@ -247,5 +249,94 @@ TEST_F(ScoresTest, ReadOnlyFolderTakesNothing) {
   EXPECT_EQ(Captions()[1], "２位：2004年01月02日 10:00:00  スコア:80");
   EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
 }
+
+// A table saved by Notepad, in both of its encodings with a byte-order
+// mark, with a note and a section of the player's own around it: the menu
+// shows its scores, a new score takes its rank, and the file keeps its
+// encoding and every other byte.
+const char16_t kNotepadBefore[] =
+    u"[Data]\r\n"
+    u"HISCORE1=2004/01/01 10:00:00,100\r\n"
+    u"HISCORE2=2004/01/02 10:00:00,80\r\n"
+    u"\r\n"
+    u"; 自分の記録 🚢\r\n"
+    u"[メモ]\r\n"
+    u"名前=ぺるもっく～";
+const char16_t kNotepadAfter[] =
+    u"[Data]\r\n"
+    u"HISCORE1=2004/01/01 10:00:00,100\r\n"
+    u"HISCORE2=2004/07/09 21:03:45,90\r\n"
+    u"HISCORE5=\r\n"  // the shift copies the empty slots too
+    u"HISCORE4=\r\n"
+    u"HISCORE3=2004/01/02 10:00:00,80\r\n"
+    u"\r\n"
+    u"; 自分の記録 🚢\r\n"
+    u"[メモ]\r\n"
+    u"名前=ぺるもっく～";
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string Utf8WithMark(std::u16string_view text) {
+  std::string bytes = "\xEF\xBB\xBF";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | c >> 6);
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | c >> 12);
+      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | c >> 18);
+      bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+struct NotepadCase {
+  const char* what;
+  std::string (*encode)(std::u16string_view);
+};
+
+class NotepadTest : public ScoresTest,
+                    public ::testing::WithParamInterface<NotepadCase> {};
+
+TEST_P(NotepadTest, ScoresShowAndANewOneIsKeptInTheFilesEncoding) {
+  const NotepadCase& c = GetParam();
+  scorestest::WriteBytes(IniFile(), c.encode(kNotepadBefore));
+  pmk::RefreshHighScoreMenu();
+  EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
+  EXPECT_EQ(Captions()[1], "２位：2004年01月02日 10:00:00  スコア:80");
+  EXPECT_EQ(Captions()[2], "３位：(なし)");
+
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(90, &saved), 2);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(IniFile()), c.encode(kNotepadAfter));
+  EXPECT_EQ(Captions()[1], "２位：2004年07月09日 21:03:45  スコア:90");
+  EXPECT_EQ(Captions()[2], "３位：2004年01月02日 10:00:00  スコア:80");
+  EXPECT_EQ(pmk::ReadIni("メモ", "名前"), "ぺるもっく～");
+}
+
+const NotepadCase kNotepadCases[] = {{"UTF-8 with a mark", Utf8WithMark},
+                                     {"UTF-16 LE with a mark", Utf16Le}};
+INSTANTIATE_TEST_SUITE_P(Encodings, NotepadTest,
+                         ::testing::ValuesIn(kNotepadCases),
+                         scorestest::CaseName<NotepadCase>);
 
 }  // namespace
