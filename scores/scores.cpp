@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -121,11 +122,17 @@ std::int16_t EnterScore(std::int32_t score, bool* saved) {
 
 }  // namespace
 
-// A folder that already ends in a separator (the root) gets no second one.
-// An unknown (empty) folder leaves the bare name, relative to the current
-// folder, rather than one in the root.
+// The executable's folder, or for an installed game the player's own folder
+// that its launcher names in PMK_SCORE_DIR (the installed executable's
+// folder is shared and not the player's to write). A folder that already
+// ends in a separator (the root) gets no second one. An unknown (empty)
+// folder leaves the bare name, relative to the current folder, rather than
+// one in the root.
 std::string IniPath() {
-  std::string path = platform::ExeFolder();
+  const char* scoreDir = std::getenv("PMK_SCORE_DIR");
+  std::string path = scoreDir != nullptr && *scoreDir != '\0'
+                         ? std::string(scoreDir)
+                         : platform::ExeFolder();
   if (!path.empty() && path.back() != kSeparator && path.back() != '/')
     path += kSeparator;
   return path + "PMK.ini";

@@ -1,5 +1,5 @@
-// The high-score file (PMK.ini next to the executable) and the menu
-// captions built from it.
+// The high-score file (PMK.ini next to the executable, or in the player's
+// data folder for an installed game) and the menu captions built from it.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +7,8 @@
 
 namespace pmk {
 
-// The file's path: the executable's folder, one separator, "PMK.ini".
+// The file's path: the executable's folder (or PMK_SCORE_DIR, which the
+// installed game's launcher sets), one separator, "PMK.ini".
 std::string IniPath();
 // A key's value, trimmed; "" when the file, section or key is missing.
 std::string ReadIni(const std::string& section, const std::string& key);

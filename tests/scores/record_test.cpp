@@ -1,6 +1,7 @@
 // Ranking a finished game's score into the five slots of the file, and the
 // menu refresh that ends every call.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -232,6 +233,24 @@ TEST_F(ScoresTest, FolderThatCannotExistTakesNothing) {
   for (const std::string& caption : Captions())
     EXPECT_EQ(caption.substr(caption.size() - 8), "(なし)") << caption;
   EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
+}
+
+// The installed game's launcher names the player's own folder for the file.
+TEST_F(ScoresTest, TheLaunchersScoreFolderTakesTheFile) {
+  const std::string own = folder_ / "own";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ::setenv("PMK_SCORE_DIR", own.c_str(), 1);
+  EXPECT_EQ(pmk::IniPath(), own + "/PMK.ini");
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(5, &saved), 1);
+  ::unsetenv("PMK_SCORE_DIR");
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(own + "/PMK.ini"),
+            "[Data]\r\nHISCORE1=2004/07/09 21:03:45,5\r\n");
+  EXPECT_FALSE(scorestest::Exists(IniFile()));
+  ::setenv("PMK_SCORE_DIR", "", 1);  // empty: the executable's folder
+  EXPECT_EQ(pmk::IniPath(), IniFile());
+  ::unsetenv("PMK_SCORE_DIR");
 }
 
 TEST_F(ScoresTest, ReadOnlyFolderTakesNothing) {
