@@ -33,6 +33,20 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/app/pmk.6
   COMMENT "Compressing the man page")
 add_custom_target(pmk_icons ALL DEPENDS ${icon_files} ${man_page})
+# pmk.exe's icon file is kept in the tree (the cross build cannot run this
+# tool); `cmake --build build --target pmk_ico` draws it again, and a test
+# checks that it is what the pixel grid gives.
+add_custom_target(pmk_ico
+  COMMAND make_icon 16,32,48,256 ${CMAKE_SOURCE_DIR}/app/pmk.ico
+  COMMENT "Drawing app/pmk.ico")
+if(PMK_WITH_TESTS)
+  add_test(NAME pmk_ico_is_current
+           COMMAND bash -c "set -e; t=$(mktemp --suffix=.ico)
+             trap 'rm -f $t' EXIT
+             '$<TARGET_FILE:make_icon>' 16,32,48,256 $t
+             cmp $t '${CMAKE_SOURCE_DIR}/app/pmk.ico'")
+  set_tests_properties(pmk_ico_is_current PROPERTIES LABELS unit)
+endif()
 
 # The folder of the launcher, relative to the prefix: bin, or games for the
 # Debian package (given to the install script as -DPMK_LAUNCHER_DIR=games).
