@@ -89,12 +89,14 @@ std::optional<BalloonAnchor> OverPlayerBoard() {
 void GameLost() {
   ShowTimedMessage("味方全滅 score=" + std::to_string(Score), kOutcomeMs,
                    OverPlayerBoard());
-  const std::int16_t rank = RecordScore(Score);
+  bool saved = true;
+  const std::int16_t rank = RecordScore(Score, &saved);
   if (rank != 0) {
-    platform::MessageBox("ハイスコアがでました！\r\nあなたは、" +
-                             std::to_string(rank) +
-                             "位にランキングされました。\r\n",
-                         "PMK");
+    std::string text = "ハイスコアがでました！\r\nあなたは、" +
+                       std::to_string(rank) + "位にランキングされました。\r\n";
+    // The rank stands, but the player is told that it will not be kept.
+    if (!saved) text += ScoreNotSavedLine(IniPath());
+    platform::MessageBox(text, "PMK");
   }
   GameState = kStateGameOver;
   Score = 0;

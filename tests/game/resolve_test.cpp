@@ -1,5 +1,11 @@
 // Bomb resolution: the order of the bombs, the frames of every animation on
 // the virtual clock, the score, and the three outcomes of a turn.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,6 +358,101 @@ TEST_F(ResolveTest, TheHighScoreMessageNamesTheRank) {
       << ReadIniFile();
   EXPECT_EQ(GameState, "game-over");
 }
+
+// When the score cannot be kept, the box still names the rank, and says so
+// on a line of its own with the file's path; when it is kept, never.
+struct KeepCase {
+  const char* what;
+  // Prepares the folder; returns the path that must stay unwritable for
+  // the case to mean anything ("" when permissions play no part).
+  std::string (*prepare)(const std::string& folder);
+  bool saved;
+  int rank;  // an empty table gives 1, the table of WriteTable 3
+};
+
+std::string WriteTable(const std::string& folder) {
+  std::ofstream(folder + "/PMK.ini", std::ios::binary)
+      << "[Data]\r\nHISCORE1=2004/01/01 00:00:00,100\r\n"
+         "HISCORE2=2004/01/02 00:00:00,50\r\n";
+  return folder + "/PMK.ini";
+}
+
+const KeepCase kKeepCases[] = {
+    {"kept",
+     [](const std::string& folder) {
+       WriteTable(folder);
+       return std::string();
+     },
+     true, 3},
+    {"read-only file",
+     [](const std::string& folder) {
+       const std::string file = WriteTable(folder);
+       ::chmod(file.c_str(), 0444);
+       return file;
+     },
+     false, 3},
+    {"a folder in its place",
+     [](const std::string& folder) {
+       ::mkdir((folder + "/PMK.ini").c_str(), 0755);
+       return std::string();
+     },
+     false, 1},
+    {"read-only folder",
+     [](const std::string& folder) {
+       WriteTable(folder);
+       ::chmod(folder.c_str(), 0555);
+       return folder;
+     },
+     false, 3},
+};
+
+class KeepTest : public ResolveTest,
+                 public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepTest, TheRankBoxSaysWhenTheScoreWasNotKept) {
+  const KeepCase& c = GetParam();
+  const std::string probe = c.prepare(Folder());
+  Ship(Side::Player, 0, 1);
+  Ship(Side::Enemy, 10, 2);
+  pmk::Score = 12;
+  Bombs({}, {1});
+  std::string why;
+  const auto play = [this] {
+    std::string text;
+    int boxes = 0;
+    headless::OnMessageBox([&](const std::string& shown, const std::string&) {
+      text = shown;
+      ++boxes;
+    });
+    pmk::ResolveBombs();
+    return boxes == 1 ? text : "boxes shown: " + std::to_string(boxes);
+  };
+  const std::optional<std::string> box =
+      probe.empty() ? play() : AsOrdinaryUser(Folder(), probe, play, &why);
+  ::chmod(Folder().c_str(), 0700);
+  if (!box) GTEST_SKIP() << why;
+
+  std::string expected = "ハイスコアがでました！\r\nあなたは、" +
+                         std::to_string(c.rank) +
+                         "位にランキングされました。\r\n";
+  if (!c.saved)
+    expected +=
+        "ただし、スコアを保存できませんでした。（" + IniPath() + "）\r\n";
+  EXPECT_EQ(*box, expected);
+  const std::string kept = ReadIniFile();
+  EXPECT_EQ(kept.find(",12\r\n") != std::string::npos, c.saved) << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepTest, ::testing::ValuesIn(kKeepCases),
+                         [](const ::testing::TestParamInfo<KeepCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*p))
+                                     ? *p
+                                     : '_';
+                           return name;
+                         });
 
 TEST_F(ResolveTest, AScoreWithoutARankShowsNoMessageBox) {
   std::string table = "[Data]\r\n";
