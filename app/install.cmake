@@ -1,47 +1,128 @@
-# Installing the game for the current user: `cmake --install build` puts the
-# executable in a folder of its own under the user's data folder, where it
-# may write PMK.ini beside itself and so keep the scores, a launcher on the
-# user's PATH, a desktop entry and the icon. `cmake --build build --target
-# uninstall` removes exactly that and leaves PMK.ini in place.
+# Installing the game: `cmake --install build` puts the executable in a
+# folder of its own under libexec, a launcher on the PATH, a desktop entry,
+# the icon at the icon theme's sizes, an AppStream metainfo file and a man
+# page, under CMAKE_INSTALL_PREFIX (CMake's default, /usr/local, unless
+# --prefix says otherwise). An installed game keeps each player's scores in
+# their own data folder, which its launcher names (see pmk-launcher.in).
+# `cmake --build build --target uninstall` removes what was installed and
+# the folders that the install made, when they are empty.
 include(GNUInstallDirs)
 
 add_executable(make_icon app/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE pmk_shapes platform_qt)
 set(icon_dir "${CMAKE_BINARY_DIR}/icons")
+set(PMK_ICON_SIZES 16 24 32 48 64 128 256)
+set(icon_args)
+set(icon_files)
+foreach(size IN LISTS PMK_ICON_SIZES)
+  list(APPEND icon_args ${size} ${icon_dir}/pmk-${size}.png)
+  list(APPEND icon_files ${icon_dir}/pmk-${size}.png)
+endforeach()
 add_custom_command(
-  OUTPUT ${icon_dir}/pmk-32.png ${icon_dir}/pmk-128.png
+  OUTPUT ${icon_files}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
-  COMMAND make_icon 32 ${icon_dir}/pmk-32.png 128 ${icon_dir}/pmk-128.png
+  COMMAND make_icon ${icon_args}
   DEPENDS make_icon
-  COMMENT "Drawing the icon")
-add_custom_target(pmk_icons ALL DEPENDS ${icon_dir}/pmk-32.png
-                                        ${icon_dir}/pmk-128.png)
+  COMMENT "Drawing the icons")
+# The man page, compressed as installed man pages are.
+set(man_page ${CMAKE_BINARY_DIR}/man/pmk.6.gz)
+add_custom_command(
+  OUTPUT ${man_page}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
+  COMMAND gzip -9nc ${CMAKE_SOURCE_DIR}/app/pmk.6 > ${man_page}
+  DEPENDS ${CMAKE_SOURCE_DIR}/app/pmk.6
+  COMMENT "Compressing the man page")
+add_custom_target(pmk_icons ALL DEPENDS ${icon_files} ${man_page})
+# pmk.exe's icon file is kept in the tree (the cross build cannot run this
+# tool); `cmake --build build --target pmk_ico` draws it again, and a test
+# checks that it is what the pixel grid gives.
+add_custom_target(pmk_ico
+  COMMAND make_icon 16,32,48,256 ${CMAKE_SOURCE_DIR}/app/pmk.ico
+  COMMENT "Drawing app/pmk.ico")
+if(PMK_WITH_TESTS)
+  add_test(NAME pmk_ico_is_current
+           COMMAND bash -c "set -e; t=$(mktemp --suffix=.ico)
+             trap 'rm -f $t' EXIT
+             '$<TARGET_FILE:make_icon>' 16,32,48,256 $t
+             cmp $t '${CMAKE_SOURCE_DIR}/app/pmk.ico'")
+  set_tests_properties(pmk_ico_is_current PROPERTIES LABELS unit)
+endif()
 
-install(TARGETS pmk RUNTIME DESTINATION ${CMAKE_INSTALL_DATADIR}/pmk)
+# The folder of the launcher, relative to the prefix: bin, or games for the
+# Debian package (given to the install script as -DPMK_LAUNCHER_DIR=games).
+set(launcher_dir "\${PMK_LAUNCHER_DIR}")
+set(game_dir "${CMAKE_INSTALL_LIBEXECDIR}/pmk")
+
+# Before anything is installed: the folders this install is about to make,
+# so that uninstalling removes them again (when they are empty then).
+install(CODE "
+  if(NOT DEFINED PMK_LAUNCHER_DIR)
+    set(PMK_LAUNCHER_DIR \"${CMAKE_INSTALL_BINDIR}\")
+  endif()
+  set(made)
+  foreach(dir \"${game_dir}\" \"\${PMK_LAUNCHER_DIR}\"
+              \"${CMAKE_INSTALL_DATADIR}/applications\"
+              \"${CMAKE_INSTALL_DATADIR}/metainfo\"
+              \"${CMAKE_INSTALL_MANDIR}/man6\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/16x16/apps\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/24x24/apps\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps\"
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps\")
+    set(path \"\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+    # Every folder on the way that is not there yet, deepest first.
+    while(NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${path}\")
+      list(APPEND made \"\${path}\")
+      get_filename_component(path \"\${path}\" DIRECTORY)
+    endwhile()
+  endforeach()
+  list(REMOVE_DUPLICATES made)
+  file(WRITE \"${CMAKE_BINARY_DIR}/install_folders.txt\" \"\")
+  foreach(dir IN LISTS made)
+    file(APPEND \"${CMAKE_BINARY_DIR}/install_folders.txt\" \"\${dir}\\n\")
+  endforeach()
+")
+
+install(TARGETS pmk RUNTIME DESTINATION ${game_dir})
 # The launcher and the desktop entry name the installed paths, so they are
 # written at install time, when the prefix (also one given with --prefix) is
 # known; file(INSTALL) records them in the manifest for uninstalling.
 install(CODE "
-  set(PMK_GAME_DIR \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/pmk\")
-  set(PMK_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/pmk\")
+  set(PMK_GAME_DIR \"\${CMAKE_INSTALL_PREFIX}/${game_dir}\")
+  set(PMK_LAUNCHER \"\${CMAKE_INSTALL_PREFIX}/\${PMK_LAUNCHER_DIR}/pmk\")
   configure_file(\"${CMAKE_SOURCE_DIR}/app/pmk-launcher.in\"
                  \"${CMAKE_BINARY_DIR}/install-gen/pmk\" @ONLY)
   configure_file(\"${CMAKE_SOURCE_DIR}/app/pmk.desktop.in\"
                  \"${CMAKE_BINARY_DIR}/install-gen/pmk.desktop\" @ONLY)
-  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\"
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/\${PMK_LAUNCHER_DIR}\"
        TYPE PROGRAM FILES \"${CMAKE_BINARY_DIR}/install-gen/pmk\")
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications\"
        TYPE FILE FILES \"${CMAKE_BINARY_DIR}/install-gen/pmk.desktop\")
 ")
-install(FILES ${icon_dir}/pmk-32.png DESTINATION
-              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
-        RENAME pmk.png)
-install(FILES ${icon_dir}/pmk-128.png DESTINATION
-              ${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps
-        RENAME pmk.png)
+foreach(size IN LISTS PMK_ICON_SIZES)
+  install(FILES ${icon_dir}/pmk-${size}.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps
+          RENAME pmk.png)
+endforeach()
+configure_file(app/pmk.metainfo.xml.in
+               ${CMAKE_BINARY_DIR}/install-gen/pmk.metainfo.xml @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/install-gen/pmk.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
+        RENAME io.github.pmkgame.pmk.metainfo.xml)
+install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 add_custom_target(
   uninstall
   COMMAND ${CMAKE_COMMAND} -DBINARY_DIR=${CMAKE_BINARY_DIR}
           -P ${CMAKE_SOURCE_DIR}/app/uninstall.cmake
-  COMMENT "Uninstalling pmk (PMK.ini stays)")
+  COMMENT "Uninstalling pmk (the players' scores stay)")
+
+# The Debian package, built with the Debian tools from this build's install.
+add_custom_target(
+  deb
+  COMMAND bash ${CMAKE_SOURCE_DIR}/app/package-deb.sh ${CMAKE_BINARY_DIR}
+          ${PROJECT_VERSION} ${CMAKE_SOURCE_DIR}
+  DEPENDS pmk pmk_icons
+  COMMENT "Building the Debian package")

@@ -1,10 +1,41 @@
 // pmk: a naval battle game along the bottom edge of the screen.
 #include <cstdio>
+#include <cstring>
 
 #include "game/driver.h"
 #include "platform/platform.h"
 
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: pmk [--help | --version]\n"
+    "A naval battle game along the bottom edge of the screen, on X11.\n"
+    "\n"
+    "  --help     show this help and exit\n"
+    "  --version  show the version and exit\n"
+    "\n"
+    "Without options the game starts: press the warship of the start button\n"
+    "in the bottom-left corner. The five best scores are kept in PMK.ini.\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  // The game itself takes no arguments; these two answer without a display.
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--help") == 0 ||
+        std::strcmp(argv[i], "--version") == 0)
+      continue;
+    std::fprintf(stderr, "pmk: unknown option '%s' (try 'pmk --help')\n",
+                 argv[i]);
+    return 2;
+  }
+  if (argc > 1) {
+    if (std::strcmp(argv[1], "--version") == 0)
+      std::printf("pmk %s\n", PMK_VERSION);
+    else
+      std::fputs(kUsage, stdout);
+    return 0;
+  }
   if (!platform::Init(argc, argv)) {
     std::fputs("pmk: no X display to show the game on (is DISPLAY set?)\n",
                stderr);

@@ -1,6 +1,6 @@
-# Removes exactly the files `cmake --install` listed in its manifest, then the
-# game's own folder if nothing else is left in it: PMK.ini, the scores, keeps
-# it in place.
+# Removes exactly the files `cmake --install` listed in its manifest, then
+# the folders that install made (install_folders.txt), deepest first, each
+# only when nothing is left in it.
 set(manifest "${BINARY_DIR}/install_manifest.txt")
 if(NOT EXISTS "${manifest}")
   message(FATAL_ERROR "Nothing to uninstall: ${manifest} is missing")
@@ -12,13 +12,20 @@ foreach(f IN LISTS files)
     message(STATUS "Removing ${path}")
     file(REMOVE "${path}")
   endif()
-  # The executable's folder is the game's own (…/share/pmk).
-  get_filename_component(dir "${path}" DIRECTORY)
-  get_filename_component(dirname "${dir}" NAME)
-  if(dirname STREQUAL "pmk" AND IS_DIRECTORY "${dir}")
-    file(GLOB left "${dir}/*" "${dir}/.*")
-    if(NOT left)
-      file(REMOVE "${dir}")
-    endif()
-  endif()
 endforeach()
+set(folders "${BINARY_DIR}/install_folders.txt")
+if(EXISTS "${folders}")
+  file(STRINGS "${folders}" dirs)
+  # Deepest first: the longer path of two nested ones comes first.
+  list(SORT dirs ORDER DESCENDING)
+  foreach(d IN LISTS dirs)
+    set(path "$ENV{DESTDIR}${d}")
+    if(IS_DIRECTORY "${path}" AND NOT IS_SYMLINK "${path}")
+      file(GLOB left "${path}/*" "${path}/.*")
+      if(NOT left)
+        message(STATUS "Removing the folder ${path}")
+        file(REMOVE_RECURSE "${path}")
+      endif()
+    endif()
+  endforeach()
+endif()

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "game/collection.h"
+#include "core/collection.h"
 #include "platform/platform.h"
 
 namespace pmk {
 
 // A hidden label used only as the cell's storage: its caption is the cell's
-// marker (see board/model.h), and it sits outside the window.
+// marker (see core/model.h), and it sits outside the window.
 struct HiddenLabel {
   std::string Caption;
   double Left = 0;
@@ -93,7 +93,8 @@ double AnchorY();
 
 // Builds the 100 cells row by row, then places and shows the counter panel.
 void BuildBoards();
-// Unloads every cell and the counter panel and resets both boards; harmless
+// Unloads every cell and the counter panel and resets both boards (markers
+// and aimed positions); harmless
 // when no boards exist.
 void ClearBoards();
 

@@ -24,8 +24,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C and C++ runtimes linked in, so only system DLLs (KERNEL32, USER32,
-# GDI32, WINMM, msvcrt) are imported.
+# The C and C++ runtimes linked in, so only system DLLs are imported:
+# KERNEL32, USER32, GDI32, COMCTL32, WINMM and msvcrt.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # A release build leaves its symbols out of the executable.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

@@ -1,13 +1,14 @@
 // The action of "FIRE": both sides' bombs resolved in turn with their
 // animations, then the outcome of the turn.
+#include <optional>
 #include <string>
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/screen.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/screen.h"
-#include "game/state.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shell/shell.h"
@@ -24,6 +25,7 @@ constexpr std::int32_t kOutcomeMs = 2000;
 // anew for every frame, since handlers run during the waits between them.
 struct Target {
   Board& board;
+  Aimed& aimed;
   bool enemy;  // the computer's board, hit by the player's bombs
 
   platform::HWND Window(int p) const {
@@ -32,7 +34,11 @@ struct Target {
     }
     return p < PlayerCells.Count() ? PlayerCells.Item(p + 1)->hWnd : nullptr;
   }
-  void SetCaption(int p, const std::string& marker) const {
+  // The bomb has fallen: the new marker in the board and the caption, and
+  // the position no longer aimed at.
+  void Mark(int p, const std::string& marker) const {
+    board[p] = marker;
+    aimed[p] = false;
     if (enemy && p < EnemyCells.Count()) {
       EnemyCells.Item(p + 1)->LBLR.Caption = marker;
     } else if (!enemy && p < PlayerCells.Count()) {
@@ -51,8 +57,7 @@ bool ResolveBomb(const Target& target, int p) {
   if (p < 0 || p >= kBoardCells) return false;
   const std::string marker = target.board[p];
   if (marker == kBow || marker == kMiddle || marker == kStern) {
-    target.board[p] = kHit;
-    target.SetCaption(p, kHit);
+    target.Mark(p, kHit);
     for (int i = 0; i < 3; ++i) {
       target.Show(p, kBlastLook1);
       Wait(kFrameMs);
@@ -63,8 +68,7 @@ bool ResolveBomb(const Target& target, int p) {
     return true;
   }
   if (marker == kWater) {
-    target.board[p] = kMiss;
-    target.SetCaption(p, kMiss);
+    target.Mark(p, kMiss);
     target.Show(p, kSplashLook1);
     Wait(kFrameMs);
     target.Show(p, kSplashLook2);
@@ -75,32 +79,42 @@ bool ResolveBomb(const Target& target, int p) {
   return false;
 }
 
+// The outcome of a turn stands over the player's first cell; without boards
+// there is nothing to stand on.
+std::optional<BalloonAnchor> OverPlayerBoard() {
+  if (PlayerCells.Empty()) return std::nullopt;
+  return BalloonAnchor{PlayerAnchorX(), AnchorY()};
+}
+
 void GameLost() {
-  ShowTimedMessage("味方全滅 score=" + std::to_string(Score), kOutcomeMs);
-  const std::int16_t rank = RecordScore(Score);
+  ShowTimedMessage("味方全滅 score=" + std::to_string(Score), kOutcomeMs,
+                   OverPlayerBoard());
+  bool saved = true;
+  const std::int16_t rank = RecordScore(Score, &saved);
   if (rank != 0) {
-    platform::MessageBox("ハイスコアがでました！\r\nあなたは、" +
-                             std::to_string(rank) +
-                             "位にランキングされました。\r\n",
-                         "PMK");
+    std::string text = "ハイスコアがでました！\r\nあなたは、" +
+                       std::to_string(rank) + "位にランキングされました。\r\n";
+    // The rank stands, but the player is told that it will not be kept.
+    if (!saved) text += ScoreNotSavedLine(IniPath());
+    platform::MessageBox(text, "PMK");
   }
-  GameState = "game-over";
+  GameState = kStateGameOver;
   Score = 0;
   Stage = 1;
 }
 
 void StageWon() {
-  ShowTimedMessage("敵全滅", kOutcomeMs);
+  ShowTimedMessage("敵全滅", kOutcomeMs, OverPlayerBoard());
   ++Stage;
   ClearBoards();
-  GameState = "game";
+  GameState = kStateGame;
 }
 
 }  // namespace
 
 void ResolveBombs() {
-  const Target enemyBoard{EnemyBoard, true};
-  const Target playerBoard{PlayerBoard, false};
+  const Target enemyBoard{EnemyBoard, EnemyAimed, true};
+  const Target playerBoard{PlayerBoard, PlayerAimed, false};
   // The player's first bomb, the computer's first, the player's second, and
   // so on; whichever side has bombs left goes on alone.
   while (!PlayerBombs.Empty() || !EnemyBombs.Empty()) {
@@ -127,7 +141,7 @@ void ResolveBombs() {
   } else if (enemyMiddles == 0) {
     StageWon();
   } else {
-    GameState = "MAIN";
+    GameState = kStateMain;
   }
 }
 

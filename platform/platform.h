@@ -2,12 +2,12 @@
 // pictures, menus, dialogs, the tick count, the event pump, screen metrics,
 // the INI file and the random source.
 //
-// One header, several implementations chosen at link time: `pmk` links the
-// Qt backend (platform/qt), the unit tests link the headless one
-// (platform/headless). Game code therefore has no virtual calls and no
-// backend switches. Where the game names a Windows call, the call keeps that
-// name and its meaning; everything else is the small forms toolkit the game
-// needs.
+// One header, three implementations chosen at link time: `pmk` links the
+// Qt backend (platform/qt), `pmk.exe` the Windows one (platform/win32), the
+// unit tests the headless one (platform/headless). Game code therefore has
+// no virtual calls and no backend switches. Where the game names a Windows
+// call, the call keeps that name and its meaning; everything else is the small
+// forms toolkit the game needs.
 //
 // Units: window places and sizes are in twips (1/1440 inch) at this
 // interface; a backend keeps geometry in whole device pixels and converts

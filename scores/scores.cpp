@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -81,17 +82,25 @@ std::string NewEntry(const std::string& scoreText) {
   return stamp + scoreText;
 }
 
+// Writes the new entry to its slot; whether every write of the call went
+// through (`written`) and the slot now reads back as the entry.
+bool Kept(int slot, const std::string& entry, bool written) {
+  written = WriteIni(kSection, SlotKey(slot), entry) && written;
+  return written && ReadIni(kSection, SlotKey(slot)) == entry;
+}
+
 // Everything of RecordScore but the menu refresh.
-std::int16_t EnterScore(std::int32_t score) {
+std::int16_t EnterScore(std::int32_t score, bool* saved) {
+  *saved = true;
   const std::string scoreText = std::to_string(score);
   if (ReadIni(kSection, SlotKey(1)).empty()) {
-    WriteIni(kSection, SlotKey(1), NewEntry(scoreText));
+    *saved = Kept(1, NewEntry(scoreText), true);
     return 1;
   }
   for (int i = 1; i <= kSlots; ++i) {
     const std::string stored = ReadIni(kSection, SlotKey(i));
     if (stored.empty()) {
-      WriteIni(kSection, SlotKey(i), NewEntry(scoreText));
+      *saved = Kept(i, NewEntry(scoreText), true);
       return static_cast<std::int16_t>(i);
     }
     // Strictly greater: among equal scores the earlier entry ranks first.
@@ -99,9 +108,12 @@ std::int16_t EnterScore(std::int32_t score) {
       const std::string entry = NewEntry(scoreText);
       // Bottom-up, each value read just before it is copied: the old slot
       // 5 is dropped and nothing is repeated down the table.
+      bool written = true;
       for (int j = kSlots - 1; j >= i; --j)
-        WriteIni(kSection, SlotKey(j + 1), ReadIni(kSection, SlotKey(j)));
-      WriteIni(kSection, SlotKey(i), entry);
+        written =
+            WriteIni(kSection, SlotKey(j + 1), ReadIni(kSection, SlotKey(j))) &&
+            written;
+      *saved = Kept(i, entry, written);
       return static_cast<std::int16_t>(i);
     }
   }
@@ -110,11 +122,17 @@ std::int16_t EnterScore(std::int32_t score) {
 
 }  // namespace
 
-// A folder that already ends in a separator (the root) gets no second one.
-// An unknown (empty) folder leaves the bare name, relative to the current
-// folder, rather than one in the root.
+// The executable's folder, or for an installed game the player's own folder
+// that its launcher names in PMK_SCORE_DIR (the installed executable's
+// folder is shared and not the player's to write). A folder that already
+// ends in a separator (the root) gets no second one. An unknown (empty)
+// folder leaves the bare name, relative to the current folder, rather than
+// one in the root.
 std::string IniPath() {
-  std::string path = platform::ExeFolder();
+  const char* scoreDir = std::getenv("PMK_SCORE_DIR");
+  std::string path = scoreDir != nullptr && *scoreDir != '\0'
+                         ? std::string(scoreDir)
+                         : platform::ExeFolder();
   if (!path.empty() && path.back() != kSeparator && path.back() != '/')
     path += kSeparator;
   return path + "PMK.ini";
@@ -134,16 +152,21 @@ std::string ReadIni(const std::string& section, const std::string& key) {
   return buffer.substr(first, buffer.find_last_not_of(' ') - first + 1);
 }
 
-void WriteIni(const std::string& section, const std::string& key,
+bool WriteIni(const std::string& section, const std::string& key,
               const std::string& value) {
-  // A failed write goes unnoticed: the menu refresh that follows every
-  // recorded score shows what the file really holds.
-  (void)platform::WritePrivateProfileStringA(section.c_str(), key.c_str(),
-                                             value.c_str(), IniPath().c_str());
+  return platform::WritePrivateProfileStringA(section.c_str(), key.c_str(),
+                                              value.c_str(),
+                                              IniPath().c_str()) != 0;
 }
 
-std::int16_t RecordScore(std::int32_t score) {
-  const std::int16_t rank = EnterScore(score);
+std::string ScoreNotSavedLine(const std::string& path) {
+  return "ただし、スコアを保存できませんでした。（" + path + "）\r\n";
+}
+
+std::int16_t RecordScore(std::int32_t score, bool* saved) {
+  bool kept = true;
+  const std::int16_t rank = EnterScore(score, &kept);
+  if (saved != nullptr) *saved = kept;
   RefreshHighScoreMenu();
   return rank;
 }

@@ -1,5 +1,5 @@
-// The high-score file (PMK.ini next to the executable) and the menu
-// captions built from it.
+// The high-score file (PMK.ini next to the executable, or in the player's
+// data folder for an installed game) and the menu captions built from it.
 #pragma once
 
 #include <cstdint>
@@ -7,16 +7,23 @@
 
 namespace pmk {
 
-// The file's path: the executable's folder, one separator, "PMK.ini".
+// The file's path: the executable's folder (or PMK_SCORE_DIR, which the
+// installed game's launcher sets), one separator, "PMK.ini".
 std::string IniPath();
 // A key's value, trimmed; "" when the file, section or key is missing.
 std::string ReadIni(const std::string& section, const std::string& key);
-// Writes one key; the outcome is not checked.
-void WriteIni(const std::string& section, const std::string& key,
+// Writes one key; whether the platform reports the write as done.
+bool WriteIni(const std::string& section, const std::string& key,
               const std::string& value);
 // Enters a finished game's score into the top five; returns the rank taken
-// (1-5) or 0. Always ends by refreshing the menu.
-std::int16_t RecordScore(std::int32_t score);
+// (1-5) or 0. With `saved`, also says whether the file now holds the new
+// entry in that slot: every write of the call went through and the slot
+// reads back as written (true when the score took no rank, as nothing was
+// to be kept). Always ends by refreshing the menu.
+std::int16_t RecordScore(std::int32_t score, bool* saved = nullptr);
+// The line the high-score message box adds below the rank when the score
+// could not be kept in the file at `path`, CR LF included.
+std::string ScoreNotSavedLine(const std::string& path);
 // Rebuilds the five captions of the popup menu's high-score submenu.
 void RefreshHighScoreMenu();
 

@@ -21,12 +21,12 @@ struct PixelGrid {
 };
 
 // The grids, for tests and for the pictures below.
-const PixelGrid& SpriteGrid(int k);          // Pic(0)-Pic(12), 12 x 12
-const PixelGrid& BalloonEndGrid(int k);      // Picture1(0)-Picture1(3)
-const PixelGrid& StartButtonGrid();          // 80 x 21
-const PixelGrid& ControlPanelGrid();         // 73 x 33
-const PixelGrid& HandCursorGrid();           // 32 x 32, alpha 0 = clear
-const PixelGrid& IconGrid();                 // 32 x 32
+const PixelGrid& SpriteGrid(int k);      // Pic(0)-Pic(12), 12 x 12
+const PixelGrid& BalloonEndGrid(int k);  // Picture1(0)-Picture1(3)
+const PixelGrid& StartButtonGrid();      // 80 x 21
+const PixelGrid& ControlPanelGrid();     // 73 x 33
+const PixelGrid& HandCursorGrid();       // 32 x 32, alpha 0 = clear
+const PixelGrid& IconGrid();             // 32 x 32
 inline constexpr int kHandHotX = 5;
 inline constexpr int kHandHotY = 0;
 // Key colours (0xRRGGBB) that the outlines cut away.

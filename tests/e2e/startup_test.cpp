@@ -1,10 +1,13 @@
 // The game's life on a real X server: it starts, shows its start button in
 // the bottom-left corner, keeps running, and ends on SIGTERM, on the close
-// mark, and at once when there is no display.
+// mark, and at once when there is no display; its two options answer
+// without one.
 #include <signal.h>
 
 #include <algorithm>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "tests/e2e/game_view.h"
 
@@ -107,6 +110,45 @@ TEST(StartupWithoutDisplayTest, PrintsOneLineAndExitsWithStatusOne) {
   EXPECT_GT(err.size(), 1u);
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.back(), '\n') << err;
+}
+
+// The options answer on their own, without a display or an X server.
+struct OptionCase {
+  std::vector<std::string> args;
+  int code;
+  const char* out;  // what standard output begins with
+  int errLines;     // lines on standard error
+};
+
+TEST(StartupWithoutDisplayTest, OptionsAnswerWithoutADisplay) {
+  const OptionCase cases[] = {
+      {{"--version"}, 0, "pmk " PMK_E2E_VERSION "\n", 0},
+      {{"--help"}, 0, "Usage: pmk [--help | --version]\n", 0},
+      {{"--frobnicate"}, 2, "", 1},
+      {{"-display", ":0"}, 2, "", 1},
+      {{"--help", "extra"}, 2, "", 1},
+  };
+  for (const OptionCase& c : cases) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    std::vector<std::string> argv = {GameBinary()};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    Process p(argv, folder.path(), Environment({{"DISPLAY", std::nullopt}}),
+              folder.File("out"), folder.File("err"));
+    ASSERT_TRUE(p.started());
+    const auto status = p.WaitExit();
+    ASSERT_TRUE(status) << c.args[0] << ": still running";
+    EXPECT_TRUE(status->exited && status->code == c.code)
+        << c.args[0] << ": " << status->Describe();
+    const std::string out = ReadFile(folder.File("out"));
+    const std::string err = ReadFile(folder.File("err"));
+    EXPECT_EQ(out.substr(0, std::string(c.out).size()), c.out) << out;
+    if (c.code != 0) {
+      EXPECT_EQ(out, "") << out;
+    }
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), c.errLines)
+        << c.args[0] << ": " << err;
+  }
 }
 
 }  // namespace

@@ -4,8 +4,9 @@
 // beside the executable, and the close mark.
 //
 // PMK_E2E_LAUNCHER=<launcher> runs an installed game through its launcher
-// instead of a copy; PMK_E2E_GAME_DIR=<folder> then names the folder of the
-// installed executable, where PMK.ini must land (the install test does so).
+// instead of a copy; PMK_E2E_GAME_DIR=<folder> then names the folder where
+// its PMK.ini must land, the player's data folder (the install and package
+// tests do so).
 #include <ctime>
 #include <filesystem>
 #include <iostream>
@@ -47,7 +48,7 @@ TEST_F(WholeGameTest, PlaysToTheLostGameAndRecordsTheScoreBesideTheGame) {
   if (launcher && *launcher) {
     const char* dir = std::getenv("PMK_E2E_GAME_DIR");
     ASSERT_TRUE(dir && *dir) << "PMK_E2E_LAUNCHER needs PMK_E2E_GAME_DIR, "
-                                "the folder of the installed executable";
+                                "the folder of the installed game's PMK.ini";
     launch.binary = launcher;
     launch.copy = false;
     gameDir = dir;

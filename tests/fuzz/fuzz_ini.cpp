@@ -65,6 +65,53 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// The text the calls see: after a UTF-8 mark (EF BB BF); for a UTF-16 LE
+// mark (FF FE), the code units as UTF-8, where a surrogate without its
+// partner is the three bytes of its value, U+DC80 to U+DCFF the single
+// bytes 0x80 to 0xFF, and an odd last byte is not part of the text.
+std::string Narrow(std::string_view file) {
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") return std::string(file.substr(3));
+  if (file.substr(0, 2) != "\xFF\xFE") return std::string(file);
+  std::vector<std::uint32_t> units;
+  for (std::size_t i = 2; i + 1 < file.size(); i += 2)
+    units.push_back(static_cast<unsigned char>(file[i]) |
+                    static_cast<unsigned char>(file[i + 1]) << 8);
+  std::string out;
+  for (std::size_t i = 0; i < units.size(); ++i) {
+    std::uint32_t c = units[i];
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size() &&
+        units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (units[++i] - 0xDC00);
+    } else if (c >= 0xDC80 && c < 0xDD00) {
+      out += static_cast<char>(c - 0xDC00);
+      continue;
+    }
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | c >> 6);
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | c >> 12);
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | c >> 18);
+      out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The byte-order mark a file begins with, "" for none.
+std::string_view Mark(std::string_view file) {
+  if (file.substr(0, 3) == "\xEF\xBB\xBF") return file.substr(0, 3);
+  if (file.substr(0, 2) == "\xFF\xFE") return file.substr(0, 2);
+  return {};
+}
+
 struct GrammarLine {
   enum { kNothing, kSection, kKey } kind = kNothing;
   std::string name, value;
@@ -376,8 +423,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   else
     Store(file, data, size);
   const std::optional<std::string> original = Load(file);
-  const std::string_view text =
-      original ? std::string_view(*original) : std::string_view();
+  const std::string narrowOriginal = original ? Narrow(*original) : "";
+  const std::string_view text = narrowOriginal;
   const std::vector<GrammarLine> lines = Grammar(text);
   const std::vector<GrammarLine>* originalLines = original ? &lines : nullptr;
 
@@ -475,14 +522,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     FUZZ_CHECK(Read(file, target) == expected,
                "the written key reads back as written");
     if (original)
-      FUZZ_CHECK(Removed(*original, *written).find_first_of("\r\n") ==
-                     std::string_view::npos,
-                 "a write changes the bytes of one line only");
+      FUZZ_CHECK(
+          Removed(narrowOriginal, Narrow(*written)).find_first_of("\r\n") ==
+              std::string_view::npos,
+          "a write changes the bytes of one line only");
   } else if (!original) {
     FUZZ_CHECK(!written, "removing from no file creates none");
   }
-  const std::vector<GrammarLine> linesAfter =
-      Grammar(written ? std::string_view(*written) : std::string_view());
+  if (original && written)
+    FUZZ_CHECK(Mark(*written) == Mark(*original),
+               "a write keeps the file's byte-order mark");
+  const std::string narrowWritten = written ? Narrow(*written) : "";
+  const std::vector<GrammarLine> linesAfter = Grammar(narrowWritten);
   for (std::size_t i = 0; i < probes.size(); ++i) {
     const Probe& p = probes[i];
     const std::string now = Read512(file, p);

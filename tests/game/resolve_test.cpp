@@ -1,14 +1,20 @@
 // Bomb resolution: the order of the bombs, the frames of every animation on
 // the virtual clock, the score, and the three outcomes of a turn.
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cctype>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -53,15 +59,27 @@ class ResolveTest : public GameFixture {
     Ship(Side::Enemy, 0, 2);
     Ship(Side::Enemy, 10, 2);
   }
-  // Records the balloon's text and the counters at `tick`.
+  // Records the balloon's text and place and the counters at `tick`.
   void PeekAt(std::uint32_t tick) {
     headless::At(tick, [this] {
       seenText = BalloonText();
       seenCounters = PlayerCounter() + "/" + EnemyCounter();
+      if (pmk::frmL::Exists()) {
+        const headless::WindowInfo left =
+            headless::Info(pmk::frmL::Instance().hWnd);
+        seenBalloonAt = {left.left, left.top};
+      }
     });
+  }
+  // Where a new balloon's left piece stands on the player's board anchor:
+  // at its left, raised by the new piece's 150 twips.
+  static std::pair<int, int> OverPlayerBoard() {
+    return {platform::TwipsToPixelsX(pmk::PlayerAnchorX()),
+            platform::TwipsToPixelsY(pmk::AnchorY() - 150)};
   }
   std::string seenText;
   std::string seenCounters;
+  std::pair<int, int> seenBalloonAt{-1, -1};
 };
 
 struct Frame {
@@ -180,6 +198,8 @@ TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
 TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {
   TwoFleets();
   Bombs({11}, {35});
+  pmk::EnemyAimed[11] = true;
+  pmk::PlayerAimed[35] = true;
   std::string during[4];
   headless::At(headless::Now() + 100, [&] {
     during[0] = pmk::EnemyBoard[11];
@@ -194,6 +214,9 @@ TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {
   EXPECT_EQ(during[1], pmk::kHit);
   EXPECT_EQ(during[2], pmk::kMiss);
   EXPECT_EQ(during[3], pmk::kMiss);
+  // Once fallen, a bomb leaves its position free of the turn's aim.
+  EXPECT_FALSE(pmk::EnemyAimed[11]);
+  EXPECT_FALSE(pmk::PlayerAimed[35]);
 }
 
 TEST_F(ResolveTest, ThreeMissesASideTakeSixTimesSevenHundredMilliseconds) {
@@ -250,11 +273,13 @@ TEST_F(ResolveTest, AllMiddlesHitWinsTheStageWithTheBowsAfloat) {
   Ship(Side::Enemy, 10, 2);
   pmk::Score = 7;
   Bombs({11, 12}, {});
+  const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
   const std::uint32_t start = headless::Now();
   PeekAt(start + 3000 + 1000);  // in the middle of the message
   pmk::ResolveBombs();
 
   EXPECT_EQ(seenText, "敵全滅");
+  EXPECT_EQ(seenBalloonAt, overPlayerBoard);
   EXPECT_EQ(seenCounters, "06/00");
   EXPECT_EQ(headless::Now() - start, 3000u + 2000u);
   EXPECT_EQ(GameState, "game");
@@ -286,11 +311,13 @@ TEST_F(ResolveTest, BothFleetsSunkInOneTurnLosesTheGame) {
     boxes.push_back(text);
   });
   Bombs({11}, {1});
+  const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
   const std::uint32_t start = headless::Now();
   PeekAt(start + 3000 + 1000);
   pmk::ResolveBombs();
 
   EXPECT_EQ(seenText, "味方全滅 score=12");
+  EXPECT_EQ(seenBalloonAt, overPlayerBoard);
   EXPECT_EQ(seenCounters, "00/00");
   EXPECT_EQ(GameState, "game-over");
   EXPECT_EQ(pmk::Score, 0);
@@ -331,6 +358,101 @@ TEST_F(ResolveTest, TheHighScoreMessageNamesTheRank) {
       << ReadIniFile();
   EXPECT_EQ(GameState, "game-over");
 }
+
+// When the score cannot be kept, the box still names the rank, and says so
+// on a line of its own with the file's path; when it is kept, never.
+struct KeepCase {
+  const char* what;
+  // Prepares the folder; returns the path that must stay unwritable for
+  // the case to mean anything ("" when permissions play no part).
+  std::string (*prepare)(const std::string& folder);
+  bool saved;
+  int rank;  // an empty table gives 1, the table of WriteTable 3
+};
+
+std::string WriteTable(const std::string& folder) {
+  std::ofstream(folder + "/PMK.ini", std::ios::binary)
+      << "[Data]\r\nHISCORE1=2004/01/01 00:00:00,100\r\n"
+         "HISCORE2=2004/01/02 00:00:00,50\r\n";
+  return folder + "/PMK.ini";
+}
+
+const KeepCase kKeepCases[] = {
+    {"kept",
+     [](const std::string& folder) {
+       WriteTable(folder);
+       return std::string();
+     },
+     true, 3},
+    {"read-only file",
+     [](const std::string& folder) {
+       const std::string file = WriteTable(folder);
+       ::chmod(file.c_str(), 0444);
+       return file;
+     },
+     false, 3},
+    {"a folder in its place",
+     [](const std::string& folder) {
+       ::mkdir((folder + "/PMK.ini").c_str(), 0755);
+       return std::string();
+     },
+     false, 1},
+    {"read-only folder",
+     [](const std::string& folder) {
+       WriteTable(folder);
+       ::chmod(folder.c_str(), 0555);
+       return folder;
+     },
+     false, 3},
+};
+
+class KeepTest : public ResolveTest,
+                 public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(KeepTest, TheRankBoxSaysWhenTheScoreWasNotKept) {
+  const KeepCase& c = GetParam();
+  const std::string probe = c.prepare(Folder());
+  Ship(Side::Player, 0, 1);
+  Ship(Side::Enemy, 10, 2);
+  pmk::Score = 12;
+  Bombs({}, {1});
+  std::string why;
+  const auto play = [this] {
+    std::string text;
+    int boxes = 0;
+    headless::OnMessageBox([&](const std::string& shown, const std::string&) {
+      text = shown;
+      ++boxes;
+    });
+    pmk::ResolveBombs();
+    return boxes == 1 ? text : "boxes shown: " + std::to_string(boxes);
+  };
+  const std::optional<std::string> box =
+      probe.empty() ? play() : AsOrdinaryUser(Folder(), probe, play, &why);
+  ::chmod(Folder().c_str(), 0700);
+  if (!box) GTEST_SKIP() << why;
+
+  std::string expected = "ハイスコアがでました！\r\nあなたは、" +
+                         std::to_string(c.rank) +
+                         "位にランキングされました。\r\n";
+  if (!c.saved)
+    expected +=
+        "ただし、スコアを保存できませんでした。（" + IniPath() + "）\r\n";
+  EXPECT_EQ(*box, expected);
+  const std::string kept = ReadIniFile();
+  EXPECT_EQ(kept.find(",12\r\n") != std::string::npos, c.saved) << kept;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, KeepTest, ::testing::ValuesIn(kKeepCases),
+                         [](const ::testing::TestParamInfo<KeepCase>& info) {
+                           std::string name;
+                           for (const char* p = info.param.what; *p; ++p)
+                             name +=
+                                 std::isalnum(static_cast<unsigned char>(*p))
+                                     ? *p
+                                     : '_';
+                           return name;
+                         });
 
 TEST_F(ResolveTest, AScoreWithoutARankShowsNoMessageBox) {
   std::string table = "[Data]\r\n";

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Usage: install_test.sh <build dir> [<whole-game test executable>]
 # With the second argument, a whole game is also played on the installed
-# game through its launcher, and its score must land beside the installed
-# executable.
+# game through its launcher, and its score must land in the player's data
+# folder, $XDG_DATA_HOME/pmk (by default ~/.local/share/pmk).
 set -euo pipefail
 build=$1
 whole_game=${2:-}
@@ -18,35 +18,52 @@ trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 export HOME=$work/home
+unset XDG_DATA_HOME
 mkdir -p "$HOME"
-prefix=$HOME/.local
+prefix=$work/prefix
+scores=$HOME/.local/share/pmk
 
-# Installing without a prefix must land in the user's home.
-grep -q "^CMAKE_INSTALL_PREFIX:PATH=" "$build/CMakeCache.txt" ||
-  fail "no install prefix in the cache"
+# The default prefix is CMake's own, whoever configured the build.
+if grep -B1 '^CMAKE_INSTALL_PREFIX:PATH=' "$build/CMakeCache.txt" |
+  grep -q '^//Install path prefix, prepended onto install directories.$'; then
+  grep -q '^CMAKE_INSTALL_PREFIX:PATH=/usr/local$' "$build/CMakeCache.txt" ||
+    fail "the default install prefix is not /usr/local"
+fi
 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 
-game=$prefix/share/pmk/pmk
+game=$prefix/libexec/pmk/pmk
 launcher=$prefix/bin/pmk
 desktop=$prefix/share/applications/pmk.desktop
-for f in "$game" "$launcher" "$desktop" \
-  "$prefix/share/icons/hicolor/32x32/apps/pmk.png" \
-  "$prefix/share/icons/hicolor/128x128/apps/pmk.png"; do
+metainfo=$prefix/share/metainfo/io.github.pmkgame.pmk.metainfo.xml
+man=$prefix/share/man/man6/pmk.6.gz
+for f in "$game" "$launcher" "$desktop" "$metainfo" "$man"; do
   [ -f "$f" ] || fail "missing after install: $f"
 done
 [ -x "$game" ] || fail "game not executable"
 [ -x "$launcher" ] || fail "launcher not executable"
+[ ! -e "$prefix/share/pmk" ] || fail "something installed under share/pmk"
 
 # PNG width and height from the IHDR chunk.
 png_size() { od -An -tu1 -j16 -N8 "$1" | awk '{print $3*256+$4 "x" $7*256+$8}'; }
-[ "$(png_size "$prefix/share/icons/hicolor/32x32/apps/pmk.png")" = 32x32 ] ||
-  fail "32 x 32 icon has the wrong size"
-[ "$(png_size "$prefix/share/icons/hicolor/128x128/apps/pmk.png")" = 128x128 ] ||
-  fail "128 x 128 icon has the wrong size"
+for size in 16 24 32 48 64 128 256; do
+  icon=$prefix/share/icons/hicolor/${size}x${size}/apps/pmk.png
+  [ -f "$icon" ] || fail "missing after install: $icon"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] ||
+    fail "$size x $size icon has the wrong size"
+done
 
 desktop-file-validate "$desktop" || fail "desktop entry does not validate"
 grep -q "^Exec=$launcher\$" "$desktop" || fail "desktop entry does not run the launcher"
 grep -q '^Categories=.*Game;' "$desktop" || fail "desktop entry not in Games"
+appstreamcli validate --no-net "$metainfo" > "$work/metainfo.log" 2>&1 ||
+  { cat "$work/metainfo.log" >&2; fail "the metainfo file does not validate"; }
+MANWIDTH=80 man -l "$man" 2>&1 | grep -q 'XDG_DATA_HOME' ||
+  fail "the man page does not read"
+
+# The options answer through the launcher, and make no score folder.
+[ "$("$launcher" --version)" = "pmk $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+  fail "pmk --version does not give the version"
+[ ! -e "$scores" ] || fail "pmk --version made the score folder"
 
 # The launcher starts the installed game: its start button maps on Xvfb.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" &
@@ -71,28 +88,37 @@ wait "$game_pid" || true
 game_pid=
 
 # A whole game on the installed game, started through the launcher: the
-# score it records lands next to the installed executable.
+# score it records lands in the player's own data folder.
 if [ -n "$whole_game" ]; then
   [ -x "$whole_game" ] || fail "the whole-game test is not built: $whole_game"
-  [ ! -e "$prefix/share/pmk/PMK.ini" ] || fail "PMK.ini before any game"
-  PMK_E2E_LAUNCHER=$launcher PMK_E2E_GAME_DIR=$prefix/share/pmk \
+  PMK_E2E_LAUNCHER=$launcher PMK_E2E_GAME_DIR=$scores \
     "$whole_game" --gtest_filter='WholeGameTest.*' > "$work/whole_game.log" 2>&1 ||
     { cat "$work/whole_game.log" >&2; fail "the whole game on the installed game failed"; }
   grep -q 'running the installed game through' "$work/whole_game.log" ||
     { cat "$work/whole_game.log" >&2; fail "the whole-game test did not run the launcher"; }
   grep -q '^\[  PASSED  \] 1 test' "$work/whole_game.log" ||
     { cat "$work/whole_game.log" >&2; fail "the whole-game test ran no game"; }
-  grep -a -q '^HISCORE1=[0-9/]* [0-9:]*,[0-9]*'$'\r''$' "$prefix/share/pmk/PMK.ini" ||
-    fail "no score beside the installed executable"
+  grep -a -q '^HISCORE1=[0-9/]* [0-9:]*,[0-9]*'$'\r''$' "$scores/PMK.ini" ||
+    fail "no score in $scores/PMK.ini"
+  [ ! -e "$prefix/libexec/pmk/PMK.ini" ] || fail "a score beside the installed executable"
   grep "game of" "$work/whole_game.log" || true
 fi
 
-# Scores are kept beside the installed executable; uninstalling keeps them.
-printf '[Data]\r\nHISCORE1=2026/12/20 10:00:00,7\r\n' > "$prefix/share/pmk/PMK.ini"
+# The launcher's choice of the score folder, read from the environment it
+# hands the game: XDG_DATA_HOME when it is an absolute path, made when
+# missing; otherwise ~/.local/share.
+sed 's|^exec .*|exec env|' "$launcher" > "$work/env-launcher"
+XDG_DATA_HOME=$work/data sh "$work/env-launcher" | grep -qx "PMK_SCORE_DIR=$work/data/pmk" ||
+  fail "the launcher does not name \$XDG_DATA_HOME/pmk"
+[ -d "$work/data/pmk" ] || fail "the launcher did not make \$XDG_DATA_HOME/pmk"
+XDG_DATA_HOME=relative sh "$work/env-launcher" | grep -qx "PMK_SCORE_DIR=$scores" ||
+  fail "the launcher took a relative XDG_DATA_HOME"
+
+# Uninstalling removes every file and folder the install made, and keeps
+# the scores.
+mkdir -p "$scores"
+printf '[Data]\r\nHISCORE1=2026/12/20 10:00:00,7\r\n' > "$scores/PMK.ini"
 cmake --build "$build" --target uninstall > "$work/uninstall.log"
-for f in "$game" "$launcher" "$desktop" \
-  "$prefix/share/icons/hicolor/32x32/apps/pmk.png"; do
-  [ ! -e "$f" ] || fail "left after uninstall: $f"
-done
-[ -f "$prefix/share/pmk/PMK.ini" ] || fail "uninstall removed the scores"
+[ ! -e "$prefix" ] || { find "$prefix" >&2; fail "left after uninstall (above)"; }
+[ -f "$scores/PMK.ini" ] || fail "uninstall removed the scores"
 echo "install test passed"

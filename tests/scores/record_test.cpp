@@ -1,9 +1,12 @@
 // Ranking a finished game's score into the five slots of the file, and the
 // menu refresh that ends every call.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/headless/headless.h"
 #include "scores/scores.h"
@@ -145,7 +148,9 @@ TEST_P(RecordTest, TakesTheRankAndShiftsBelowIt) {
   const RecordCase& c = GetParam();
   if (!c.noFile) WriteSlots(c.before);
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(c.score), c.rank) << c.what;
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(c.score, &saved), c.rank) << c.what;
+  EXPECT_TRUE(saved) << c.what;
   const auto slots = ReadSlots();
   for (int i = 0; i < 5; ++i)
     EXPECT_EQ(slots[i], c.after[i]) << c.what << ", slot " << i + 1;
@@ -177,7 +182,9 @@ TEST_F(ScoresTest, FullTableTiedAtTheBottomChangesNothing) {
   WriteSlots({k100, k80, k60, k40, k20});
   const std::string before = ReadBytes(IniFile());
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(20), 0);
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(20, &saved), 0);
+  EXPECT_TRUE(saved) << "nothing was to be kept";
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[4], "５位：2004年01月06日 10:00:00  スコア:20");
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
@@ -206,7 +213,9 @@ TEST_F(ScoresTest, WriteDyingBeforeTheRenameKeepsTheOldTable) {
   const std::string before = ReadBytes(IniFile());
   platform::ini_testing::FailBeforeRename(true);
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(500), 1);  // the rank it computed
+  bool saved = true;
+  EXPECT_EQ(pmk::RecordScore(500, &saved), 1);  // the rank it computed
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
 }
@@ -217,11 +226,31 @@ TEST_F(ScoresTest, FolderThatCannotExistTakesNothing) {
   scorestest::WriteBytes(blocker, "x");
   headless::SetExeFolder(blocker + "/sub");
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(42), 1);
+  bool saved = true;
+  EXPECT_EQ(pmk::RecordScore(42, &saved), 1);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(blocker), "x");
   for (const std::string& caption : Captions())
     EXPECT_EQ(caption.substr(caption.size() - 8), "(なし)") << caption;
   EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
+}
+
+// The installed game's launcher names the player's own folder for the file.
+TEST_F(ScoresTest, TheLaunchersScoreFolderTakesTheFile) {
+  const std::string own = folder_ / "own";
+  ASSERT_EQ(::mkdir(own.c_str(), 0700), 0);
+  ::setenv("PMK_SCORE_DIR", own.c_str(), 1);
+  EXPECT_EQ(pmk::IniPath(), own + "/PMK.ini");
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(5, &saved), 1);
+  ::unsetenv("PMK_SCORE_DIR");
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(own + "/PMK.ini"),
+            "[Data]\r\nHISCORE1=2004/07/09 21:03:45,5\r\n");
+  EXPECT_FALSE(scorestest::Exists(IniFile()));
+  ::setenv("PMK_SCORE_DIR", "", 1);  // empty: the executable's folder
+  EXPECT_EQ(pmk::IniPath(), IniFile());
+  ::unsetenv("PMK_SCORE_DIR");
 }
 
 TEST_F(ScoresTest, ReadOnlyFolderTakesNothing) {
@@ -232,10 +261,101 @@ TEST_F(ScoresTest, ReadOnlyFolderTakesNothing) {
     GTEST_SKIP() << "running with rights that ignore folder permissions "
                     "(FolderThatCannotExistTakesNothing covers this case)";
   StaleCaptions();
-  EXPECT_EQ(pmk::RecordScore(90), 2);
+  bool saved = true;
+  EXPECT_EQ(pmk::RecordScore(90, &saved), 2);
+  EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[1], "２位：2004年01月02日 10:00:00  スコア:80");
   EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
 }
+
+// A table saved by Notepad, in both of its encodings with a byte-order
+// mark, with a note and a section of the player's own around it: the menu
+// shows its scores, a new score takes its rank, and the file keeps its
+// encoding and every other byte.
+const char16_t kNotepadBefore[] =
+    u"[Data]\r\n"
+    u"HISCORE1=2004/01/01 10:00:00,100\r\n"
+    u"HISCORE2=2004/01/02 10:00:00,80\r\n"
+    u"\r\n"
+    u"; 自分の記録 🚢\r\n"
+    u"[メモ]\r\n"
+    u"名前=ぺるもっく～";
+const char16_t kNotepadAfter[] =
+    u"[Data]\r\n"
+    u"HISCORE1=2004/01/01 10:00:00,100\r\n"
+    u"HISCORE2=2004/07/09 21:03:45,90\r\n"
+    u"HISCORE5=\r\n"  // the shift copies the empty slots too
+    u"HISCORE4=\r\n"
+    u"HISCORE3=2004/01/02 10:00:00,80\r\n"
+    u"\r\n"
+    u"; 自分の記録 🚢\r\n"
+    u"[メモ]\r\n"
+    u"名前=ぺるもっく～";
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+std::string Utf8WithMark(std::u16string_view text) {
+  std::string bytes = "\xEF\xBB\xBF";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    std::uint32_t c = text[i];
+    if (c >= 0xD800 && c < 0xDC00)
+      c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+    if (c < 0x80) {
+      bytes += static_cast<char>(c);
+    } else if (c < 0x800) {
+      bytes += static_cast<char>(0xC0 | c >> 6);
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      bytes += static_cast<char>(0xE0 | c >> 12);
+      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      bytes += static_cast<char>(0xF0 | c >> 18);
+      bytes += static_cast<char>(0x80 | (c >> 12 & 0x3F));
+      bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+      bytes += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return bytes;
+}
+
+struct NotepadCase {
+  const char* what;
+  std::string (*encode)(std::u16string_view);
+};
+
+class NotepadTest : public ScoresTest,
+                    public ::testing::WithParamInterface<NotepadCase> {};
+
+TEST_P(NotepadTest, ScoresShowAndANewOneIsKeptInTheFilesEncoding) {
+  const NotepadCase& c = GetParam();
+  scorestest::WriteBytes(IniFile(), c.encode(kNotepadBefore));
+  pmk::RefreshHighScoreMenu();
+  EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
+  EXPECT_EQ(Captions()[1], "２位：2004年01月02日 10:00:00  スコア:80");
+  EXPECT_EQ(Captions()[2], "３位：(なし)");
+
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(90, &saved), 2);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(IniFile()), c.encode(kNotepadAfter));
+  EXPECT_EQ(Captions()[1], "２位：2004年07月09日 21:03:45  スコア:90");
+  EXPECT_EQ(Captions()[2], "３位：2004年01月02日 10:00:00  スコア:80");
+  EXPECT_EQ(pmk::ReadIni("メモ", "名前"), "ぺるもっく～");
+}
+
+const NotepadCase kNotepadCases[] = {{"UTF-8 with a mark", Utf8WithMark},
+                                     {"UTF-16 LE with a mark", Utf16Le}};
+INSTANTIATE_TEST_SUITE_P(Encodings, NotepadTest,
+                         ::testing::ValuesIn(kNotepadCases),
+                         scorestest::CaseName<NotepadCase>);
 
 }  // namespace

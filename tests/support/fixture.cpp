@@ -1,6 +1,12 @@
 #include "tests/support/fixture.h"
 
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -8,9 +14,9 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -33,6 +39,8 @@ void ResetGame() {
   pmk::EnemyBombs.Clear();
   pmk::PlayerBoard.fill(pmk::kWater);
   pmk::EnemyBoard.fill(pmk::kWater);
+  pmk::PlayerAimed.fill(false);
+  pmk::EnemyAimed.fill(false);
 }
 
 void GameFixture::SetUp() {
@@ -222,6 +230,95 @@ void PlaceShips(const std::vector<int>& bows) {
     ClickCell(Side::Player, bow);
     pmk::LoopIteration();
   }
+}
+
+namespace {
+
+// Whether this process may write `probe`: into it when it is a folder, or
+// open it for writing (without changing it) when it is anything else.
+bool MayWrite(const std::string& probe) {
+  struct stat info;
+  if (::stat(probe.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    const std::string file = probe + "/.probe";
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    ::close(fd);
+    ::unlink(file.c_str());
+    return true;
+  }
+  const int fd = ::open(probe.c_str(), O_WRONLY);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+// In the child: `folder` and its entries to `user`, then this process.
+bool BecomeUser(const std::string& folder, const passwd& user) {
+  std::error_code ec;
+  if (::lchown(folder.c_str(), user.pw_uid, user.pw_gid) != 0) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+    if (::lchown(entry.path().c_str(), user.pw_uid, user.pw_gid) != 0)
+      return false;
+  return !ec && ::setgroups(0, nullptr) == 0 && ::setgid(user.pw_gid) == 0 &&
+         ::setuid(user.pw_uid) == 0 && ::getuid() == user.pw_uid;
+}
+
+}  // namespace
+
+std::optional<std::string> AsOrdinaryUser(
+    const std::string& folder, const std::string& probe,
+    const std::function<std::string()>& run, std::string* why) {
+  if (::geteuid() != 0) {
+    if (MayWrite(probe)) {
+      *why = "this user may write " + probe +
+             " all the same (a capability that overrides permissions)";
+      return std::nullopt;
+    }
+    return run();
+  }
+  const passwd* found = ::getpwnam("nobody");
+  if (found == nullptr) {
+    *why = "running as root, and there is no user nobody";
+    return std::nullopt;
+  }
+  const passwd nobody = *found;
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) {
+    *why = "no pipe";
+    return std::nullopt;
+  }
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(pipeFds[0]);
+    // 3: nobody could not be had; 4: nobody may write the probe.
+    if (!BecomeUser(folder, nobody)) ::_exit(3);
+    if (MayWrite(probe)) ::_exit(4);
+    const std::string text = run();
+    std::size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t put =
+          ::write(pipeFds[1], text.data() + done, text.size() - done);
+      if (put <= 0) ::_exit(5);
+      done += static_cast<std::size_t>(put);
+    }
+    ::_exit(0);
+  }
+  ::close(pipeFds[1]);
+  std::string text;
+  char chunk[4096];
+  for (ssize_t got; (got = ::read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+    text.append(chunk, static_cast<std::size_t>(got));
+  ::close(pipeFds[0]);
+  int status = 0;
+  if (child < 0 || ::waitpid(child, &status, 0) != child ||
+      !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    *why = code == 3   ? "running as root, and cannot become the user nobody"
+           : code == 4 ? "the user nobody may write " + probe + " all the same"
+                       : "the child process running as nobody failed";
+    return std::nullopt;
+  }
+  return text;
 }
 
 }  // namespace pmktest

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ void ClickCell(Side side, int position, std::uint32_t tick = headless::kNow);
 // close mark; the button must exist.
 void PressStartButton(int button = platform::kLeftButton);
 void ClickCloseMark();
+
+// Runs `run` with the rights of an ordinary user, for tests of what
+// permissions forbid: in this process when it runs as one; as root, which
+// writes where permissions say no, in a child process that gives `folder`
+// and its entries to the user nobody and becomes nobody first. Returns what
+// `run` returned, or nullopt with `*why` when no such user could be had or
+// the permissions do not bind it (a capability that overrides them).
+// `probe` is a path that must stay unwritable for the case to mean
+// anything.
+std::optional<std::string> AsOrdinaryUser(
+    const std::string& folder, const std::string& probe,
+    const std::function<std::string()>& run, std::string* why);
 
 // Name of sprite k in pictures and the log.
 std::string SpriteName(int k);

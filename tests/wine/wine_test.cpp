@@ -2,6 +2,10 @@
 // outline, the boards that a press on the warship builds, a ship placed by
 // a click, the close mark ending the program with status 0, and a lost
 // game whose score lands in PMK.ini beside the executable.
+#include <cctype>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 
@@ -452,6 +456,123 @@ INSTANTIATE_TEST_SUITE_P(SystemDpi, WineScaleTest, ::testing::Values(144, 192),
                          [](const ::testing::TestParamInfo<int>& info) {
                            return "Dpi" + std::to_string(info.param);
                          });
+
+// A table kept in a way the game must respect: saved by Notepad as UTF-8
+// or as "Unicode" (UTF-16 LE), each with its byte-order mark, or made
+// read-only. Its two scores are out of reach, so the lost game takes rank 3.
+constexpr const char* kWineTable =
+    "[Data]\r\n"
+    "HISCORE1=2004/01/01 10:00:00,100000\r\n"
+    "HISCORE2=2004/01/02 10:00:00,90000\r\n"
+    "\r\n"
+    "; メモ\r\n";
+
+std::string AsUtf16Le(const std::string& utf8) {
+  std::string bytes = "\xFF\xFE";
+  for (std::size_t i = 0; i < utf8.size();) {
+    const unsigned char lead = static_cast<unsigned char>(utf8[i]);
+    const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    std::uint32_t c = length == 1   ? lead
+                      : length == 2 ? lead & 0x1F
+                      : length == 3 ? lead & 0x0F
+                                    : lead & 0x07;
+    for (int k = 1; k < length; ++k)
+      c = c << 6 | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
+    i += length;
+    const auto put = [&](std::uint32_t u) {
+      bytes += static_cast<char>(u & 0xFF);
+      bytes += static_cast<char>(u >> 8);
+    };
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
+    }
+  }
+  return bytes;
+}
+
+std::string WithUtf8Mark(const std::string& utf8) {
+  return "\xEF\xBB\xBF" + utf8;
+}
+std::string AsIs(const std::string& utf8) { return utf8; }
+
+struct KeptTableCase {
+  const char* what;
+  std::string (*encode)(const std::string&);
+  bool readOnly;
+};
+
+class WineTableTest : public WineTest,
+                      public ::testing::WithParamInterface<KeptTableCase> {};
+
+TEST_P(WineTableTest, ALostGameRespectsTheTable) {
+  const KeptTableCase& c = GetParam();
+  const std::string ini = folder_.File("PMK.ini");
+  const std::string before = c.encode(kWineTable);
+  {
+    std::ofstream out(ini, std::ios::binary);
+    out << before;
+  }
+  if (c.readOnly)
+    std::filesystem::permissions(ini, std::filesystem::perms(0444));
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  const auto at = PointIn(*button, 5, 50);
+  ASSERT_TRUE(at);
+  server().Click(at->first, at->second);
+  std::string title;
+  ASSERT_EQ(PlayUntilLost(&title), "") << Listing();
+  EXPECT_EQ(title, "PMK");
+
+  const std::string after = Ini();
+  if (c.readOnly) {
+    EXPECT_EQ(after, before) << "a read-only PMK.ini was written";
+    EXPECT_EQ(std::filesystem::status(ini).permissions(),
+              std::filesystem::perms(0444))
+        << "a read-only PMK.ini was replaced";
+  } else {
+    // The new entry in slot 3, in the file's own encoding, and every other
+    // byte as it was.
+    const std::string head =
+        "[Data]\r\nHISCORE1=2004/01/01 10:00:00,100000\r\n"
+        "HISCORE2=2004/01/02 10:00:00,90000\r\n";
+    const std::string prefix = c.encode(head + "HISCORE3=");
+    const std::string suffix =
+        c.encode("\r\n\r\n; メモ\r\n").substr(c.encode("").size());
+    ASSERT_GT(after.size(), prefix.size() + suffix.size()) << after;
+    EXPECT_EQ(after.substr(0, prefix.size()), prefix);
+    EXPECT_EQ(after.substr(after.size() - suffix.size()), suffix);
+    std::string entry = after.substr(
+        prefix.size(), after.size() - prefix.size() - suffix.size());
+    if (c.encode == AsUtf16Le) {
+      std::string narrow;
+      for (std::size_t i = 0; i + 1 < entry.size(); i += 2) {
+        EXPECT_EQ(entry[i + 1], '\0') << "not ASCII in UTF-16: " << after;
+        narrow += entry[i];
+      }
+      entry = narrow;
+    }
+    EXPECT_TRUE(std::regex_match(
+        entry, std::regex(R"(\d{4}/\d\d/\d\d \d\d:\d\d:\d\d,\d+)")))
+        << entry;
+  }
+}
+
+const KeptTableCase kKeptTableCases[] = {
+    {"UTF-8 with a mark", WithUtf8Mark, false},
+    {"UTF-16 LE with a mark", AsUtf16Le, false},
+    {"read-only", AsIs, true},
+};
+INSTANTIATE_TEST_SUITE_P(
+    Tables, WineTableTest, ::testing::ValuesIn(kKeptTableCases),
+    [](const ::testing::TestParamInfo<KeptTableCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
 
 }  // namespace
 }  // namespace e2e::wine

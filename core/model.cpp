@@ -1,8 +1,10 @@
-#include "board/model.h"
+#include "core/model.h"
 
 namespace pmk {
 
 Board PlayerBoard;
 Board EnemyBoard;
+Aimed PlayerAimed{};
+Aimed EnemyAimed{};
 
 }  // namespace pmk

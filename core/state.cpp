@@ -1,8 +1,8 @@
-#include "game/state.h"
+#include "core/state.h"
 
 namespace pmk {
 
-std::string GameState = "start-dlg";
+std::string GameState = kStateStartDlg;
 std::int32_t Score = 0;
 std::int32_t Stage = 1;
 std::int16_t EnemyBombCount = 0;

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Usage: resources_test.sh <objdump> <objcopy> <pmk.exe> <version>
+# pmk.exe's resources read back: the icon (RT_ICON images at 16, 32, 48
+# and 256, one RT_GROUP_ICON), the version information (RT_VERSION with
+# the product name, version and description) and the manifest.
+set -euo pipefail
+export LC_ALL=C
+objdump=$1
+objcopy=$2
+exe=$3
+version=$4
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# The types of the resource directory's first level, and how many names
+# each holds.
+"$objdump" -p "$exe" > "$work/headers"
+types=$(sed -n '/The .rsrc Resource Directory section/,$p' "$work/headers" |
+  sed -n 's/^[0-9a-f]*   Entry: ID: 0x\([0-9a-f]*\),.*/\1/p' |
+  while read -r id; do echo $((16#$id)); done | sort -n | tr '\n' ' ')
+[ "$types" = "3 14 16 24 " ] ||
+  fail "resource types $types, not RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST"
+
+"$objcopy" -O binary --only-section=.rsrc "$exe" "$work/rsrc"
+# Every PNG image's width and height (its IHDR, 16 bytes after the mark).
+sizes=$(grep -obUa "$(printf '\211PNG')" "$work/rsrc" | cut -d: -f1 |
+  while read -r at; do
+    od -An -tu1 -j$((at + 16)) -N8 "$work/rsrc" |
+      awk '{print ($3*256+$4) "x" ($7*256+$8)}'
+  done | sort -n | tr '\n' ' ')
+[ "$sizes" = "16x16 32x32 48x48 256x256 " ] || fail "icon images: $sizes"
+
+# The version strings are UTF-16; without their zero bytes they read as
+# ASCII.
+tr -d '\0' < "$work/rsrc" > "$work/text"
+grep -aq "ProductNamepmk" "$work/text" || fail "no product name"
+grep -aq "ProductVersion$version" "$work/text" || fail "no product version $version"
+grep -aq "FileVersion$version" "$work/text" || fail "no file version $version"
+grep -aq "FileDescriptionpmk - " "$work/text" || fail "no description"
+echo "resources of $exe: icon $sizes; version $version"
