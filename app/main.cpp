@@ -15,7 +15,11 @@ constexpr const char* kUsage =
     "  --version  show the version and exit\n"
     "\n"
     "Without options the game starts: press the warship of the start button\n"
-    "in the bottom-left corner. The five best scores are kept in PMK.ini.\n";
+    "in the bottom-left corner. The five best scores are kept in PMK.ini.\n"
+    "\n"
+    "On a high-density screen the game draws every pixel as a square of\n"
+    "2, 3 or more, the whole number nearest the screen's DPI / 96 (Xft.dpi);\n"
+    "PMK_SCALE=1 to 4 in the environment chooses the scale instead.\n";
 
 }  // namespace
 
