@@ -89,6 +89,26 @@ TEST_F(VersionWindowTest, OpensModallyWithItsCaptionSizeAndControls) {
   EXPECT_EQ(pmk::GameState, "BOM3");
 }
 
+// At scale 2 the window and its rule keep their proportions: twice the
+// pixels, the white rule 2 pixels thick and the dark one 4, right beneath.
+TEST_F(VersionWindowTest, AtScaleTwoTheRuleIsTwiceAsThick) {
+  config.scale = 2;
+  Restart();  // a new backend: its hooks are gone
+  ChooseVersionItem();
+  OpenFromMenu([](platform::HWND w) { headless::ClickButton(w, "OK"); });
+  ASSERT_EQ(seen.size(), 1u);
+  const headless::WindowInfo& info = seen[0];
+  EXPECT_EQ(info.width, 2 * 263);  // 3945 twips
+  EXPECT_EQ(info.height, 2 * 75);  // 1125 twips
+  ExpectCentred(info);
+  ASSERT_EQ(info.lines.size(), 3u);
+  EXPECT_EQ(info.lines[0].width, 2);
+  EXPECT_EQ(info.lines[1].width, 2);
+  EXPECT_EQ(info.lines[2].width, 4);
+  EXPECT_EQ(info.lines[0].y1, 2 * 58);  // 870 twips
+  EXPECT_EQ(info.lines[2].y1, info.lines[0].y1 + 2);
+}
+
 TEST_F(VersionWindowTest, EnterAndTheCloseBoxCloseItLikeOk) {
   const std::vector<std::function<void(platform::HWND)>> closers = {
       [](platform::HWND) { headless::PressEnter(); },
