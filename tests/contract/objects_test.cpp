@@ -57,6 +57,9 @@ TEST_F(Pictures, ADestroyedPictureIsDeadAndLeavesItsWindow) {
   platform::DoEvents();  // repainted without it
   platform::DestroyPicture(p);
   platform::DestroyPicture(nullptr);
+  EXPECT_EQ(platform::PictureWidth(nullptr), 0);
+  EXPECT_EQ(platform::PictureHeight(nullptr), 0);
+  EXPECT_EQ(platform::PictureName(nullptr), "");
 }
 
 TEST_F(Pictures, CursorsComeFromLivePicturesAndStandardOnesStay) {
@@ -141,8 +144,13 @@ TEST_F(Menus, DestroyingAMenuDestroysItsSubmenus) {
   EXPECT_EQ(platform::GetMenuItemCaption(scores, 0), "");
   EXPECT_EQ(platform::AppendMenuItem(scores, "x", {}), -1);
   EXPECT_EQ(platform::AppendMenuItem(nullptr, "x", {}), -1);
+  EXPECT_EQ(platform::GetMenuItemCaption(nullptr, 0), "");
+  platform::AppendMenuSeparator(root);
+  platform::AppendSubmenu(nullptr, "x", scores);
   platform::TrackPopupMenu(root);  // dead: returns at once
   platform::TrackPopupMenu(nullptr);
+  platform::DestroyMenu(root);  // again
+  platform::DestroyMenu(nullptr);
   EXPECT_TRUE(chosen.empty());
   root = nullptr;
 }

@@ -122,6 +122,7 @@ TEST_F(Windows, ARegionBelongsToItsWindowFromSetWindowRgnOn) {
   EXPECT_EQ(platform::DeleteObject(loose), 1);
   EXPECT_EQ(platform::DeleteObject(loose), 0);
   EXPECT_EQ(platform::DeleteObject(nullptr), 0);
+  EXPECT_TRUE(platform::RegionRects(nullptr).empty());
 
   // Destroying the window releases its region.
   platform::DestroyWindow(w);
