@@ -38,6 +38,11 @@ fi
 export DISPLAY=":$(cat "$work/display")"
 
 if [ -z "$prefix" ]; then
+  # In a sanitizer build: the session bus client and fontconfig, which Qt
+  # loads on X, keep their buffers for the life of the process; leaks of
+  # the backend still count.
+  printf 'leak:libdbus-1.so\nleak:libfontconfig.so\n' >"$work/lsan.supp"
+  export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}print_suppressions=0:suppressions=$work/lsan.supp"
   "$@"
   exit
 fi
