@@ -13,7 +13,8 @@
 // behind the handles and their liveness, tags and names, geometry as
 // recorded, handler scopes and the windows destroyed meanwhile, region
 // ownership, the flags of SetWindowPos, controls, drawings, pictures,
-// cursors and menus as records, twips, the random source and the INI file.
+// cursors and menus as records, twips, the scale, the random source and the
+// INI file.
 // A backend supplies the hooks of platform/common/hooks.h (the native
 // windows, their geometry, outline, showing and stacking, painting, menus
 // and modal windows, text measures) and the calls that are all toolkit
@@ -27,8 +28,8 @@
 // device pixels. On a high-density screen the game runs at a whole-number
 // scale (Scale()): twips per pixel are 15 / scale, every picture pixel is
 // drawn as scale x scale device pixels, and text is scale times its size at
-// 96 dpi. Strings are UTF-8, except the INI
-// calls, which take narrow (ASCII) strings as their Windows namesakes do.
+// 96 dpi. Strings are UTF-8, except the INI calls, which take narrow (ASCII)
+// strings as their Windows namesakes do.
 #pragma once
 
 #include <cstdint>
