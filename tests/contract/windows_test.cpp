@@ -169,6 +169,26 @@ TEST_F(Windows, TheOutlineIsTheRegionReplacedByTheNextAndRemovedByNull) {
   ExpectOutline(w, {{0, 0, 12, 12}});
 }
 
+// A record of picture pixels made with a whole-number scale as its
+// transform is the outline of that picture drawn at the scale: every
+// rectangle's coordinates multiplied, on the window as in RegionRects.
+TEST_F(Windows, ARegionMadeWithAScaleIsItsRecordScaled) {
+  HWND w = Shown("sfrmL");
+  const std::vector<platform::Rect> record = {
+      {1, 0, 4, 1}, {0, 1, 6, 3}, {2, 3, 5, 6}};
+  const std::vector<platform::Rect> doubled = {
+      {2, 0, 8, 2}, {0, 2, 12, 6}, {4, 6, 10, 12}};
+  const std::vector<unsigned char> bytes = pmk_test::Record(record);
+  const platform::XFORM two{2, 0, 0, 2, 0, 0};
+  platform::HRGN region = platform::ExtCreateRegion(
+      &two, static_cast<platform::DWORD>(bytes.size()), bytes.data());
+  ASSERT_NE(region, nullptr);
+  EXPECT_EQ(Bands(platform::RegionRects(region)), Bands(doubled));
+  ASSERT_NE(platform::SetWindowRgn(w, region, 1), 0);
+  platform::DoEvents();
+  ExpectOutline(w, doubled);
+}
+
 struct PosCase {
   const char* what;
   unsigned flags;
