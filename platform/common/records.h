@@ -36,7 +36,9 @@ struct NativeCursor;
 
 struct PictureRec {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;  // width * height, rows from the top
+  // width * height, rows from the top; a backend that keeps the pixels in
+  // its own form may take them (CreateNativePicture).
+  std::vector<std::uint32_t> argb;
   std::string name;
   NativePicture* native = nullptr;
 };
