@@ -29,24 +29,27 @@ QString MessageText(const std::string& text) {
 
 namespace platform::hooks {
 
+// The pixels move into the image: the record keeps none of its own.
 void CreateNativePicture(PictureRec* p) {
   p->native = new NativePicture;
-  if (p->width == 0 || p->height == 0) return;
-  // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
-  // exactly the game's encoding. The image is the picture at the game's
-  // scale, so it is painted one image pixel per device pixel.
-  const int s = platform::Scale();
-  const std::vector<std::uint32_t> scaled =
-      s == 1 ? p->argb
-             : platform::detail::ScalePixels(p->width, p->height, p->argb, s);
-  const int width = p->width * s, height = p->height * s;
-  QImage& image = p->native->image;
-  image = QImage(width, height, QImage::Format_ARGB32);
-  for (int row = 0; row < height; ++row) {
-    std::memcpy(image.scanLine(row),
-                scaled.data() + static_cast<std::size_t>(row) * width,
-                static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+  if (p->width > 0 && p->height > 0) {
+    // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
+    // exactly the game's encoding. The image is the picture at the game's
+    // scale, so it is painted one image pixel per device pixel.
+    const int s = platform::Scale();
+    if (s != 1) {
+      p->argb = platform::detail::ScalePixels(p->width, p->height, p->argb, s);
+    }
+    const int width = p->width * s, height = p->height * s;
+    QImage& image = p->native->image;
+    image = QImage(width, height, QImage::Format_ARGB32);
+    for (int row = 0; row < height; ++row) {
+      std::memcpy(image.scanLine(row),
+                  p->argb.data() + static_cast<std::size_t>(row) * width,
+                  static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+    }
   }
+  std::vector<std::uint32_t>().swap(p->argb);
 }
 
 void FreeNativePicture(PictureRec* p) {
