@@ -70,7 +70,12 @@ class WineTest : public WineGameTest {
   std::vector<TopWindow> StartStage() {
     auto button = StartButton();
     if (!button) return {};
-    const auto at = PointIn(*button, 5, 50);
+    return PressWarship(*button);
+  }
+
+  // The same on the start button of a game already started.
+  std::vector<TopWindow> PressWarship(const TopWindow& button) {
+    const auto at = PointIn(button, 5, 50);
     EXPECT_TRUE(at);
     if (!at) return {};
     server().Click(at->first, at->second);
@@ -404,7 +409,7 @@ TEST_P(WineScaleTest, StartButtonCellsAndBalloonAtTheirScaledPlaces) {
   EXPECT_EQ(button->ShapeMask(), buttonOutline)
       << button->ShapeMask().Compare(buttonOutline);
 
-  const auto stack = StartStage();
+  const auto stack = PressWarship(*button);
   ASSERT_FALSE(HasFailure());
   const Mask water = CellShapeMask(0, kCellSize, kCellSize);
   for (Board board : {Board::Player, Board::Computer}) {
