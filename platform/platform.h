@@ -134,8 +134,8 @@ inline constexpr int kRightButton = 2;
 inline constexpr int kMiddleButton = 4;
 
 // x and y are in twips relative to the window (or control) that was pressed.
-using MouseDownHandler = std::function<void(int button, int shift, double x,
-                                            double y)>;
+using MouseDownHandler =
+    std::function<void(int button, int shift, double x, double y)>;
 using ClickHandler = std::function<void()>;
 
 // Creates a hidden window. `name` identifies it in logs and listings
@@ -198,6 +198,8 @@ void ShowModal(HWND window);
 // ---------------------------------------------------------------------------
 // Controls on a window (positions in twips relative to the client area)
 
+// A label takes the mouse over its rectangle and does nothing with it: a
+// press or click there reaches neither the label nor its window.
 HCTL CreateLabel(HWND parent, double left, double top, double width,
                  double height, const std::string& text, const Font& font,
                  std::uint32_t textRgb);

@@ -59,7 +59,8 @@ bool Inside(const ControlRec* c, long long x, long long y) {
 
 // A press at a screen pixel: the window whose outline covers it takes it,
 // unless it is disabled or another window is modal (then nothing happens).
-// Click zones and buttons, the last created on top, come before the window.
+// Click zones, buttons and labels, the last created on top, come before the
+// window; a label handles nothing, so a press on one does nothing.
 void Deliver(int sx, int sy, int button, bool click) {
   S().cursorX = sx;
   S().cursorY = sy;
@@ -73,7 +74,8 @@ void Deliver(int sx, int sy, int button, bool click) {
   const bool left = click && button == platform::kLeftButton;
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
-    if ((c->kind != "zone" && c->kind != "button") || !Inside(c, lx, ly)) {
+    if ((c->kind != "zone" && c->kind != "button" && c->kind != "label") ||
+        !Inside(c, lx, ly)) {
       continue;
     }
     RunHandler(c->onDown, button, 0, (lx - c->left) * tx, (ly - c->top) * ty);

@@ -49,6 +49,19 @@ class ClickZone : public QWidget {
   bool leftDown_ = false;
 };
 
+// A label takes the mouse over its rectangle and does nothing with it: a
+// press there does not reach its window, as a forms toolkit's label that
+// handles no events swallows it.
+class Label : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 QRect PixelRect(double left, double top, double width, double height) {
   return QRect(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top),
                std::max(0, platform::TwipsToPixelsX(width)),
@@ -90,7 +103,7 @@ HCTL CreateLabel(HWND parent, double left, double top, double width,
                  std::uint32_t textRgb) {
   WindowRec* w = LiveWindow(parent);
   if (!w) return nullptr;
-  auto* label = new QLabel(qtb::ToQString(text), w->widget);
+  auto* label = new qtb::Label(qtb::ToQString(text), w->widget);
   label->setFont(qtb::MakeFont(font));
   QPalette palette = label->palette();
   const QColor colour = qtb::ToColor(textRgb);
@@ -103,8 +116,6 @@ HCTL CreateLabel(HWND parent, double left, double top, double width,
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  // Labels take no mouse input: a press on one belongs to its window.
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   ControlRec* c = qtb::NewControl(w, "label");
   qtb::Place(c, label, left, top, width, height);
   c->text = text;

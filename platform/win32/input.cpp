@@ -21,14 +21,17 @@ bool InOutline(const WindowRec* w, int x, int y) {
   return false;
 }
 
-// The click zone that takes a client point: the last made that covers it,
-// within the window.
+// The click zone or label that takes a client point: the last made that
+// covers it, within the window. A label handles nothing, so a press on one
+// does nothing and does not reach the window.
 ControlRec* ZoneAt(WindowRec* w, int x, int y) {
   if (!InOutline(w, x, y)) return nullptr;
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
-    if (c->kind == ControlRec::Kind::Zone && x >= c->left &&
-        x < c->left + c->width && y >= c->top && y < c->top + c->height) {
+    const bool takesMouse =
+        c->kind == ControlRec::Kind::Zone || c->kind == ControlRec::Kind::Label;
+    if (takesMouse && x >= c->left && x < c->left + c->width && y >= c->top &&
+        y < c->top + c->height) {
       return c;
     }
   }

@@ -54,7 +54,7 @@ class DriverTest : public GameFixture {
     const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(PixelInOutline(panel, &x, &y));
+    ASSERT_TRUE(PanelEmblemPixel(&x, &y));
     headless::PressWindow(panel, x, y, platform::kRightButton, tick);
   }
 };
