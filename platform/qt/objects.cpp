@@ -81,6 +81,23 @@ QString MessageText(const std::string& text) {
   return s;
 }
 
+// Menus and message boxes write their texts in the game's Japanese face.
+// Qt's default face has no Japanese, and Qt fills a run of Japanese script,
+// with the digits and signs next to it, from a fallback face: "スコア:120"
+// would show other digits than the date before it. The Japanese face covers
+// every character of a caption, so one face draws it all.
+QFont TextFont() { return MakeFont({"ＭＳ Ｐゴシック", 9.0, false}); }
+
+// Set when a menu is opened rather than when it is made: the faces are
+// chosen with the first font (EnsureFonts), after start-up. Every live menu
+// takes it, so the submenus of the one opened have it too.
+void UseTextFont() {
+  const QFont font = TextFont();
+  for (MenuRec* menu : S().liveMenus) {
+    if (menu->menu->font() != font) menu->menu->setFont(font);
+  }
+}
+
 }  // namespace
 
 void ForgetPicture(PictureRec* picture) {
@@ -274,6 +291,7 @@ void TrackPopupMenu(HMENU menu) {
   MenuRec* m = LiveMenu(menu);
   if (!m) return;
   QMenu* shown = m->menu;
+  qtb::UseTextFont();
   QAction* chosen = shown->exec(QCursor::pos());
   qtb::RunHandler(qtb::HandlerOf(chosen));
 }
@@ -283,6 +301,7 @@ void MessageBox(const std::string& text, const std::string& title) {
   QMessageBox box(QMessageBox::NoIcon, qtb::ToQString(title),
                   qtb::MessageText(text), QMessageBox::Ok);
   box.setTextFormat(Qt::PlainText);
+  box.setFont(qtb::TextFont());
   // The style may decorate standard buttons with an icon; this one has none.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.exec();
