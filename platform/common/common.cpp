@@ -6,8 +6,8 @@
 #include <random>
 #include <unordered_set>
 
-#include "platform/common/records.h"
 #include "platform/common/region_data.h"
+#include "platform/common/regions.h"
 #include "platform/platform.h"
 
 namespace platform {

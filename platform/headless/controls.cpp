@@ -1,4 +1,5 @@
-// Controls, drawing and text measuring of the headless backend.
+// Controls, drawing and text measuring of the headless backend: the
+// records are all, and text has fixed metrics.
 #include <algorithm>
 #include <cmath>
 
@@ -6,24 +7,6 @@
 
 namespace headless::internal {
 namespace {
-
-using platform::ControlRec;
-
-ControlRec* AddControl(platform::HWND parent, const char* kind, double left,
-                       double top, double width, double height) {
-  WindowRec* w = LiveWindow(parent);
-  if (!w) return nullptr;
-  auto* c = new ControlRec;
-  c->parent = w;
-  c->kind = kind;
-  c->left = platform::TwipsToPixelsX(left);
-  c->top = platform::TwipsToPixelsY(top);
-  c->width = std::max(0, platform::TwipsToPixelsX(width));
-  c->height = std::max(0, platform::TwipsToPixelsY(height));
-  w->controls.push_back(c);
-  S().liveControls.insert(c);
-  return c;
-}
 
 // The next code point of UTF-8 text at `i`, advancing `i`. A byte that does
 // not start a well-formed sequence counts as one code point U+FFFD.
@@ -95,93 +78,38 @@ int HeightPx(const platform::Font& font, const std::string& text) {
 }  // namespace
 }  // namespace headless::internal
 
-namespace platform {
+namespace headless::internal {
 
-using headless::internal::AddControl;
-using headless::internal::LiveControl;
-using headless::internal::LiveWindow;
-
-HCTL CreateLabel(HWND parent, double left, double top, double width,
-                 double height, const std::string& text, const Font&,
-                 std::uint32_t) {
-  ControlRec* c = AddControl(parent, "label", left, top, width, height);
-  if (c) c->text = text;
-  return c;
-}
-
-void SetControlText(HCTL control, const std::string& text) {
-  if (ControlRec* c = LiveControl(control)) c->text = text;
-}
-
-const std::string& GetControlText(HCTL control) {
-  static const std::string kNone;
-  ControlRec* c = LiveControl(control);
-  return c ? c->text : kNone;
-}
-
-HCTL CreateImage(HWND parent, double left, double top, double width,
-                 double height, HPICTURE picture) {
-  ControlRec* c = AddControl(parent, "image", left, top, width, height);
-  if (c) {
-    c->picture = headless::internal::LivePicture(picture);
-    if (c->picture) c->text = c->picture->name;
+std::string KindName(platform::ControlKind kind) {
+  switch (kind) {
+    case platform::ControlKind::Label:
+      return "label";
+    case platform::ControlKind::Image:
+      return "image";
+    case platform::ControlKind::Button:
+      return "button";
+    case platform::ControlKind::Zone:
+      return "zone";
   }
-  return c;
+  return "";
 }
 
-HCTL CreateButton(HWND parent, double left, double top, double width,
-                  double height, const std::string& text, const Font&,
-                  bool isDefault, ClickHandler onClick) {
-  ControlRec* c = AddControl(parent, "button", left, top, width, height);
-  if (c) {
-    c->text = text;
-    c->isDefault = isDefault;
-    c->onClick = std::move(onClick);
-  }
-  return c;
+}  // namespace headless::internal
+
+// Controls and drawings are read back from their records (Info), so
+// nothing happens when they change.
+namespace platform::hooks {
+
+void CreateNativeControl(ControlRec*) {}
+void ControlTextChanged(ControlRec*) {}
+void Drew(WindowRec*) {}
+void DrawingCleared(WindowRec*) {}
+
+int TextWidthPx(const Font& font, const std::string& text) {
+  return headless::internal::WidthPx(font, text);
+}
+int TextHeightPx(const Font& font, const std::string& text) {
+  return headless::internal::HeightPx(font, text);
 }
 
-HCTL CreateClickZone(HWND parent, double left, double top, double width,
-                     double height, HCURSOR cursor, MouseDownHandler onDown,
-                     ClickHandler onClick) {
-  ControlRec* c = AddControl(parent, "zone", left, top, width, height);
-  if (c) {
-    c->cursor = headless::internal::LiveCursor(cursor);
-    c->onDown = std::move(onDown);
-    c->onClick = std::move(onClick);
-  }
-  return c;
-}
-
-void ClearDrawing(HWND window) {
-  if (WindowRec* w = LiveWindow(window)) {
-    w->texts.clear();
-    w->lines.clear();
-  }
-}
-
-void DrawTextTwips(HWND window, double x, double y, const std::string& text,
-                   const Font&, std::uint32_t) {
-  if (WindowRec* w = LiveWindow(window)) {
-    w->texts.push_back({TwipsToPixelsX(x), TwipsToPixelsY(y), text});
-  }
-}
-
-void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
-                   std::uint32_t rgb, int widthPx) {
-  if (WindowRec* w = LiveWindow(window)) {
-    w->lines.push_back({TwipsToPixelsX(x1), TwipsToPixelsY(y1),
-                        TwipsToPixelsX(x2), TwipsToPixelsY(y2), rgb & 0xFFFFFFu,
-                        widthPx});
-  }
-}
-
-double TextWidthTwips(const Font& font, const std::string& text) {
-  return headless::internal::WidthPx(font, text) * TwipsPerPixelX();
-}
-
-double TextHeightTwips(const Font& font, const std::string& text) {
-  return headless::internal::HeightPx(font, text) * TwipsPerPixelY();
-}
-
-}  // namespace platform
+}  // namespace platform::hooks

@@ -1,7 +1,7 @@
 // The headless backend's state: configuration, the virtual clock, screen
-// metrics, the log, fault injection and start-up/shutdown. Windows live in
-// windows.cpp, controls and drawing in controls.cpp, pictures, cursors and
-// menus in objects.cpp, scripted input and blocking calls in input.cpp.
+// metrics, the log, fault injection and start-up/shutdown. The hooks of
+// windows live in windows.cpp, of controls, drawing, pictures, cursors and
+// menus in objects.cpp; scripted input and blocking calls in input.cpp.
 #include <algorithm>
 
 #include "platform/headless/internal.h"
@@ -11,26 +11,6 @@ namespace headless::internal {
 State& S() {
   static State state;
   return state;
-}
-
-WindowRec* LiveWindow(platform::HWND window) {
-  return window != nullptr && S().liveWindows.count(window) ? window : nullptr;
-}
-platform::ControlRec* LiveControl(platform::HCTL control) {
-  return control != nullptr && S().liveControls.count(control) ? control
-                                                               : nullptr;
-}
-platform::PictureRec* LivePicture(platform::HPICTURE picture) {
-  return picture != nullptr && S().livePictures.count(picture) ? picture
-                                                               : nullptr;
-}
-platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
-  if (cursor == nullptr) return nullptr;
-  if (cursor->standard) return cursor;
-  return S().liveCursors.count(cursor) ? cursor : nullptr;
-}
-platform::MenuRec* LiveMenu(platform::HMENU menu) {
-  return menu != nullptr && S().liveMenus.count(menu) ? menu : nullptr;
 }
 
 void AddLog(const WindowRec* window, const std::string& what,
@@ -58,14 +38,9 @@ bool OnCreateRegion(platform::DWORD byteLength) {
 }  // namespace
 
 void DestroyEverything() {
-  // Copy: DestroyWindow edits the list.
-  const std::vector<WindowRec*> windows = S().windows;
-  for (WindowRec* window : windows) platform::DestroyWindow(window);
-  DestroyAllMenus();
-  DestroyAllPicturesAndCursors();
-  platform::detail::ReleaseAllRegions();
+  platform::detail::DestroyEverything();
   S().modalStack.clear();
-  CollectDestroyed();
+  platform::detail::CollectDestroyed();
 }
 
 }  // namespace headless::internal
@@ -121,11 +96,12 @@ std::uint32_t LastRegionByteLength() { return S().lastRegionByteLength; }
 Counts Alive() {
   // Regions released with their windows are gone, so every live region is
   // either still the caller's or belongs to a live window.
-  return Counts{static_cast<int>(S().liveWindows.size()),
+  const auto& handles = platform::detail::Handles();
+  return Counts{static_cast<int>(handles.liveWindows.size()),
                 platform::detail::LiveRegionCount(),
-                static_cast<int>(S().livePictures.size()),
-                static_cast<int>(S().liveCursors.size()),
-                static_cast<int>(S().liveMenus.size())};
+                static_cast<int>(handles.livePictures.size()),
+                static_cast<int>(handles.liveCursors.size()),
+                static_cast<int>(handles.liveMenus.size())};
 }
 
 }  // namespace headless

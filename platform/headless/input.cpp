@@ -8,6 +8,7 @@
 // the past, and among due inputs the oldest goes first.
 #include <stdexcept>
 
+#include "platform/common/hooks.h"
 #include "platform/headless/internal.h"
 
 namespace headless::internal {
@@ -52,11 +53,6 @@ WindowRec* ActiveModal() {
   return S().modalStack.empty() ? nullptr : S().modalStack.back();
 }
 
-bool Inside(const ControlRec* c, long long x, long long y) {
-  return x >= c->left && y >= c->top && x - c->left < c->width &&
-         y - c->top < c->height;
-}
-
 // A press at a screen pixel: the window whose outline covers it takes it,
 // unless it is disabled or another window is modal (then nothing happens).
 // Click zones, buttons and labels, the last created on top, come before the
@@ -74,8 +70,10 @@ void Deliver(int sx, int sy, int button, bool click) {
   const bool left = click && button == platform::kLeftButton;
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
-    if ((c->kind != "zone" && c->kind != "button" && c->kind != "label") ||
-        !Inside(c, lx, ly)) {
+    if ((c->kind != platform::ControlKind::Zone &&
+         c->kind != platform::ControlKind::Button &&
+         c->kind != platform::ControlKind::Label) ||
+        !platform::detail::InControl(c, lx, ly)) {
       continue;
     }
     RunHandler(c->onDown, button, 0, (lx - c->left) * tx, (ly - c->top) * ty);
@@ -90,7 +88,7 @@ void PressDefaultButton() {
   WindowRec* modal = ActiveModal();
   if (!modal || !modal->visible || !modal->enabled) return;
   for (ControlRec* c : modal->controls) {
-    if (c->kind == "button" && c->isDefault) {
+    if (c->kind == platform::ControlKind::Button && c->isDefault) {
       RunHandler(c->onClick);
       return;
     }
@@ -123,22 +121,22 @@ void Dispatch(Input& in) {
 
 // The item with that caption: first among the menu's own items, then in
 // its submenus, depth first. Captions of submenus are not items.
-const MenuRec::Item* FindItem(const MenuRec* menu, const std::string& caption,
-                              std::unordered_set<const MenuRec*>& seen) {
-  if (!seen.insert(menu).second) return nullptr;
-  for (const auto& item : menu->items) {
+platform::hooks::MenuChoice FindItem(MenuRec* menu, const std::string& caption,
+                                     std::unordered_set<const MenuRec*>& seen) {
+  if (!seen.insert(menu).second) return {};
+  for (std::size_t i = 0; i < menu->items.size(); ++i) {
+    const auto& item = menu->items[i];
     if (!item.separator && !item.submenu && item.caption == caption) {
-      return &item;
+      return {menu, static_cast<int>(i)};
     }
   }
   for (const auto& item : menu->items) {
     if (item.submenu) {
-      if (const auto* found = FindItem(item.submenu, caption, seen)) {
-        return found;
-      }
+      const auto found = FindItem(item.submenu, caption, seen);
+      if (found.menu) return found;
     }
   }
-  return nullptr;
+  return {};
 }
 
 }  // namespace
@@ -205,7 +203,7 @@ void ClickButton(platform::HWND window, const std::string& text) {
   WindowRec* w = internal::LiveWindow(window);
   if (w) {
     for (platform::ControlRec* c : w->controls) {
-      if (c->kind == "button" && c->text == text) {
+      if (c->kind == platform::ControlKind::Button && c->text == text) {
         internal::RunHandler(c->onClick);
         return;
       }
@@ -247,9 +245,19 @@ void WaitForEvents(DWORD timeoutMs) {
   s.now += step;
 }
 
-void ShowModal(HWND window) {
-  WindowRec* w = headless::internal::LiveWindow(window);
-  if (!w) return;
+// Logged with the title in place of a window name and the text as detail.
+void MessageBox(const std::string& text, const std::string& title) {
+  S().log.push_back({S().now, title, -1, "messagebox", text});
+  headless::internal::RunHandler(S().messageBoxHook, text, title);
+}
+
+}  // namespace platform
+
+namespace platform::hooks {
+
+using headless::internal::S;
+
+void RunModal(WindowRec* w) {
   headless::internal::HandlerScope scope;  // w stays in place throughout
   ShowWindow(w, true);
   headless::internal::AddLog(w, "modal", w->caption);
@@ -266,7 +274,7 @@ void ShowModal(HWND window) {
       }
     }
   } pop{w};
-  headless::internal::RunHandler(S().modalHook, window);
+  headless::internal::RunHandler(S().modalHook, w);
   while (headless::internal::LiveWindow(w) && w->visible) {
     if (S().queue.empty()) {
       throw std::logic_error("ShowModal: \"" + w->name +
@@ -278,10 +286,8 @@ void ShowModal(HWND window) {
   }
 }
 
-void TrackPopupMenu(HMENU menu) {
-  MenuRec* m = headless::internal::LiveMenu(menu);
-  if (!m) return;
-  const headless::MenuInfo info{menu, headless::MenuCaptions(menu), S().cursorX,
+MenuChoice TrackMenu(MenuRec* m) {
+  const headless::MenuInfo info{m, headless::MenuCaptions(m), S().cursorX,
                                 S().cursorY};
   std::string opened;
   for (const auto& caption : info.captions) {
@@ -293,19 +299,13 @@ void TrackPopupMenu(HMENU menu) {
     headless::internal::HandlerScope scope;
     choice = hook(info);
   }
-  if (choice.empty() || !headless::internal::LiveMenu(menu)) return;
+  if (choice.empty() || !headless::internal::LiveMenu(m)) return {};
   std::unordered_set<const MenuRec*> seen;
-  const MenuRec::Item* item = headless::internal::FindItem(m, choice, seen);
-  if (!item) {
+  const MenuChoice found = headless::internal::FindItem(m, choice, seen);
+  if (!found.menu) {
     throw std::logic_error("TrackPopupMenu: no item \"" + choice + "\"");
   }
-  headless::internal::RunHandler(item->onChoose);
+  return found;
 }
 
-// Logged with the title in place of a window name and the text as detail.
-void MessageBox(const std::string& text, const std::string& title) {
-  S().log.push_back({S().now, title, -1, "messagebox", text});
-  headless::internal::RunHandler(S().messageBoxHook, text, title);
-}
-
-}  // namespace platform
+}  // namespace platform::hooks

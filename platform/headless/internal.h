@@ -1,5 +1,8 @@
-// The headless backend's records and its one state object, shared by the
-// files of platform/headless and nobody else.
+// The headless backend's state, shared by the files of platform/headless
+// and nobody else. Windows, controls, pictures, cursors and menus are the
+// common records (platform/common/records.h) with nothing native behind
+// them; this backend adds the stacking order, modal windows, the virtual
+// clock, scripted input and the log.
 #pragma once
 
 #include <cstdint>
@@ -9,63 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/common/hooks.h"
 #include "platform/common/records.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
-
-namespace platform {
-
-struct PictureRec {
-  int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;
-  std::string name;
-};
-
-struct CursorRec {
-  int width = 0, height = 0, hotX = 0, hotY = 0;
-  bool standard = false;  // owned by the backend, never destroyed
-};
-
-struct ControlRec {
-  WindowRec* parent = nullptr;
-  std::string kind;              // "label", "image", "button", "zone"
-  int left, top, width, height;  // pixels, relative to the client area
-  std::string text;
-  bool isDefault = false;
-  HPICTURE picture = nullptr;
-  HCURSOR cursor = nullptr;
-  MouseDownHandler onDown;
-  ClickHandler onClick;
-};
-
-struct WindowRec {
-  WindowKind kind = WindowKind::Popup;
-  std::string name, caption;
-  int tag = -1;
-  int left = 0, top = 0, width = 0, height = 0;  // pixels
-  bool visible = false, enabled = true, topmost = false;
-  HRGN region = nullptr;  // owned; null: the whole rectangle
-  HPICTURE picture = nullptr, icon = nullptr;
-  HCURSOR cursor = nullptr;
-  std::uint32_t backColor = 0xFFFFFF;
-  std::vector<headless::DrawnText> texts;
-  std::vector<headless::DrawnLine> lines;
-  std::vector<ControlRec*> controls;  // creation order
-  MouseDownHandler onDown;
-  ClickHandler onClick, onClose;
-};
-
-struct MenuRec {
-  struct Item {
-    std::string caption;  // "-" for a separator
-    bool separator = false;
-    ClickHandler onChoose;
-    HMENU submenu = nullptr;
-  };
-  std::vector<Item> items;  // an item's id is its index
-};
-
-}  // namespace platform
 
 namespace headless::internal {
 
@@ -89,17 +39,7 @@ struct State {
   std::uint64_t idleReturns = 0;
   int cursorX = 0, cursorY = 0;
 
-  std::vector<WindowRec*> windows;  // live, in creation order
-  std::vector<WindowRec*> stack;    // live, bottom to top
-  std::unordered_set<WindowRec*> liveWindows;
-  std::unordered_set<platform::ControlRec*> liveControls;
-  std::unordered_set<platform::PictureRec*> livePictures;
-  std::unordered_set<platform::CursorRec*> liveCursors;
-  std::unordered_set<platform::MenuRec*> liveMenus;
-  // Destroyed windows wait here until no handler runs, so a handler's own
-  // window (and its address) stays put until the handler has returned.
-  std::vector<WindowRec*> graveyard;
-  int handlerDepth = 0;
+  std::vector<WindowRec*> stack;       // live, bottom to top
   std::vector<WindowRec*> modalStack;  // innermost last
 
   std::vector<Input> queue;
@@ -117,12 +57,13 @@ struct State {
 
 State& S();
 
-// Handle checks: the record for a live handle, null for null or dead ones.
-WindowRec* LiveWindow(platform::HWND window);
-platform::ControlRec* LiveControl(platform::HCTL control);
-platform::PictureRec* LivePicture(platform::HPICTURE picture);
-platform::CursorRec* LiveCursor(platform::HCURSOR cursor);
-platform::MenuRec* LiveMenu(platform::HMENU menu);
+using platform::detail::HandlerScope;
+using platform::detail::LiveControl;
+using platform::detail::LiveCursor;
+using platform::detail::LiveMenu;
+using platform::detail::LivePicture;
+using platform::detail::LiveWindow;
+using platform::detail::RunHandler;
 
 // Appends to the log at the current tick; `window` may be null.
 void AddLog(const WindowRec* window, const std::string& what,
@@ -131,33 +72,10 @@ void AddLog(const WindowRec* window, const std::string& what,
 // Puts the window at the top of its band (top-most or ordinary).
 void Raise(WindowRec* window);
 
-// Frees the graveyard when no handler is running.
-void CollectDestroyed();
-
-// Marks the time game code runs (a handler, or the dispatch of one input);
-// destroyed windows are freed only when the outermost scope ends.
-struct HandlerScope {
-  HandlerScope() { ++S().handlerDepth; }
-  ~HandlerScope() {
-    --S().handlerDepth;
-    CollectDestroyed();
-  }
-  HandlerScope(const HandlerScope&) = delete;
-  HandlerScope& operator=(const HandlerScope&) = delete;
-};
-
-// Runs a handler of game code. The handler is copied first, so it survives
-// its window's destruction or its own replacement while it runs.
-template <typename Handler, typename... Args>
-void RunHandler(Handler handler, Args&&... args) {
-  if (!handler) return;
-  HandlerScope scope;
-  handler(std::forward<Args>(args)...);
-}
-
 // Destroys every window, menu, cursor, picture and region.
 void DestroyEverything();
-void DestroyAllMenus();
-void DestroyAllPicturesAndCursors();
+
+// A control's kind as Info names it: "label", "image", "button", "zone".
+std::string KindName(platform::ControlKind kind);
 
 }  // namespace headless::internal

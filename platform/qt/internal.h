@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/records.h"
+#include "platform/common/regions.h"
 #include "platform/platform.h"
 #include "platform/qt/test_access.h"
 

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/common/records.h"
+#include "platform/common/regions.h"
 #include "platform/platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN

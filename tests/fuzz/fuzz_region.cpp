@@ -19,7 +19,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/common/records.h"
+#include "platform/common/regions.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "tests/fuzz/check.h"

@@ -6,7 +6,7 @@
 #include <climits>
 #include <cstring>
 
-#include "platform/common/records.h"
+#include "platform/common/regions.h"
 #include "tests/qt/fixture.h"
 
 namespace {
