@@ -4,8 +4,7 @@
 
 #include <utility>
 
-#include "board/cells.h"
-#include "game/screen.h"
+#include "core/screen.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 
@@ -197,10 +196,9 @@ void HideBalloon() {
   frmR::Unload();
 }
 
-void ShowTimedMessage(const std::string& text, std::int32_t ms) {
-  // The anchor is the player's first cell; without boards there is nothing
-  // to stand on, and the message only takes its time.
-  if (!PlayerCells.Empty()) ShowBalloon(text, PlayerAnchorX(), AnchorY(), 0);
+void ShowTimedMessage(const std::string& text, std::int32_t ms,
+                      const std::optional<BalloonAnchor>& anchor) {
+  if (anchor) ShowBalloon(text, anchor->x, anchor->y, 0);
   Wait(ms);
   HideBalloon();
 }

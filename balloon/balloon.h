@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/platform.h"
@@ -54,7 +55,15 @@ extern const platform::Font kBalloonFont;
 void ShowBalloon(const std::string& text, double x, double y, int direction);
 // Unloads frmL, frmC and frmR in this order; harmless when none is up.
 void HideBalloon();
-// Shows `text` above the player's board for `ms` milliseconds.
-void ShowTimedMessage(const std::string& text, std::int32_t ms);
+// A balloon's anchor in twips, as ShowBalloon takes it.
+struct BalloonAnchor {
+  double x;
+  double y;
+};
+// Shows `text` on `anchor` (direction 0) for `ms` milliseconds, then takes
+// the balloon down. Without an anchor there is nothing to stand on, and the
+// message only takes its time.
+void ShowTimedMessage(const std::string& text, std::int32_t ms,
+                      const std::optional<BalloonAnchor>& anchor);
 
 }  // namespace pmk

@@ -22,9 +22,9 @@
 
 #include "bench/figures.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"

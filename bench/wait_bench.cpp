@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "bench/figures.h"
-#include "game/screen.h"
+#include "core/screen.h"
 #include "platform/platform.h"
 
 namespace {

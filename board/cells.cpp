@@ -2,8 +2,8 @@
 // building and tearing down of a stage's boards with the counter panel.
 #include "board/cells.h"
 
-#include "board/model.h"
-#include "game/screen.h"
+#include "core/model.h"
+#include "core/screen.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"

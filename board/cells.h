@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "game/collection.h"
+#include "core/collection.h"
 #include "platform/platform.h"
 
 namespace pmk {
 
 // A hidden label used only as the cell's storage: its caption is the cell's
-// marker (see board/model.h), and it sits outside the window.
+// marker (see core/model.h), and it sits outside the window.
 struct HiddenLabel {
   std::string Caption;
   double Left = 0;

@@ -5,8 +5,8 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "shell/shell.h"
 
 namespace pmk {

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "board/cells.h"
-#include "board/model.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/state.h"
 
 namespace pmk {
 

@@ -7,10 +7,10 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
 #include "board/opponent.h"
-#include "game/screen.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/screen.h"
+#include "core/state.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shapes/pictures.h"

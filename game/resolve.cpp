@@ -1,13 +1,14 @@
 // The action of "FIRE": both sides' bombs resolved in turn with their
 // animations, then the outcome of the turn.
+#include <optional>
 #include <string>
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/screen.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/screen.h"
-#include "game/state.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shell/shell.h"
@@ -75,8 +76,16 @@ bool ResolveBomb(const Target& target, int p) {
   return false;
 }
 
+// The outcome of a turn stands over the player's first cell; without boards
+// there is nothing to stand on.
+std::optional<BalloonAnchor> OverPlayerBoard() {
+  if (PlayerCells.Empty()) return std::nullopt;
+  return BalloonAnchor{PlayerAnchorX(), AnchorY()};
+}
+
 void GameLost() {
-  ShowTimedMessage("味方全滅 score=" + std::to_string(Score), kOutcomeMs);
+  ShowTimedMessage("味方全滅 score=" + std::to_string(Score), kOutcomeMs,
+                   OverPlayerBoard());
   const std::int16_t rank = RecordScore(Score);
   if (rank != 0) {
     platform::MessageBox("ハイスコアがでました！\r\nあなたは、" +
@@ -90,7 +99,7 @@ void GameLost() {
 }
 
 void StageWon() {
-  ShowTimedMessage("敵全滅", kOutcomeMs);
+  ShowTimedMessage("敵全滅", kOutcomeMs, OverPlayerBoard());
   ++Stage;
   ClearBoards();
   GameState = "game";

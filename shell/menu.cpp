@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "balloon/balloon.h"
-#include "game/state.h"
+#include "core/state.h"
 #include "shell/shell.h"
 
 namespace pmk {
@@ -60,12 +60,10 @@ void frmMenu::PopupMenu() { platform::TrackPopupMenu(mpop); }
 
 void frmMenu::mver_Click() { frm_Version::ShowModal(); }
 
-// Takes the balloon down whether or not it is up (unloading a piece that is
-// not there does nothing), then hands the teardown to the driver.
+// Takes the balloon down whether or not it is up, then hands the teardown
+// to the driver.
 void frmMenu::mend_Click() {
-  frmL::Unload();
-  frmC::Unload();
-  frmR::Unload();
+  HideBalloon();
   GameState = "game-over";
 }
 

@@ -2,7 +2,7 @@
 // starts a game, the close mark quits, a right press opens the menu.
 #include <utility>
 
-#include "game/state.h"
+#include "core/state.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"

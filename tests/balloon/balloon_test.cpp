@@ -4,11 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "board/cells.h"
-#include "game/screen.h"
+#include "core/screen.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shapes/pictures.h"
@@ -207,9 +208,10 @@ TEST_F(BalloonTest, HideBalloonWithNoneUpDoesNothing) {
   EXPECT_EQ(destroyed, (std::vector<std::string>{"frmL", "frmC", "frmR"}));
 }
 
-// The timed message stands over the player's first cell for exactly its
-// time on the virtual clock, then goes.
-TEST_F(BalloonTest, TimedMessageStandsOverThePlayersBoardForItsTime) {
+// The timed message stands on its anchor (here the player's first cell, as
+// the outcome of a turn has it) for exactly its time on the virtual clock,
+// then goes.
+TEST_F(BalloonTest, TimedMessageStandsOnItsAnchorForItsTime) {
   pmk::BuildBoards();
   const std::uint32_t start = headless::Now();
   std::string textMidway;
@@ -222,7 +224,8 @@ TEST_F(BalloonTest, TimedMessageStandsOverThePlayersBoardForItsTime) {
   headless::At(start + 1999,
                [&] { upJustBefore = headless::FindWindow("frmL") != nullptr; });
 
-  pmk::ShowTimedMessage("敵全滅", 2000);
+  pmk::ShowTimedMessage(
+      "敵全滅", 2000, pmk::BalloonAnchor{pmk::PlayerAnchorX(), pmk::AnchorY()});
 
   EXPECT_EQ(headless::Now() - start, 2000u);
   EXPECT_EQ(textMidway, "敵全滅");
@@ -248,9 +251,9 @@ TEST_F(BalloonTest, TimedMessageStandsOverThePlayersBoardForItsTime) {
   EXPECT_EQ(destroys, 1);
 }
 
-TEST_F(BalloonTest, TimedMessageWithoutBoardsOnlyTakesItsTime) {
+TEST_F(BalloonTest, TimedMessageWithoutAnAnchorOnlyTakesItsTime) {
   const std::uint32_t start = headless::Now();
-  pmk::ShowTimedMessage("敵全滅", 500);
+  pmk::ShowTimedMessage("敵全滅", 500, std::nullopt);
   EXPECT_EQ(headless::Now() - start, 500u);
   EXPECT_FALSE(AnyPieceExists());
 }

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
-#include "game/screen.h"
+#include "core/model.h"
+#include "core/screen.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 

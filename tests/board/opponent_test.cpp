@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "board/model.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {

@@ -7,9 +7,9 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
-#include "game/screen.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/screen.h"
+#include "core/state.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"

@@ -6,9 +6,9 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -53,15 +53,27 @@ class ResolveTest : public GameFixture {
     Ship(Side::Enemy, 0, 2);
     Ship(Side::Enemy, 10, 2);
   }
-  // Records the balloon's text and the counters at `tick`.
+  // Records the balloon's text and place and the counters at `tick`.
   void PeekAt(std::uint32_t tick) {
     headless::At(tick, [this] {
       seenText = BalloonText();
       seenCounters = PlayerCounter() + "/" + EnemyCounter();
+      if (pmk::frmL::Exists()) {
+        const headless::WindowInfo left =
+            headless::Info(pmk::frmL::Instance().hWnd);
+        seenBalloonAt = {left.left, left.top};
+      }
     });
+  }
+  // Where a new balloon's left piece stands on the player's board anchor:
+  // at its left, raised by the new piece's 150 twips.
+  static std::pair<int, int> OverPlayerBoard() {
+    return {platform::TwipsToPixelsX(pmk::PlayerAnchorX()),
+            platform::TwipsToPixelsY(pmk::AnchorY() - 150)};
   }
   std::string seenText;
   std::string seenCounters;
+  std::pair<int, int> seenBalloonAt{-1, -1};
 };
 
 struct Frame {
@@ -250,11 +262,13 @@ TEST_F(ResolveTest, AllMiddlesHitWinsTheStageWithTheBowsAfloat) {
   Ship(Side::Enemy, 10, 2);
   pmk::Score = 7;
   Bombs({11, 12}, {});
+  const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
   const std::uint32_t start = headless::Now();
   PeekAt(start + 3000 + 1000);  // in the middle of the message
   pmk::ResolveBombs();
 
   EXPECT_EQ(seenText, "敵全滅");
+  EXPECT_EQ(seenBalloonAt, overPlayerBoard);
   EXPECT_EQ(seenCounters, "06/00");
   EXPECT_EQ(headless::Now() - start, 3000u + 2000u);
   EXPECT_EQ(GameState, "game");
@@ -286,11 +300,13 @@ TEST_F(ResolveTest, BothFleetsSunkInOneTurnLosesTheGame) {
     boxes.push_back(text);
   });
   Bombs({11}, {1});
+  const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
   const std::uint32_t start = headless::Now();
   PeekAt(start + 3000 + 1000);
   pmk::ResolveBombs();
 
   EXPECT_EQ(seenText, "味方全滅 score=12");
+  EXPECT_EQ(seenBalloonAt, overPlayerBoard);
   EXPECT_EQ(seenCounters, "00/00");
   EXPECT_EQ(GameState, "game-over");
   EXPECT_EQ(pmk::Score, 0);

@@ -9,9 +9,9 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 

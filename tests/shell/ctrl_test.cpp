@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shapes/pictures.h"

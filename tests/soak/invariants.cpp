@@ -6,7 +6,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "game/state.h"
+#include "core/state.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "board/model.h"
+#include "core/model.h"
 
 namespace soak {
 

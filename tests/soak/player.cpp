@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "board/model.h"
-#include "game/screen.h"
-#include "game/state.h"
+#include "core/model.h"
+#include "core/screen.h"
+#include "core/state.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 

@@ -18,8 +18,8 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "scores/scores.h"
 #include "shell/shell.h"
 #include "tests/soak/invariants.h"

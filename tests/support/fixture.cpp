@@ -8,9 +8,9 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "board/model.h"
+#include "core/model.h"
+#include "core/state.h"
 #include "game/driver.h"
-#include "game/state.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"

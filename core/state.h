@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "game/collection.h"
+#include "core/collection.h"
 
 namespace pmk {
 

@@ -1,10 +1,10 @@
 // The screen anchor, the timed wait and top-most placement, on the virtual
 // clock.
-#include "game/screen.h"
+#include "core/screen.h"
 
 #include <vector>
 
-#include "game/state.h"
+#include "core/state.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {

@@ -1,4 +1,4 @@
-#include "board/model.h"
+#include "core/model.h"
 
 namespace pmk {
 

@@ -1,4 +1,4 @@
-#include "game/screen.h"
+#include "core/screen.h"
 
 #include <cmath>
 
