@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/qt/desktop.h"
 #include "platform/qt/internal.h"
 
 namespace qtb {
@@ -300,6 +301,12 @@ void MessageBox(const std::string& text, const std::string& title) {
   if (!qtb::HaveApp()) return;
   QMessageBox box(QMessageBox::NoIcon, qtb::ToQString(title),
                   qtb::MessageText(text), QMessageBox::Ok);
+  // As the version window: a caption and a close box, nothing to minimise
+  // or maximise, out of the taskbar.
+  box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                     Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  qtb::desktop::PrepareDialog(&box);
   box.setTextFormat(Qt::PlainText);
   box.setFont(qtb::TextFont());
   // The style may decorate standard buttons with an icon; this one has none.

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/desktop.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/x11.h"
 
@@ -215,6 +216,23 @@ QPoint PlacedAt(const WindowRec* w) {
              : w->widget->geometry().topLeft();
 }
 
+// Places a window's corner. A hidden Dialog whose frame the window manager
+// has told (desktop::FrameExtents) is placed by its client area, that frame
+// inside the corner: Qt places the client area of a native window it has
+// already made at the point given, frame or not.
+void MoveTo(WindowRec* w, int x, int y) {
+  const QMargins frame =
+      w->kind == platform::WindowKind::Dialog && !w->widget->isVisible()
+          ? desktop::KnownFrame(w->widget)
+          : QMargins();
+  if (frame.isNull()) {
+    w->widget->move(x, y);
+  } else {
+    w->widget->setGeometry(
+        QRect(QPoint(x + frame.left(), y + frame.top()), w->widget->size()));
+  }
+}
+
 // The window title: the caption when the game gave one, else its name.
 void UpdateTitle(WindowRec* w) {
   w->widget->setWindowTitle(
@@ -235,16 +253,6 @@ void ApplySize(WindowRec* w) {
   if (w->widget->size() != size || w->widget->minimumSize() != size) {
     w->widget->setFixedSize(size);
   }
-}
-
-// Keeps a Dialog out of the taskbar when a window manager runs: the state
-// is set before the window is first mapped, and Qt keeps it when it adds
-// its own states.
-void SkipTaskbar(WindowRec* w) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || w->widget->isVisible()) return;
-  x11::SkipTaskbar(x11->display(),
-                   static_cast<unsigned long>(w->widget->winId()));
 }
 
 // The core event mask Qt selects on a Popup's native window, the same for
@@ -278,7 +286,7 @@ void PrepareNativeForShow(WindowRec* w) {
 
 void Show(WindowRec* w) {
   if (w->kind == platform::WindowKind::Dialog && !w->widget->isVisible()) {
-    SkipTaskbar(w);
+    desktop::PrepareDialog(w->widget);
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   w->widget->show();
@@ -500,7 +508,7 @@ void MoveWindowTwips(HWND window, double left, double top) {
   if (x == w->left && y == w->top && qtb::PlacedAt(w) == QPoint(x, y)) return;
   w->left = x;
   w->top = y;
-  w->widget->move(x, y);
+  qtb::MoveTo(w, x, y);
 }
 void SetWindowWidthTwips(HWND window, double width) {
   WindowRec* w = LiveWindow(window);
@@ -530,23 +538,34 @@ double WindowHeightTwips(HWND window) {
   WindowRec* w = LiveWindow(window);
   return w ? w->height * TwipsPerPixelY() : 0.0;
 }
-// A shown Dialog under a window manager has a frame; before it is shown, or
-// with no window manager, the frame is the client area.
+// A Dialog under a window manager has a frame: once shown as Qt knows it,
+// before that as the window manager says it will be. With no window
+// manager, and for a Popup, the frame is the client area.
+namespace {
+QMargins FrameBeforeShowing(WindowRec* w) {
+  return w->kind == WindowKind::Dialog ? qtb::desktop::FrameExtents(w->widget)
+                                       : QMargins();
+}
+}  // namespace
 double WindowOuterWidthTwips(HWND window) {
   WindowRec* w = LiveWindow(window);
   if (!w) return 0.0;
+  const QMargins m =
+      w->widget->isVisible() ? QMargins() : FrameBeforeShowing(w);
   const int frame = w->widget->isVisible()
                         ? std::max(w->width, w->widget->frameGeometry().width())
-                        : w->width;
+                        : w->width + m.left() + m.right();
   return frame * TwipsPerPixelX();
 }
 double WindowOuterHeightTwips(HWND window) {
   WindowRec* w = LiveWindow(window);
   if (!w) return 0.0;
+  const QMargins m =
+      w->widget->isVisible() ? QMargins() : FrameBeforeShowing(w);
   const int frame =
       w->widget->isVisible()
           ? std::max(w->height, w->widget->frameGeometry().height())
-          : w->height;
+          : w->height + m.top() + m.bottom();
   return frame * TwipsPerPixelY();
 }
 
@@ -630,7 +649,7 @@ BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
       (x != w->left || y != w->top || qtb::PlacedAt(w) != QPoint(x, y))) {
     w->left = x;
     w->top = y;
-    w->widget->move(x, y);
+    qtb::MoveTo(w, x, y);
   }
   if ((flags & SWP_NOSIZE) == 0) {
     w->width = std::max(0, cx);
