@@ -154,11 +154,28 @@ QMargins AskWindowManager(xcb_window_t window) {
 // for a window nobody can see.
 class BringBackFilter : public QAbstractNativeEventFilter {
  public:
+  // Qt takes the mouse through XInput 2: a press comes as its generic
+  // event, XI_ButtonPress (4); a core ButtonPress counts as well.
+  explicit BringBackFilter(xcb_connection_t* c) {
+    const char name[] = "XInputExtension";
+    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+    if (reply && reply->present) xinput_ = reply->major_opcode;
+  }
+
+  bool IsPress(const xcb_generic_event_t* event) const {
+    const int type = event->response_type & 0x7F;
+    if (type == XCB_BUTTON_PRESS) return true;
+    if (type != XCB_GE_GENERIC || xinput_ < 0) return false;
+    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    constexpr int kXiButtonPress = 4;
+    return ge->extension == xinput_ && ge->event_type == kXiButtonPress;
+  }
+
   bool nativeEventFilter(const QByteArray& type, void* message,
                          qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
-    const auto* event = static_cast<xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7F) != XCB_BUTTON_PRESS) return false;
+    if (!IsPress(static_cast<xcb_generic_event_t*>(message))) return false;
     QPointer<QWidget> modal = QApplication::activeModalWidget();
     if (modal.isNull() || !modal->isMinimized()) return false;
     // After Qt's own handling of the event, not in the middle of it.
@@ -173,13 +190,18 @@ class BringBackFilter : public QAbstractNativeEventFilter {
         Qt::QueuedConnection);
     return false;
   }
+
+ private:
+  int xinput_ = -1;
 };
 
-void InstallBringBack() {
-  static BringBackFilter filter;
+void InstallBringBack(xcb_connection_t* c) {
+  static std::unique_ptr<BringBackFilter> filter;
   static QPointer<QCoreApplication> installedOn;
   if (installedOn == qApp) return;
-  qApp->installNativeEventFilter(&filter);
+  if (filter) qApp->removeNativeEventFilter(filter.get());
+  filter = std::make_unique<BringBackFilter>(c);
+  qApp->installNativeEventFilter(filter.get());
   installedOn = qApp;
 }
 
@@ -188,7 +210,7 @@ void InstallBringBack() {
 void PrepareDialog(QWidget* dialog) {
   QNativeInterface::QX11Application* x11 = X11();
   if (x11 == nullptr || dialog == nullptr) return;
-  InstallBringBack();
+  InstallBringBack(x11->connection());
   if (!dialog->isVisible()) {
     x11::SkipTaskbar(x11->display(),
                      static_cast<unsigned long>(dialog->winId()));
