@@ -189,11 +189,13 @@ int AppendMenuItem(HMENU menu, const std::string& caption,
                    ClickHandler onChoose) {
   MenuRec* m = LiveMenu(menu);
   if (!m) return -1;
-  return detail::Append(m, {caption, false, std::move(onChoose), nullptr});
+  return detail::Append(m,
+                        {caption, false, std::move(onChoose), nullptr, false});
 }
 
 void AppendMenuSeparator(HMENU menu) {
-  if (MenuRec* m = LiveMenu(menu)) detail::Append(m, {"-", true, {}, nullptr});
+  if (MenuRec* m = LiveMenu(menu))
+    detail::Append(m, {"-", true, {}, nullptr, false});
 }
 
 // A menu cannot be its own submenu: the item then opens nothing.
@@ -201,7 +203,7 @@ void AppendSubmenu(HMENU menu, const std::string& caption, HMENU submenu) {
   MenuRec* m = LiveMenu(menu);
   if (!m) return;
   MenuRec* sub = LiveMenu(submenu);
-  detail::Append(m, {caption, false, {}, sub != m ? sub : nullptr});
+  detail::Append(m, {caption, false, {}, sub != m ? sub : nullptr, true});
 }
 
 // A separator keeps its caption.

@@ -106,7 +106,8 @@ struct MenuRec {
     std::string caption;  // "-" for a separator
     bool separator = false;
     ClickHandler onChoose;
-    HMENU submenu = nullptr;
+    HMENU submenu = nullptr;  // null once the submenu is destroyed
+    bool opensMenu = false;   // appended by AppendSubmenu
   };
   std::vector<Item> items;  // an item's id is its index
   NativeMenu* native = nullptr;

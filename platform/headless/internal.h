@@ -57,13 +57,8 @@ struct State {
 
 State& S();
 
-using platform::detail::HandlerScope;
-using platform::detail::LiveControl;
-using platform::detail::LiveCursor;
-using platform::detail::LiveMenu;
-using platform::detail::LivePicture;
-using platform::detail::LiveWindow;
-using platform::detail::RunHandler;
+// The records' registry, handler scopes and liveness checks.
+using namespace platform::detail;
 
 // Appends to the log at the current tick; `window` may be null.
 void AddLog(const WindowRec* window, const std::string& what,

@@ -25,14 +25,7 @@ class ClickZone : public QWidget {
  protected:
   void mousePressEvent(QMouseEvent* event) override {
     event->accept();
-    if (!LiveControl(rec_)) return;
-    const int button = ButtonCode(event->button());
-    if (button == 0) return;
-    if (button == platform::kLeftButton) leftDown_ = true;
-    const QPoint at = event->position().toPoint();
-    RunHandler(rec_->onDown, button, ShiftState(event->modifiers()),
-               at.x() * platform::TwipsPerPixelX(),
-               at.y() * platform::TwipsPerPixelY());
+    if (LiveControl(rec_)) PassPress(event, rec_->onDown, leftDown_);
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
@@ -49,6 +42,13 @@ class ClickZone : public QWidget {
   bool leftDown_ = false;
 };
 
+// Shown with its window, at the record's place.
+void Place(ControlRec* c, QWidget* widget) {
+  c->native = new platform::NativeControl{widget};
+  widget->setGeometry(c->left, c->top, c->width, c->height);
+  widget->show();
+}
+
 // A label takes the mouse over its rectangle and does nothing with it: a
 // press there does not reach its window, as a forms toolkit's label that
 // handles no events swallows it.
@@ -62,27 +62,51 @@ class Label : public QLabel {
   void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
 };
 
-QRect PixelRect(double left, double top, double width, double height) {
-  return QRect(platform::TwipsToPixelsX(left), platform::TwipsToPixelsY(top),
-               std::max(0, platform::TwipsToPixelsX(width)),
-               std::max(0, platform::TwipsToPixelsY(height)));
+QLabel* MakeLabel(ControlRec* c, QWidget* parent) {
+  auto* label = new Label(ToQString(c->text), parent);
+  label->setFont(MakeFont(c->font));
+  QPalette palette = label->palette();
+  const QColor colour = ToColor(c->rgb);
+  for (auto group :
+       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    palette.setColor(group, QPalette::WindowText, colour);
+  }
+  label->setPalette(palette);
+  label->setAutoFillBackground(false);
+  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  label->setWordWrap(true);
+  label->setTextFormat(Qt::PlainText);
+  return label;
 }
 
-// A new control of a live window; its widget comes with Place.
-ControlRec* NewControl(WindowRec* w, const char* kind) {
-  auto* c = new ControlRec;
-  c->parent = w;
-  c->kind = kind;
-  w->controls.push_back(c);
-  S().liveControls.insert(c);
-  return c;
+QLabel* MakeImage(ControlRec* c, QWidget* parent) {
+  auto* image = new QLabel(parent);
+  image->setScaledContents(true);
+  image->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (c->picture) {
+    image->setPixmap(QPixmap::fromImage(c->picture->native->image));
+  }
+  return image;
 }
 
-void Place(ControlRec* c, QWidget* widget, double left, double top,
-           double width, double height) {
-  c->widget = widget;
-  widget->setGeometry(PixelRect(left, top, width, height));
-  widget->show();  // shown with its window
+QPushButton* MakeButton(ControlRec* c, QWidget* parent) {
+  auto* button = new QPushButton(ToQString(c->text), parent);
+  button->setFont(MakeFont(c->font));
+  button->setIcon(QIcon());
+  // Only the default button answers Enter; the others must not take the
+  // role over when they get the focus.
+  button->setAutoDefault(c->isDefault);
+  button->setDefault(c->isDefault);
+  QObject::connect(button, &QPushButton::clicked, [c] {
+    if (LiveControl(c)) RunHandler(c->onClick);
+  });
+  return button;
+}
+
+ClickZone* MakeZone(ControlRec* c, QWidget* parent) {
+  auto* zone = new ClickZone(parent, c);
+  if (c->cursor) zone->setCursor(c->cursor->native->cursor);
+  return zone;
 }
 
 // Text lines as the game writes them; measured one by one.
@@ -93,117 +117,49 @@ QStringList Lines(const std::string& text) {
 }  // namespace
 }  // namespace qtb
 
-namespace platform {
+namespace platform::hooks {
 
-using qtb::LiveControl;
-using qtb::LiveWindow;
-
-HCTL CreateLabel(HWND parent, double left, double top, double width,
-                 double height, const std::string& text, const Font& font,
-                 std::uint32_t textRgb) {
-  WindowRec* w = LiveWindow(parent);
-  if (!w) return nullptr;
-  auto* label = new qtb::Label(qtb::ToQString(text), w->widget);
-  label->setFont(qtb::MakeFont(font));
-  QPalette palette = label->palette();
-  const QColor colour = qtb::ToColor(textRgb);
-  for (auto group :
-       {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-    palette.setColor(group, QPalette::WindowText, colour);
-  }
-  label->setPalette(palette);
-  label->setAutoFillBackground(false);
-  label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  label->setWordWrap(true);
-  label->setTextFormat(Qt::PlainText);
-  ControlRec* c = qtb::NewControl(w, "label");
-  qtb::Place(c, label, left, top, width, height);
-  c->text = text;
-  return c;
-}
-
-void SetControlText(HCTL control, const std::string& text) {
-  ControlRec* c = LiveControl(control);
-  if (!c) return;
-  c->text = text;
-  if (auto* label = dynamic_cast<QLabel*>(c->widget)) {
-    if (c->kind == "label") label->setText(qtb::ToQString(text));
-  } else if (auto* button = dynamic_cast<QPushButton*>(c->widget)) {
-    button->setText(qtb::ToQString(text));
+void CreateNativeControl(ControlRec* c) {
+  QWidget* parent = qtb::Widget(c->parent);
+  switch (c->kind) {
+    case ControlKind::Label:
+      qtb::Place(c, qtb::MakeLabel(c, parent));
+      return;
+    case ControlKind::Image:
+      qtb::Place(c, qtb::MakeImage(c, parent));
+      return;
+    case ControlKind::Button:
+      qtb::Place(c, qtb::MakeButton(c, parent));
+      return;
+    case ControlKind::Zone:
+      qtb::Place(c, qtb::MakeZone(c, parent));
+      return;
   }
 }
 
-const std::string& GetControlText(HCTL control) {
-  static const std::string kNone;
-  ControlRec* c = LiveControl(control);
-  return c ? c->text : kNone;
+void ControlTextChanged(ControlRec* c) {
+  if (c->kind == ControlKind::Label) {
+    static_cast<QLabel*>(c->native->widget)->setText(qtb::ToQString(c->text));
+  } else if (c->kind == ControlKind::Button) {
+    static_cast<QPushButton*>(c->native->widget)
+        ->setText(qtb::ToQString(c->text));
+  }
 }
 
-HCTL CreateImage(HWND parent, double left, double top, double width,
-                 double height, HPICTURE picture) {
-  WindowRec* w = LiveWindow(parent);
-  if (!w) return nullptr;
-  auto* image = new QLabel(w->widget);
-  image->setScaledContents(true);
-  image->setAttribute(Qt::WA_TransparentForMouseEvents);
-  PictureRec* p = qtb::LivePicture(picture);
-  if (p) image->setPixmap(QPixmap::fromImage(p->image));
-  ControlRec* c = qtb::NewControl(w, "image");
-  qtb::Place(c, image, left, top, width, height);
-  if (p) c->text = p->name;
-  return c;
-}
-
-HCTL CreateButton(HWND parent, double left, double top, double width,
-                  double height, const std::string& text, const Font& font,
-                  bool isDefault, ClickHandler onClick) {
-  WindowRec* w = LiveWindow(parent);
-  if (!w) return nullptr;
-  auto* button = new QPushButton(qtb::ToQString(text), w->widget);
-  button->setFont(qtb::MakeFont(font));
-  button->setIcon(QIcon());
-  // Only the default button answers Enter; the others must not take the
-  // role over when they get the focus.
-  button->setAutoDefault(isDefault);
-  button->setDefault(isDefault);
-  ControlRec* c = qtb::NewControl(w, "button");
-  qtb::Place(c, button, left, top, width, height);
-  c->text = text;
-  c->onClick = std::move(onClick);
-  QObject::connect(button, &QPushButton::clicked, [c] {
-    if (LiveControl(c)) qtb::RunHandler(c->onClick);
-  });
-  return c;
-}
-
-HCTL CreateClickZone(HWND parent, double left, double top, double width,
-                     double height, HCURSOR cursor, MouseDownHandler onDown,
-                     ClickHandler onClick) {
-  WindowRec* w = LiveWindow(parent);
-  if (!w) return nullptr;
-  ControlRec* c = qtb::NewControl(w, "zone");
-  c->onDown = std::move(onDown);
-  c->onClick = std::move(onClick);
-  auto* zone = new qtb::ClickZone(w->widget, c);
-  if (CursorRec* k = qtb::LiveCursor(cursor)) zone->setCursor(k->cursor);
-  qtb::Place(c, zone, left, top, width, height);
-  return c;
-}
-
-double TextWidthTwips(const Font& font, const std::string& text) {
-  if (!qtb::HaveApp()) return 0.0;
+int TextWidthPx(const Font& font, const std::string& text) {
+  if (!qtb::HaveApp()) return 0;
   const QFontMetrics metrics(qtb::MakeFont(font));
   int widest = 0;
   for (const QString& line : qtb::Lines(text)) {
     widest = std::max(widest, metrics.horizontalAdvance(line));
   }
-  return widest * TwipsPerPixelX();
+  return widest;
 }
 
-double TextHeightTwips(const Font& font, const std::string& text) {
-  if (!qtb::HaveApp()) return 0.0;
+int TextHeightPx(const Font& font, const std::string& text) {
+  if (!qtb::HaveApp()) return 0;
   const QFontMetrics metrics(qtb::MakeFont(font));
-  return qtb::Lines(text).size() * metrics.height() * TwipsPerPixelY();
+  return static_cast<int>(qtb::Lines(text).size()) * metrics.height();
 }
 
-}  // namespace platform
+}  // namespace platform::hooks

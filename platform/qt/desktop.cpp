@@ -29,9 +29,15 @@ constexpr int kFrameAnswerMs = 1000;
 // The widget property that keeps a dialog's frame once asked for.
 constexpr char kFrameProperty[] = "pmkFrameExtents";
 
+// Qt's X11 interface when Qt talks to an X server; the offscreen platform
+// may answer with one that has no connection.
 QNativeInterface::QX11Application* X11() {
-  return qApp != nullptr
-             ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+  auto* x11 = qApp != nullptr
+                  ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  return x11 != nullptr && x11->connection() != nullptr &&
+                 x11->display() != nullptr
+             ? x11
              : nullptr;
 }
 

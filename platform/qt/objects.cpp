@@ -16,64 +16,6 @@
 namespace qtb {
 namespace {
 
-using platform::CursorRec;
-using platform::MenuRec;
-using platform::PictureRec;
-
-// Pictures bigger than this are refused rather than allocated.
-constexpr long long kMaxPicturePixels = 1LL << 24;
-
-// The standard cursors, made on first use and freed with the rest before
-// the QApplication goes (Qt frees their shared data then).
-CursorRec* g_arrow = nullptr;
-CursorRec* g_cross = nullptr;
-
-// Destroys a menu and, as DestroyMenu on Windows does, its submenus.
-void DestroyMenuTree(MenuRec* menu) {
-  if (!S().liveMenus.erase(menu)) return;  // dead, or met before in a cycle
-  for (MenuRec::Item& item : menu->items) {
-    if (item.submenu) DestroyMenuTree(item.submenu);
-  }
-  // A menu that is open (its exec is on the stack) goes once it has closed.
-  if (menu->menu->isVisible()) {
-    menu->menu->hide();
-    menu->menu->deleteLater();
-  } else {
-    delete menu->menu;
-  }
-  delete menu;
-}
-
-// Items of other menus that pointed at a destroyed submenu lose it.
-void ForgetDeadSubmenus() {
-  for (MenuRec* menu : S().liveMenus) {
-    for (MenuRec::Item& item : menu->items) {
-      if (item.submenu && !S().liveMenus.count(item.submenu)) {
-        item.submenu = nullptr;
-      }
-    }
-  }
-}
-
-MenuRec::Item* MenuItem(platform::HMENU menu, int item) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m || item < 0 || item >= static_cast<int>(m->items.size())) {
-    return nullptr;
-  }
-  return &m->items[item];
-}
-
-// The handler of the item behind a chosen action, in any live menu.
-platform::ClickHandler HandlerOf(const QAction* chosen) {
-  if (chosen == nullptr) return nullptr;
-  for (MenuRec* menu : S().liveMenus) {
-    for (const MenuRec::Item& item : menu->items) {
-      if (item.action == chosen) return item.onChoose;
-    }
-  }
-  return nullptr;
-}
-
 // Message texts come with CR LF line ends; a line break each.
 QString MessageText(const std::string& text) {
   QString s = ToQString(text);
@@ -94,208 +36,118 @@ QFont TextFont() { return MakeFont({"ＭＳ Ｐゴシック", 9.0, false}); }
 // takes it, so the submenus of the one opened have it too.
 void UseTextFont() {
   const QFont font = TextFont();
-  for (MenuRec* menu : S().liveMenus) {
-    if (menu->menu->font() != font) menu->menu->setFont(font);
+  for (platform::MenuRec* menu : platform::detail::Handles().liveMenus) {
+    QMenu* shown = menu->native->menu;
+    if (shown->font() != font) shown->setFont(font);
   }
 }
 
 }  // namespace
-
-void ForgetPicture(PictureRec* picture) {
-  for (WindowRec* w : S().windows) {
-    if (w->picture == picture) {
-      w->picture = nullptr;
-      w->widget->update();
-    }
-    if (w->icon == picture) w->icon = nullptr;
-  }
-}
-
-void ForgetCursor(CursorRec* cursor) {
-  for (WindowRec* w : S().windows) {
-    if (w->cursor == cursor) w->cursor = nullptr;
-  }
-}
-
-void DestroyAllMenus() {
-  while (!S().liveMenus.empty()) DestroyMenuTree(*S().liveMenus.begin());
-}
-
-void DestroyAllPicturesAndCursors() {
-  for (PictureRec* picture : S().livePictures) {
-    ForgetPicture(picture);
-    delete picture;
-  }
-  S().livePictures.clear();
-  for (CursorRec* cursor : S().liveCursors) {
-    ForgetCursor(cursor);
-    delete cursor;
-  }
-  S().liveCursors.clear();
-  for (CursorRec** standard : {&g_arrow, &g_cross}) {
-    if (*standard) ForgetCursor(*standard);
-    delete std::exchange(*standard, nullptr);
-  }
-}
-
 }  // namespace qtb
 
-namespace platform {
+namespace platform::hooks {
 
-using qtb::LiveMenu;
-using qtb::LivePicture;
-using qtb::S;
+void CreateNativePicture(PictureRec* p) {
+  p->native = new NativePicture;
+  if (p->width == 0 || p->height == 0) return;
+  // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
+  // exactly the game's encoding.
+  QImage& image = p->native->image;
+  image = QImage(p->width, p->height, QImage::Format_ARGB32);
+  for (int row = 0; row < p->height; ++row) {
+    std::memcpy(image.scanLine(row),
+                p->argb.data() + static_cast<std::size_t>(row) * p->width,
+                static_cast<std::size_t>(p->width) * sizeof(std::uint32_t));
+  }
+}
 
-// Missing pixels are transparent, extra ones are dropped; a negative size
-// counts as 0, a huge one is refused.
-HPICTURE CreatePicture(int width, int height,
-                       const std::vector<std::uint32_t>& argb,
-                       const std::string& name) {
-  width = std::max(0, width);
-  height = std::max(0, height);
-  const long long pixels = static_cast<long long>(width) * height;
-  if (pixels > qtb::kMaxPicturePixels) return nullptr;
-  auto* p = new PictureRec;
-  p->name = name;
-  if (pixels > 0) {
-    // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
-    // exactly the game's encoding.
-    p->image = QImage(width, height, QImage::Format_ARGB32);
-    p->image.fill(0u);
-    const std::size_t given =
-        std::min(argb.size(), static_cast<std::size_t>(pixels));
-    for (std::size_t row = 0; row * width < given; ++row) {
-      const std::size_t count =
-          std::min<std::size_t>(width, given - row * width);
-      std::memcpy(p->image.scanLine(static_cast<int>(row)),
-                  argb.data() + row * width, count * sizeof(std::uint32_t));
+void FreeNativePicture(PictureRec* p) {
+  delete p->native;
+  p->native = nullptr;
+}
+
+bool CreateNativeCursor(CursorRec* c, const PictureRec* p) {
+  if (p->native->image.isNull() || !qtb::HaveApp()) return false;
+  c->native = new NativeCursor{
+      QCursor(QPixmap::fromImage(p->native->image), c->hotX, c->hotY)};
+  return true;
+}
+
+// The standard cursors are made on first use and freed with the rest before
+// the QApplication goes (Qt frees their shared data then).
+void PrepareStandardCursor(CursorRec* c, StandardCursor which) {
+  if (c->native) return;
+  c->native = new NativeCursor{QCursor(
+      which == StandardCursor::Cross ? Qt::CrossCursor : Qt::ArrowCursor)};
+}
+
+void FreeNativeCursor(CursorRec* c) {
+  delete c->native;
+  c->native = nullptr;
+}
+
+bool CreateNativeMenu(MenuRec* m) {
+  if (!qtb::HaveApp()) return false;
+  m->native = new NativeMenu{new QMenu, {}};
+  return true;
+}
+
+// A submenu that is dead, or the menu itself, shows as a disabled item.
+void MenuItemAdded(MenuRec* m, int id) {
+  const MenuRec::Item& item = m->items[static_cast<std::size_t>(id)];
+  QMenu* menu = m->native->menu;
+  QAction* action = nullptr;
+  if (item.separator) {
+    action = menu->addSeparator();
+  } else if (item.submenu) {
+    QMenu* sub = item.submenu->native->menu;
+    sub->setTitle(qtb::ToQString(item.caption));
+    action = menu->addMenu(sub);
+  } else {
+    action = menu->addAction(qtb::ToQString(item.caption));
+    if (item.opensMenu) action->setEnabled(false);
+  }
+  m->native->actions.emplace_back(action);
+}
+
+void MenuCaptionChanged(MenuRec* m, int id) {
+  QAction* action = m->native->actions[static_cast<std::size_t>(id)];
+  if (action) {
+    action->setText(
+        qtb::ToQString(m->items[static_cast<std::size_t>(id)].caption));
+  }
+}
+
+// A menu that is open (its exec is on the stack) goes once it has closed.
+void FreeNativeMenu(MenuRec* m) {
+  QMenu* menu = m->native->menu;
+  if (menu->isVisible()) {
+    menu->hide();
+    menu->deleteLater();
+  } else {
+    delete menu;
+  }
+  delete m->native;
+  m->native = nullptr;
+}
+
+// The item behind the chosen action, in any live menu.
+MenuChoice TrackMenu(MenuRec* m) {
+  qtb::UseTextFont();
+  const QAction* chosen = m->native->menu->exec(QCursor::pos());
+  if (chosen == nullptr) return {};
+  for (MenuRec* menu : detail::Handles().liveMenus) {
+    const auto& actions = menu->native->actions;
+    for (std::size_t i = 0; i < actions.size(); ++i) {
+      if (actions[i] == chosen) return {menu, static_cast<int>(i)};
     }
   }
-  S().livePictures.insert(p);
-  return p;
+  return {};
 }
 
-void DestroyPicture(HPICTURE picture) {
-  PictureRec* p = LivePicture(picture);
-  if (!p) return;
-  qtb::ForgetPicture(p);
-  S().livePictures.erase(p);
-  delete p;
-}
+}  // namespace platform::hooks
 
-int PictureWidth(HPICTURE picture) {
-  PictureRec* p = LivePicture(picture);
-  return p ? p->image.width() : 0;
-}
-int PictureHeight(HPICTURE picture) {
-  PictureRec* p = LivePicture(picture);
-  return p ? p->image.height() : 0;
-}
-const std::string& PictureName(HPICTURE picture) {
-  static const std::string kNone;
-  PictureRec* p = LivePicture(picture);
-  return p ? p->name : kNone;
-}
-
-HCURSOR CreateCursor(HPICTURE picture, int hotX, int hotY) {
-  PictureRec* p = LivePicture(picture);
-  if (!p || p->image.isNull() || !qtb::HaveApp()) return nullptr;
-  auto* c =
-      new CursorRec{QCursor(QPixmap::fromImage(p->image), hotX, hotY), false};
-  S().liveCursors.insert(c);
-  return c;
-}
-
-HCURSOR GetStandardCursor(StandardCursor which) {
-  CursorRec*& slot =
-      which == StandardCursor::Cross ? qtb::g_cross : qtb::g_arrow;
-  if (slot == nullptr) {
-    slot =
-        new CursorRec{QCursor(which == StandardCursor::Cross ? Qt::CrossCursor
-                                                             : Qt::ArrowCursor),
-                      true};
-  }
-  return slot;
-}
-
-void DestroyCursor(HCURSOR cursor) {
-  CursorRec* c = qtb::LiveCursor(cursor);
-  if (!c || c->standard) return;
-  qtb::ForgetCursor(c);
-  S().liveCursors.erase(c);
-  delete c;
-}
-
-HMENU CreatePopupMenu() {
-  if (!qtb::HaveApp()) return nullptr;
-  auto* menu = new MenuRec;
-  menu->menu = new QMenu;
-  S().liveMenus.insert(menu);
-  return menu;
-}
-
-int AppendMenuItem(HMENU menu, const std::string& caption,
-                   ClickHandler onChoose) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return -1;
-  QAction* action = m->menu->addAction(qtb::ToQString(caption));
-  m->items.push_back({caption, false, action, std::move(onChoose), nullptr});
-  return static_cast<int>(m->items.size()) - 1;
-}
-
-void AppendMenuSeparator(HMENU menu) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return;
-  QAction* action = m->menu->addSeparator();
-  m->items.push_back({"-", true, action, {}, nullptr});
-}
-
-void AppendSubmenu(HMENU menu, const std::string& caption, HMENU submenu) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return;
-  MenuRec* sub = LiveMenu(submenu);
-  QAction* action = nullptr;
-  if (sub && sub != m) {
-    sub->menu->setTitle(qtb::ToQString(caption));
-    action = m->menu->addMenu(sub->menu);
-  } else {
-    action = m->menu->addAction(qtb::ToQString(caption));
-    action->setEnabled(false);
-    sub = nullptr;
-  }
-  m->items.push_back({caption, false, action, {}, sub});
-}
-
-void SetMenuItemCaption(HMENU menu, int item, const std::string& caption) {
-  MenuRec::Item* it = qtb::MenuItem(menu, item);
-  if (!it || it->separator) return;
-  it->caption = caption;
-  if (it->action) it->action->setText(qtb::ToQString(caption));
-}
-
-const std::string& GetMenuItemCaption(HMENU menu, int item) {
-  static const std::string kNone;
-  MenuRec::Item* it = qtb::MenuItem(menu, item);
-  return it ? it->caption : kNone;
-}
-
-void DestroyMenu(HMENU menu) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return;
-  qtb::DestroyMenuTree(m);
-  qtb::ForgetDeadSubmenus();
-}
-
-// The chosen item's handler runs after the menu has closed, outside Qt's
-// menu code, so it may open a modal window or destroy menus.
-void TrackPopupMenu(HMENU menu) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return;
-  QMenu* shown = m->menu;
-  qtb::UseTextFont();
-  QAction* chosen = shown->exec(QCursor::pos());
-  qtb::RunHandler(qtb::HandlerOf(chosen));
-}
+namespace platform {
 
 void MessageBox(const std::string& text, const std::string& title) {
   if (!qtb::HaveApp()) return;
@@ -320,15 +172,15 @@ namespace qtb {
 
 QWidget* WidgetOf(platform::HWND window) {
   WindowRec* w = LiveWindow(window);
-  return w ? w->widget : nullptr;
+  return w ? Widget(w) : nullptr;
 }
 QWidget* WidgetOf(platform::HCTL control) {
   ControlRec* c = LiveControl(control);
-  return c ? c->widget : nullptr;
+  return c ? c->native->widget : nullptr;
 }
 QMenu* MenuOf(platform::HMENU menu) {
   platform::MenuRec* m = LiveMenu(menu);
-  return m ? m->menu : nullptr;
+  return m ? m->native->menu : nullptr;
 }
 
 }  // namespace qtb

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QFontDatabase>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -31,31 +32,6 @@
 #include "platform/qt/x11.h"
 
 namespace qtb {
-
-State& S() {
-  static State state;
-  return state;
-}
-
-WindowRec* LiveWindow(platform::HWND window) {
-  return window != nullptr && S().liveWindows.count(window) ? window : nullptr;
-}
-ControlRec* LiveControl(platform::HCTL control) {
-  return control != nullptr && S().liveControls.count(control) ? control
-                                                               : nullptr;
-}
-platform::PictureRec* LivePicture(platform::HPICTURE picture) {
-  return picture != nullptr && S().livePictures.count(picture) ? picture
-                                                               : nullptr;
-}
-platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
-  if (cursor == nullptr) return nullptr;
-  if (cursor->standard) return cursor;
-  return S().liveCursors.count(cursor) ? cursor : nullptr;
-}
-platform::MenuRec* LiveMenu(platform::HMENU menu) {
-  return menu != nullptr && S().liveMenus.count(menu) ? menu : nullptr;
-}
 
 QString ToQString(const std::string& utf8) {
   return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
@@ -82,6 +58,17 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
   return (modifiers & Qt::ShiftModifier ? 1 : 0) |
          (modifiers & Qt::ControlModifier ? 2 : 0) |
          (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+void PassPress(QMouseEvent* event, const platform::MouseDownHandler& onDown,
+               bool& leftDown) {
+  const int button = ButtonCode(event->button());
+  if (button == 0) return;
+  if (button == platform::kLeftButton) leftDown = true;
+  const QPoint at = event->position().toPoint();
+  RunHandler(onDown, button, ShiftState(event->modifiers()),
+             at.x() * platform::TwipsPerPixelX(),
+             at.y() * platform::TwipsPerPixelY());
 }
 
 bool HaveApp() { return QApplication::instance() != nullptr; }
@@ -254,9 +241,9 @@ int CaptionHeight() {
 // Game code ran from no handler: destroyed windows and Qt's own deferred
 // deletions can go now.
 void CollectAtTopLevel() {
-  if (S().handlerDepth > 0) return;
+  if (Handles().handlerDepth > 0) return;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  CollectDestroyed();
+  platform::detail::CollectDestroyed();
 }
 
 void EnsureFonts() {
@@ -274,7 +261,7 @@ bool IdleWorkLeft() { return !g_fontsChosen || WindowPoolShort(); }
 // does nothing (and starts no timer) until windows are taken from the pool
 // again.
 bool IdleWork() {
-  if (!HaveApp() || S().handlerDepth > 0 || !IdleWorkLeft()) return false;
+  if (!HaveApp() || Handles().handlerDepth > 0 || !IdleWorkLeft()) return false;
   if (!g_idleDue) {
     if (g_idleTimer == nullptr) {
       g_idleTimer = new QTimer(qApp);
@@ -316,8 +303,8 @@ QFont MakeFont(const platform::Font& font) {
 }
 
 void HideAllAndFlush() {
-  for (WindowRec* w : S().windows) {
-    if (w->widget) w->widget->hide();
+  for (WindowRec* w : Handles().windows) {
+    if (w->native) Widget(w)->hide();
   }
   if (auto* x11 =
           g_app ? g_app->nativeInterface<QNativeInterface::QX11Application>()
@@ -327,22 +314,16 @@ void HideAllAndFlush() {
 }
 
 void DestroyEverything() {
-  const std::vector<WindowRec*> windows = S().windows;  // DestroyWindow edits
-  for (WindowRec* w : windows) platform::DestroyWindow(w);
-  DestroyAllMenus();
-  DestroyAllPicturesAndCursors();
-  platform::detail::ReleaseAllRegions();
-  const int depth = std::exchange(S().handlerDepth, 0);
-  CollectDestroyed();
+  platform::detail::DestroyEverything();
+  const int depth = std::exchange(Handles().handlerDepth, 0);
+  platform::detail::CollectDestroyed();
   DrainWindowPool();
-  S().handlerDepth = depth;
+  Handles().handlerDepth = depth;
 }
 
 }  // namespace qtb
 
 namespace platform {
-
-using qtb::S;
 
 bool Init(int argc, char** argv) {
   if (qtb::g_app) return true;

@@ -26,7 +26,7 @@
 namespace qtb {
 namespace {
 
-using platform::Drawing;
+using platform::QtDrawing;
 
 // Pixel coordinates beyond this reach no window; values from far away are
 // pulled in to it, so that pixel arithmetic cannot overflow.
@@ -36,7 +36,7 @@ constexpr int kFar = 1 << 20;
 // vertical lines grow down and to the right of their path, so a 2-pixel
 // rule drawn one pixel below a 1-pixel one lies just beneath it; any other
 // line is drawn with a square-capped pen.
-void PaintLine(QPainter& painter, const Drawing& d) {
+void PaintLine(QPainter& painter, const QtDrawing& d) {
   const QColor colour = ToColor(d.rgb);
   const int width = std::max(1, d.width);
   if (d.y1 == d.y2 || d.x1 == d.x2) {
@@ -77,10 +77,10 @@ class GameWindow : public Base {
       painter.fillRect(this->rect(), this->palette().window());
     }
     if (platform::PictureRec* picture = LivePicture(rec_->picture)) {
-      painter.drawImage(QPoint(0, 0), picture->image);
+      painter.drawImage(QPoint(0, 0), picture->native->image);
     }
-    for (const Drawing& d : rec_->drawings) {
-      if (d.kind == Drawing::Kind::Line) {
+    for (const QtDrawing& d : rec_->native->drawings) {
+      if (d.kind == platform::Drawing::Kind::Line) {
         PaintLine(painter, d);
       } else {
         painter.setFont(d.font);
@@ -93,20 +93,13 @@ class GameWindow : public Base {
 
   void mousePressEvent(QMouseEvent* event) override {
     event->accept();
-    if (!Live()) return;
-    const int button = ButtonCode(event->button());
-    if (button == 0) return;
-    if (button == platform::kLeftButton) rec_->leftDown = true;
-    const QPoint at = event->position().toPoint();
-    RunHandler(rec_->onDown, button, ShiftState(event->modifiers()),
-               at.x() * platform::TwipsPerPixelX(),
-               at.y() * platform::TwipsPerPixelY());
+    if (Live()) PassPress(event, rec_->onDown, rec_->native->leftDown);
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
     event->accept();
     if (!Live() || event->button() != Qt::LeftButton) return;
-    const bool pressed = std::exchange(rec_->leftDown, false);
+    const bool pressed = std::exchange(rec_->native->leftDown, false);
     const QPoint at = event->position().toPoint();
     const bool inside = this->rect().contains(at) &&
                         (this->mask().isEmpty() || this->mask().contains(at));
@@ -212,8 +205,8 @@ class DialogWindow : public GameWindow<QDialog> {
 // for a frame it does not have.
 QPoint PlacedAt(const WindowRec* w) {
   return w->kind == platform::WindowKind::Dialog
-             ? w->widget->pos()
-             : w->widget->geometry().topLeft();
+             ? Widget(w)->pos()
+             : Widget(w)->geometry().topLeft();
 }
 
 // Places a window's corner. A hidden Dialog whose frame the window manager
@@ -222,20 +215,20 @@ QPoint PlacedAt(const WindowRec* w) {
 // already made at the point given, frame or not.
 void MoveTo(WindowRec* w, int x, int y) {
   const QMargins frame =
-      w->kind == platform::WindowKind::Dialog && !w->widget->isVisible()
-          ? desktop::KnownFrame(w->widget)
+      w->kind == platform::WindowKind::Dialog && !Widget(w)->isVisible()
+          ? desktop::KnownFrame(Widget(w))
           : QMargins();
   if (frame.isNull()) {
-    w->widget->move(x, y);
+    Widget(w)->move(x, y);
   } else {
-    w->widget->setGeometry(
-        QRect(QPoint(x + frame.left(), y + frame.top()), w->widget->size()));
+    Widget(w)->setGeometry(
+        QRect(QPoint(x + frame.left(), y + frame.top()), Widget(w)->size()));
   }
 }
 
 // The window title: the caption when the game gave one, else its name.
 void UpdateTitle(WindowRec* w) {
-  w->widget->setWindowTitle(
+  Widget(w)->setWindowTitle(
       ToQString(w->caption.empty() ? w->name : w->caption));
 }
 
@@ -247,11 +240,11 @@ void ApplySize(WindowRec* w) {
     // No window manager sizes an override-redirect window, so a Popup needs
     // no size limits; each change of them would be sent to the server at
     // once for a window that already exists (a pooled one).
-    if (w->widget->size() != size) w->widget->resize(size);
+    if (Widget(w)->size() != size) Widget(w)->resize(size);
     return;
   }
-  if (w->widget->size() != size || w->widget->minimumSize() != size) {
-    w->widget->setFixedSize(size);
+  if (Widget(w)->size() != size || Widget(w)->minimumSize() != size) {
+    Widget(w)->setFixedSize(size);
   }
 }
 
@@ -270,7 +263,7 @@ long g_popupEventMask = -1;
 // reported stays as it would have been; Qt's own raise and configure at
 // show then change nothing on the server, and nothing comes back.
 void PrepareNativeForShow(WindowRec* w) {
-  QWidget* widget = w->widget;
+  QWidget* widget = Widget(w);
   QWindow* native = widget->windowHandle();
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
   if (x11 == nullptr || native == nullptr || g_popupEventMask < 0 ||
@@ -285,11 +278,11 @@ void PrepareNativeForShow(WindowRec* w) {
 }
 
 void Show(WindowRec* w) {
-  if (w->kind == platform::WindowKind::Dialog && !w->widget->isVisible()) {
-    desktop::PrepareDialog(w->widget);
+  if (w->kind == platform::WindowKind::Dialog && !Widget(w)->isVisible()) {
+    desktop::PrepareDialog(Widget(w));
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
-  w->widget->show();
+  Widget(w)->show();
 }
 
 // The outline as a widget mask. Qt takes an empty mask for "no mask", so a
@@ -333,7 +326,7 @@ std::vector<PopupWindow*>& Pool() {
 
 int LivePopups() {
   int n = 0;
-  for (const WindowRec* w : S().windows) {
+  for (const WindowRec* w : Handles().windows) {
     if (w->kind == platform::WindowKind::Popup) ++n;
   }
   return n;
@@ -377,19 +370,12 @@ void Recycle(PopupWindow* widget) {
 
 }  // namespace
 
-void CollectDestroyed() {
-  if (S().handlerDepth > 0) return;
-  std::vector<WindowRec*> dead;
-  dead.swap(S().graveyard);
-  for (WindowRec* w : dead) {
-    if (w->kind == platform::WindowKind::Popup &&
-        static_cast<int>(Pool().size()) < kPoolLimit) {
-      Recycle(static_cast<PopupWindow*>(w->widget));  // and its controls
-    } else {
-      delete w->widget;  // with its child controls
-    }
-    for (ControlRec* c : w->controls) delete c;
-    delete w;
+void FreeWidget(WindowRec* w) {
+  if (w->kind == platform::WindowKind::Popup &&
+      static_cast<int>(Pool().size()) < kPoolLimit) {
+    Recycle(static_cast<PopupWindow*>(Widget(w)));  // and its controls
+  } else {
+    delete Widget(w);  // with its child controls
   }
 }
 
@@ -398,7 +384,7 @@ bool WindowPoolShort() {
 }
 
 bool FillWindowPool() {
-  if (!HaveApp() || S().handlerDepth > 0) return false;
+  if (!HaveApp() || Handles().handlerDepth > 0) return false;
   const int wanted = PoolWanted();
   if (static_cast<int>(Pool().size()) >= wanted) return false;
   for (int i = 0; i < kPoolBatch && static_cast<int>(Pool().size()) < wanted;
@@ -429,324 +415,167 @@ void EmptyWindowPool() { DrainWindowPool(); }
 
 }  // namespace qtb
 
-namespace platform {
+namespace platform::hooks {
 
-using qtb::LiveWindow;
-using qtb::S;
-
+using detail::LiveWindow;
 using qtb::kFar;
+using qtb::Widget;
 
-HWND CreateWindow(WindowKind kind, const std::string& name) {
-  if (!qtb::HaveApp()) return nullptr;
-  auto* w = new WindowRec;
-  w->kind = kind;
-  w->name = name;
-  if (kind == WindowKind::Dialog) {
-    w->widget = new qtb::DialogWindow(w);
+bool CreateNativeWindow(WindowRec* w) {
+  if (!qtb::HaveApp()) return false;
+  w->native = new NativeWindow;
+  if (w->kind == WindowKind::Dialog) {
+    w->native->widget = new qtb::DialogWindow(w);
   } else if (!qtb::Pool().empty()) {
     qtb::PopupWindow* widget = qtb::Pool().back();
     qtb::Pool().pop_back();
     widget->Adopt(w);
-    w->widget = widget;
+    w->native->widget = widget;
   } else {
-    w->widget = new qtb::PopupWindow(w);
+    w->native->widget = new qtb::PopupWindow(w);
   }
   // Placed and sized now, before it is first shown, so Qt neither centres
   // nor resizes it then.
-  w->widget->move(0, 0);
+  Widget(w)->move(0, 0);
   qtb::ApplySize(w);
   qtb::UpdateTitle(w);
-  S().windows.push_back(w);
-  S().liveWindows.insert(w);
-  return w;
+  return true;
 }
 
-void DestroyWindow(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  auto& s = S();
-  s.liveWindows.erase(w);
-  std::erase(s.windows, w);
-  for (ControlRec* c : w->controls) s.liveControls.erase(c);
-  detail::ReleaseRegion(w->region);
-  w->region = nullptr;
-  w->onDown = nullptr;
-  w->onClick = nullptr;
-  w->onClose = nullptr;
-  w->widget->hide();
-  s.graveyard.push_back(w);
-  qtb::CollectDestroyed();
+void DestroyNativeWindow(WindowRec* w) { Widget(w)->hide(); }
+
+void FreeNativeWindow(WindowRec* w) {
+  qtb::FreeWidget(w);
+  for (ControlRec* c : w->controls) delete c->native;
+  delete w->native;
 }
 
-bool IsWindow(HWND window) { return LiveWindow(window) != nullptr; }
+// Handlers run inside the widgets' event functions; DoEvents and
+// WaitForEvents free destroyed windows instead.
+void HandlersReturned() {}
 
-void SetWindowTag(HWND window, int tag) {
-  if (WindowRec* w = LiveWindow(window)) w->tag = tag;
-}
-int GetWindowTag(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w ? w->tag : -1;
-}
-const std::string& GetWindowName(HWND window) {
-  static const std::string kNone;
-  WindowRec* w = LiveWindow(window);
-  return w ? w->name : kNone;
-}
-void SetWindowCaption(HWND window, const std::string& caption) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->caption = caption;
-  qtb::UpdateTitle(w);
-}
+void CaptionChanged(WindowRec* w) { qtb::UpdateTitle(w); }
 
 // A move of a shown top-level costs round trips to the X server, so only a
 // change of place reaches Qt.
-void MoveWindowTwips(HWND window, double left, double top) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  const int x = TwipsToPixelsX(left), y = TwipsToPixelsY(top);
-  if (x == w->left && y == w->top && qtb::PlacedAt(w) == QPoint(x, y)) return;
-  w->left = x;
-  w->top = y;
-  qtb::MoveTo(w, x, y);
+void PlaceWindow(WindowRec* w) {
+  if (qtb::PlacedAt(w) != QPoint(w->left, w->top)) {
+    qtb::MoveTo(w, w->left, w->top);
+  }
 }
-void SetWindowWidthTwips(HWND window, double width) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->width = std::max(0, TwipsToPixelsX(width));
-  qtb::ApplySize(w);
-}
-void SetWindowHeightTwips(HWND window, double height) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->height = std::max(0, TwipsToPixelsY(height));
-  qtb::ApplySize(w);
-}
-double WindowLeftTwips(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w ? w->left * TwipsPerPixelX() : 0.0;
-}
-double WindowTopTwips(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w ? w->top * TwipsPerPixelY() : 0.0;
-}
-double WindowWidthTwips(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w ? w->width * TwipsPerPixelX() : 0.0;
-}
-double WindowHeightTwips(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w ? w->height * TwipsPerPixelY() : 0.0;
-}
+void SizeWindow(WindowRec* w) { qtb::ApplySize(w); }
+
 // A Dialog under a window manager has a frame: once shown as Qt knows it,
 // before that as the window manager says it will be. With no window
 // manager, and for a Popup, the frame is the client area.
-namespace {
-QMargins FrameBeforeShowing(WindowRec* w) {
-  return w->kind == WindowKind::Dialog ? qtb::desktop::FrameExtents(w->widget)
-                                       : QMargins();
+void OuterSize(const WindowRec* w, int* width, int* height) {
+  *width = w->width;
+  *height = w->height;
+  if (Widget(w)->isVisible()) {
+    const QRect frame = Widget(w)->frameGeometry();
+    *width = std::max(w->width, frame.width());
+    *height = std::max(w->height, frame.height());
+  } else if (w->kind == WindowKind::Dialog) {
+    const QMargins m = qtb::desktop::FrameExtents(Widget(w));
+    *width += m.left() + m.right();
+    *height += m.top() + m.bottom();
+  }
 }
-}  // namespace
-double WindowOuterWidthTwips(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return 0.0;
-  const QMargins m =
-      w->widget->isVisible() ? QMargins() : FrameBeforeShowing(w);
-  const int frame = w->widget->isVisible()
-                        ? std::max(w->width, w->widget->frameGeometry().width())
-                        : w->width + m.left() + m.right();
-  return frame * TwipsPerPixelX();
-}
-double WindowOuterHeightTwips(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return 0.0;
-  const QMargins m =
-      w->widget->isVisible() ? QMargins() : FrameBeforeShowing(w);
-  const int frame =
-      w->widget->isVisible()
-          ? std::max(w->height, w->widget->frameGeometry().height())
-          : w->height + m.top() + m.bottom();
-  return frame * TwipsPerPixelY();
+void FrameExtra(const WindowRec*, int* width, int* height) {
+  *width = *height = 0;
 }
 
-void ShowWindow(HWND window, bool visible) {
-  WindowRec* w = LiveWindow(window);
-  if (!w || w->widget->isVisible() == visible) return;
+void ShowNativeWindow(WindowRec* w, bool visible) {
+  w->visible = visible;
+  if (Widget(w)->isVisible() == visible) return;
   if (visible) {
     qtb::Show(w);
   } else {
-    w->widget->hide();
+    Widget(w)->hide();
   }
 }
-bool IsWindowVisible(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w && w->widget->isVisible();
+// The close box and modal windows hide widgets too: Qt knows.
+bool IsShown(const WindowRec* w) { return Widget(w)->isVisible(); }
+void EnabledChanged(WindowRec* w) { Widget(w)->setEnabled(w->enabled); }
+void Repaint(WindowRec* w) { Widget(w)->update(); }
+void PictureChanged(WindowRec* w) { Widget(w)->update(); }
+void IconChanged(WindowRec* w) {
+  Widget(w)->setWindowIcon(
+      w->icon ? QIcon(QPixmap::fromImage(w->icon->native->image)) : QIcon());
 }
-void EnableWindow(HWND window, bool enabled) {
-  if (WindowRec* w = LiveWindow(window)) w->widget->setEnabled(enabled);
-}
-void SetWindowBackColor(HWND window, std::uint32_t rgb) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->hasBackColor = true;
-  w->backColor = rgb & 0xFFFFFFu;
-  w->widget->update();
-}
-void SetWindowPicture(HWND window, HPICTURE picture) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->picture = qtb::LivePicture(picture);
-  w->widget->update();
-}
-HPICTURE GetWindowPicture(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  return w ? w->picture : nullptr;
-}
-void SetWindowIcon(HWND window, HPICTURE picture) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->icon = qtb::LivePicture(picture);
-  w->widget->setWindowIcon(w->icon ? QIcon(QPixmap::fromImage(w->icon->image))
-                                   : QIcon());
-}
-void SetWindowCursor(HWND window, HCURSOR cursor) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->cursor = qtb::LiveCursor(cursor);
+void CursorChanged(WindowRec* w) {
   if (w->cursor) {
-    w->widget->setCursor(w->cursor->cursor);
+    Widget(w)->setCursor(w->cursor->native->cursor);
   } else {
-    w->widget->unsetCursor();
+    Widget(w)->unsetCursor();
   }
-}
-
-void SetMouseDownHandler(HWND window, MouseDownHandler handler) {
-  if (WindowRec* w = LiveWindow(window)) w->onDown = std::move(handler);
-}
-void SetClickHandler(HWND window, ClickHandler handler) {
-  if (WindowRec* w = LiveWindow(window)) w->onClick = std::move(handler);
-}
-void SetCloseHandler(HWND window, ClickHandler handler) {
-  if (WindowRec* w = LiveWindow(window)) w->onClose = std::move(handler);
 }
 
 // With no window manager nothing keeps a window on top, so HWND_TOPMOST
-// raises it; a null insertAfter (HWND_TOP) raises it too. A window handle as
-// insertAfter puts the window just beneath that one.
-BOOL SetWindowPos(HWND window, HWND insertAfter, int x, int y, int cx, int cy,
-                  unsigned flags) {
-  constexpr unsigned kNoZOrder = 0x0004;
-  constexpr unsigned kHideWindow = 0x0080;
-  WindowRec* w = LiveWindow(window);
-  if (!w) return 0;
-  const bool zOrder = (flags & kNoZOrder) == 0;
-  WindowRec* after = nullptr;
-  if (zOrder && insertAfter != HWND_TOPMOST && insertAfter != nullptr) {
-    after = LiveWindow(insertAfter);
-    if (!after) return 0;
+// raises it; HWND_TOP raises it too.
+bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
+  if (pos.show && !Widget(w)->isVisible()) qtb::Show(w);
+  if (pos.hide) Widget(w)->hide();
+  if (pos.order == WindowPos::Order::Topmost ||
+      pos.order == WindowPos::Order::Top) {
+    Widget(w)->raise();
+  } else if (pos.order == WindowPos::Order::Under && pos.under != w) {
+    Widget(w)->stackUnder(Widget(pos.under));
   }
-  if ((flags & SWP_NOMOVE) == 0 &&
-      (x != w->left || y != w->top || qtb::PlacedAt(w) != QPoint(x, y))) {
-    w->left = x;
-    w->top = y;
-    qtb::MoveTo(w, x, y);
-  }
-  if ((flags & SWP_NOSIZE) == 0) {
-    w->width = std::max(0, cx);
-    w->height = std::max(0, cy);
-    qtb::ApplySize(w);
-  }
-  if ((flags & SWP_SHOWWINDOW) && !w->widget->isVisible()) qtb::Show(w);
-  if (flags & kHideWindow) w->widget->hide();
-  if (zOrder && (insertAfter == HWND_TOPMOST || insertAfter == nullptr)) {
-    w->widget->raise();
-  } else if (after && after != w) {
-    w->widget->stackUnder(after->widget);
-  }
-  return 1;
+  return true;
 }
 
-// A region that is dead or already another window's is refused and left
-// alone; any other region belongs to the window from here on, and is
-// released at once when there is no window to take it. A null region
-// removes the outline.
-int SetWindowRgn(HWND window, HRGN region, BOOL redraw) {
-  WindowRec* w = LiveWindow(window);
-  if (w && region != nullptr && region == w->region) return 1;
-  if (region != nullptr && (!detail::IsRegion(region) || region->owned)) {
-    return 0;
-  }
-  if (!w) {
-    detail::ReleaseRegion(region);
-    return 0;
-  }
-  detail::AdoptRegion(region);
-  detail::ReleaseRegion(w->region);
-  w->region = region;
+bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
   if (region) {
-    w->widget->setMask(qtb::ToRegion(region->rects));
+    Widget(w)->setMask(qtb::ToRegion(region->rects));
   } else {
-    w->widget->clearMask();
+    Widget(w)->clearMask();
   }
-  if (redraw) w->widget->update();
-  return 1;
+  if (redraw) Widget(w)->update();
+  return true;
 }
+void MaskApplied(WindowRec*) {}
 
-void ShowModal(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
+void RunModal(WindowRec* w) {
+  QWidget* widget = Widget(w);
   // Modality takes effect when a window is shown.
-  if (w->widget->isVisible()) w->widget->hide();
-  w->widget->setWindowModality(Qt::ApplicationModal);
+  if (widget->isVisible()) widget->hide();
+  widget->setWindowModality(Qt::ApplicationModal);
   qtb::Show(w);
   // Without a window manager nobody gives the window the keyboard; it needs
   // it for Enter to reach the default button.
-  w->widget->activateWindow();
-  w->widget->setFocus(Qt::ActiveWindowFocusReason);
-  while (LiveWindow(window) && w->widget->isVisible()) {
+  widget->activateWindow();
+  widget->setFocus(Qt::ActiveWindowFocusReason);
+  while (LiveWindow(w) && widget->isVisible()) {
     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   }
-  if (LiveWindow(window)) w->widget->setWindowModality(Qt::NonModal);
+  if (LiveWindow(w)) widget->setWindowModality(Qt::NonModal);
 }
 
-void ClearDrawing(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->drawings.clear();
-  w->widget->update();
+void DrawingCleared(WindowRec* w) {
+  w->native->drawings.clear();
+  Widget(w)->update();
 }
 
-void DrawTextTwips(HWND window, double x, double y, const std::string& text,
-                   const Font& font, std::uint32_t rgb) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  Drawing d;
-  d.kind = Drawing::Kind::Text;
-  d.x1 = std::clamp(TwipsToPixelsX(x), -kFar, kFar);
-  d.y1 = std::clamp(TwipsToPixelsY(y), -kFar, kFar);
-  d.text = qtb::ToQString(text);
-  d.font = qtb::MakeFont(font);
-  d.rgb = rgb & 0xFFFFFFu;
-  w->drawings.push_back(std::move(d));
-  w->widget->update();
-}
-
-void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
-                   std::uint32_t rgb, int widthPx) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  // The window clips the line anyway.
+// Pixels far outside the window are brought near: it clips them anyway.
+void Drew(WindowRec* w) {
+  const Drawing& d = w->drawings.back();
   const auto near = [](int px) { return std::clamp(px, -kFar, kFar); };
-  Drawing d;
-  d.kind = Drawing::Kind::Line;
-  d.x1 = near(TwipsToPixelsX(x1));
-  d.y1 = near(TwipsToPixelsY(y1));
-  d.x2 = near(TwipsToPixelsX(x2));
-  d.y2 = near(TwipsToPixelsY(y2));
-  d.rgb = rgb & 0xFFFFFFu;
-  d.width = std::clamp(widthPx, 1, kFar);
-  w->drawings.push_back(std::move(d));
-  w->widget->update();
+  QtDrawing q;
+  q.kind = d.kind;
+  q.x1 = near(d.x1);
+  q.y1 = near(d.y1);
+  q.rgb = d.rgb;
+  if (d.kind == Drawing::Kind::Text) {
+    q.text = qtb::ToQString(d.text);
+    q.font = qtb::MakeFont(d.font);
+  } else {
+    q.x2 = near(d.x2);
+    q.y2 = near(d.y2);
+    q.width = std::clamp(d.width, 1, kFar);
+  }
+  w->native->drawings.push_back(std::move(q));
+  Widget(w)->update();
 }
 
-}  // namespace platform
+}  // namespace platform::hooks

@@ -13,22 +13,6 @@ State& S() {
   return state;
 }
 
-WindowRec* LiveWindow(platform::HWND window) {
-  return S().liveWindows.count(window) ? window : nullptr;
-}
-ControlRec* LiveControl(platform::HCTL control) {
-  return S().liveControls.count(control) ? control : nullptr;
-}
-platform::PictureRec* LivePicture(platform::HPICTURE picture) {
-  return S().livePictures.count(picture) ? picture : nullptr;
-}
-platform::CursorRec* LiveCursor(platform::HCURSOR cursor) {
-  return S().liveCursors.count(cursor) ? cursor : nullptr;
-}
-platform::MenuRec* LiveMenu(platform::HMENU menu) {
-  return S().liveMenus.count(menu) ? menu : nullptr;
-}
-
 WindowRec* FromSystem(::HWND hwnd) {
   auto* w =
       reinterpret_cast<WindowRec*>(::GetWindowLongPtrW(hwnd, GWLP_USERDATA));
@@ -140,8 +124,8 @@ void DoEvents() {
     // default button, Tab moves between its buttons.
     const auto& modal = S().modalStack;
     if (!modal.empty() && modal.back() != nullptr &&
-        modal.back()->hwnd != nullptr &&
-        ::IsDialogMessageW(modal.back()->hwnd, &msg)) {
+        win32::Hwnd(modal.back()) != nullptr &&
+        ::IsDialogMessageW(win32::Hwnd(modal.back()), &msg)) {
       continue;
     }
     ::TranslateMessage(&msg);

@@ -11,15 +11,8 @@ int ShiftMask(::WPARAM keys) {
          (::GetKeyState(VK_MENU) < 0 ? 4 : 0);
 }
 
-// Whether a client point lies in the window's outline.
-bool InOutline(const WindowRec* w, int x, int y) {
-  if (x < 0 || y < 0 || x >= w->width || y >= w->height) return false;
-  if (w->region == nullptr) return true;
-  for (const platform::Rect& r : w->region->rects) {
-    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
-  }
-  return false;
-}
+using platform::detail::InControl;
+using platform::detail::InOutline;
 
 // The click zone or label that takes a client point: the last made that
 // covers it, within the window. A label handles nothing, so a press on one
@@ -29,9 +22,8 @@ ControlRec* ZoneAt(WindowRec* w, int x, int y) {
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
     const bool takesMouse =
-        c->kind == ControlRec::Kind::Zone || c->kind == ControlRec::Kind::Label;
-    if (takesMouse && x >= c->left && x < c->left + c->width && y >= c->top &&
-        y < c->top + c->height) {
+        c->kind == ControlKind::Zone || c->kind == ControlKind::Label;
+    if (takesMouse && InControl(c, x, y)) {
       return c;
     }
   }
@@ -40,14 +32,14 @@ ControlRec* ZoneAt(WindowRec* w, int x, int y) {
 
 ControlRec* ButtonById(WindowRec* w, int id) {
   for (ControlRec* c : w->controls) {
-    if (c->kind == ControlRec::Kind::Button && c->id == id) return c;
+    if (c->kind == ControlKind::Button && c->native->id == id) return c;
   }
   return nullptr;
 }
 
 ControlRec* DefaultButton(WindowRec* w) {
   for (ControlRec* c : w->controls) {
-    if (c->kind == ControlRec::Kind::Button && c->isDefault) return c;
+    if (c->kind == ControlKind::Button && c->isDefault) return c;
   }
   return nullptr;
 }
@@ -61,9 +53,9 @@ void Press(WindowRec* w, int button, ::WPARAM keys, ::LPARAM at) {
     // The release comes here wherever it happens; a release on the same
     // target is a click. A menu or modal window opened by the handler
     // takes the capture and so cancels the click.
-    ::SetCapture(w->hwnd);
-    w->pressed = true;
-    w->pressedZone = zone;
+    ::SetCapture(Hwnd(w));
+    w->native->pressed = true;
+    w->native->pressedZone = zone;
   }
   if (zone != nullptr) {
     RunHandler(zone->onDown, button, shift, PixelsToTwipsX(x - zone->left),
@@ -74,10 +66,10 @@ void Press(WindowRec* w, int button, ::WPARAM keys, ::LPARAM at) {
 }
 
 void Release(WindowRec* w, ::LPARAM at) {
-  if (!w->pressed) return;
-  ControlRec* zone = w->pressedZone;
-  w->pressed = false;
-  w->pressedZone = nullptr;
+  if (!w->native->pressed) return;
+  ControlRec* zone = w->native->pressedZone;
+  w->native->pressed = false;
+  w->native->pressedZone = nullptr;
   ::ReleaseCapture();
   const int x = static_cast<short>(LOWORD(at));
   const int y = static_cast<short>(HIWORD(at));
@@ -92,13 +84,14 @@ void Release(WindowRec* w, ::LPARAM at) {
 void SetCursorAt(WindowRec* w) {
   ::POINT p{};
   ::GetCursorPos(&p);
-  ::ScreenToClient(w->hwnd, &p);
+  ::ScreenToClient(Hwnd(w), &p);
   platform::CursorRec* cursor = w->cursor;
   if (ControlRec* zone = ZoneAt(w, p.x, p.y)) {
     if (zone->cursor != nullptr) cursor = zone->cursor;
   }
-  ::SetCursor(cursor != nullptr ? cursor->cursor
-                                : ::LoadCursorW(nullptr, IDC_ARROW));
+  ::SetCursor(cursor != nullptr && cursor->native != nullptr
+                  ? cursor->native->cursor
+                  : ::LoadCursorW(nullptr, IDC_ARROW));
 }
 
 void Command(WindowRec* w, int id) {
@@ -159,8 +152,8 @@ void Close(WindowRec* w) {
       return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<::HWND>(lParam) != hwnd) {
-        w->pressed = false;
-        w->pressedZone = nullptr;
+        w->native->pressed = false;
+        w->native->pressedZone = nullptr;
       }
       return 0;
     case WM_COMMAND:
@@ -169,7 +162,7 @@ void Close(WindowRec* w) {
     case DM_GETDEFID:
       // Asked by IsDialogMessage when Enter is pressed.
       if (ControlRec* def = DefaultButton(w)) {
-        return MAKELRESULT(def->id, DC_HASDEFID);
+        return MAKELRESULT(def->native->id, DC_HASDEFID);
       }
       return 0;
     case WM_CLOSE:

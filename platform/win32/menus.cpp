@@ -1,30 +1,12 @@
 // Popup menus and the message box on Windows. A menu is kept as a record
 // and built into a system menu each time it opens, so captions changed in
 // between always show.
+#include <vector>
+
 #include "platform/win32/win32.h"
 
 namespace win32 {
 namespace {
-
-// Destroys a menu and, as DestroyMenu on Windows does, its submenus; items
-// of other menus that pointed at any of them lose their submenu.
-void DestroyTree(platform::MenuRec* menu) {
-  if (!S().liveMenus.erase(menu)) return;  // dead, or met before in a cycle
-  for (auto& item : menu->items) {
-    if (item.submenu) DestroyTree(item.submenu);
-  }
-  delete menu;
-}
-
-void ForgetDeadSubmenus() {
-  for (platform::MenuRec* menu : S().liveMenus) {
-    for (auto& item : menu->items) {
-      if (item.submenu && !S().liveMenus.count(item.submenu)) {
-        item.submenu = nullptr;
-      }
-    }
-  }
-}
 
 // An item's caption for the system: "&" would mark a mnemonic, "&&" shows
 // one "&".
@@ -73,70 +55,22 @@ struct Choice {
 
 }  // namespace
 
-void DestroyAllMenus() {
-  for (platform::MenuRec* m :
-       std::vector(S().liveMenus.begin(), S().liveMenus.end())) {
-    delete m;
-  }
-  S().liveMenus.clear();
-}
-
 }  // namespace win32
 
-namespace platform {
+namespace platform::hooks {
 
-using win32::LiveMenu;
 using win32::S;
 
-HMENU CreatePopupMenu() {
-  auto* m = new MenuRec;
-  S().liveMenus.insert(m);
-  return m;
-}
+// Menus are records only until they open.
+bool CreateNativeMenu(MenuRec*) { return true; }
+void MenuItemAdded(MenuRec*, int) {}
+void MenuCaptionChanged(MenuRec*, int) {}
+void FreeNativeMenu(MenuRec*) {}
 
-int AppendMenuItem(HMENU menu, const std::string& caption,
-                   ClickHandler onChoose) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return -1;
-  m->items.push_back({caption, false, std::move(onChoose), nullptr});
-  return static_cast<int>(m->items.size()) - 1;
-}
-
-void AppendMenuSeparator(HMENU menu) {
-  if (MenuRec* m = LiveMenu(menu)) m->items.push_back({"-", true, {}, nullptr});
-}
-
-void AppendSubmenu(HMENU menu, const std::string& caption, HMENU submenu) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return;
-  m->items.push_back({caption, false, {}, LiveMenu(submenu)});
-}
-
-void SetMenuItemCaption(HMENU menu, int item, const std::string& caption) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m || item < 0 || item >= static_cast<int>(m->items.size())) return;
-  m->items[static_cast<std::size_t>(item)].caption = caption;
-}
-
-const std::string& GetMenuItemCaption(HMENU menu, int item) {
-  static const std::string kNone;
-  MenuRec* m = LiveMenu(menu);
-  if (!m || item < 0 || item >= static_cast<int>(m->items.size())) return kNone;
-  return m->items[static_cast<std::size_t>(item)].caption;
-}
-
-void DestroyMenu(HMENU menu) {
-  if (!LiveMenu(menu)) return;
-  win32::DestroyTree(menu);
-  win32::ForgetDeadSubmenus();
-}
-
-void TrackPopupMenu(HMENU menu) {
-  MenuRec* m = LiveMenu(menu);
-  if (!m) return;
+MenuChoice TrackMenu(MenuRec* m) {
   std::vector<win32::Choice> choices;
   ::HMENU system = win32::Build(m, choices, 0);
-  if (system == nullptr) return;
+  if (system == nullptr) return {};
   ::POINT at{};
   ::GetCursorPos(&at);
   // The menu closes on a click elsewhere only when its owner is the
@@ -148,13 +82,16 @@ void TrackPopupMenu(HMENU menu) {
       at.x, at.y, 0, owner, nullptr));
   ::PostMessageW(owner, WM_NULL, 0, 0);
   ::DestroyMenu(system);
-  if (id == 0 || id > choices.size()) return;  // dismissed
+  if (id == 0 || id > choices.size()) return {};  // dismissed
   const win32::Choice choice = choices[id - 1];
-  MenuRec* chosen = LiveMenu(choice.menu);
-  if (chosen && choice.item < chosen->items.size()) {
-    win32::RunHandler(chosen->items[choice.item].onChoose);
-  }
+  return {choice.menu, static_cast<int>(choice.item)};
 }
+
+}  // namespace platform::hooks
+
+namespace platform {
+
+using win32::S;
 
 void MessageBox(const std::string& text, const std::string& title) {
   // Modal like the version window: no other game window takes input while

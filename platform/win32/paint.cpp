@@ -107,13 +107,13 @@ std::wstring InstalledFace(const std::wstring& face) {
 
 void DrawPicture(::HDC dc, const platform::PictureRec* p, int x, int y,
                  int width, int height) {
-  if (p == nullptr || p->bitmap == nullptr) return;
+  if (p == nullptr || p->native->bitmap == nullptr) return;
   width = std::min(width, p->width);
   height = std::min(height, p->height);
   if (width <= 0 || height <= 0) return;
   ::HDC source = ::CreateCompatibleDC(dc);
-  ::HGDIOBJ old = ::SelectObject(source, p->bitmap);
-  if (p->opaque) {
+  ::HGDIOBJ old = ::SelectObject(source, p->native->bitmap);
+  if (p->native->opaque) {
     ::BitBlt(dc, x, y, width, height, source, 0, 0, SRCCOPY);
   } else {
     const ::BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
@@ -128,7 +128,15 @@ void DrawPicture(::HDC dc, const platform::PictureRec* p, int x, int y,
 // down and to the right of their path, so a 2-pixel rule drawn one pixel
 // below a 1-pixel one lies just beneath it; any other line is drawn with a
 // square-capped pen.
-void DrawLine(::HDC dc, const Drawing& line) {
+void DrawLine(::HDC dc, const Drawing& asked) {
+  // Far ends are brought near, as the window clips the line anyway; the
+  // pixel values stay well inside GDI's coordinate range.
+  const auto inRange = [](int px) { return std::clamp(px, -30000, 30000); };
+  Drawing line = asked;
+  line.x1 = inRange(line.x1);
+  line.y1 = inRange(line.y1);
+  line.x2 = inRange(line.x2);
+  line.y2 = inRange(line.y2);
   const ::COLORREF color = ToColorRef(line.rgb);
   const int width = std::max(1, line.width);
   if (line.x1 == line.x2 || line.y1 == line.y2) {
@@ -157,8 +165,8 @@ void DrawLine(::HDC dc, const Drawing& line) {
 void DrawText(::HDC dc, const Drawing& text) {
   ::SelectObject(dc, FontHandle(text.font));
   ::SetTextColor(dc, ToColorRef(text.rgb));
-  ::TextOutW(dc, text.x1, text.y1, text.text.c_str(),
-             static_cast<int>(text.text.size()));
+  const std::wstring wide = Widen(text.text);
+  ::TextOutW(dc, text.x1, text.y1, wide.c_str(), static_cast<int>(wide.size()));
 }
 
 }  // namespace
@@ -193,14 +201,9 @@ void FreeFonts() {
   S().fonts.clear();
 }
 
-void FreePicture(platform::PictureRec* picture) {
-  if (picture->bitmap != nullptr) ::DeleteObject(picture->bitmap);
-  delete picture;
-}
-
 void Paint(WindowRec* w, ::HDC dc) {
   ::RECT client{};
-  ::GetClientRect(w->hwnd, &client);
+  ::GetClientRect(Hwnd(w), &client);
   const int width = client.right, height = client.bottom;
   if (width <= 0 || height <= 0) return;
   // Painted off screen, then copied at once, so nothing flickers.
@@ -225,9 +228,9 @@ void Paint(WindowRec* w, ::HDC dc) {
     }
   }
   for (const ControlRec* c : w->controls) {
-    if (c->kind == ControlRec::Kind::Image) {
+    if (c->kind == ControlKind::Image) {
       DrawPicture(canvas, c->picture, c->left, c->top, c->width, c->height);
-    } else if (c->kind == ControlRec::Kind::Label) {
+    } else if (c->kind == ControlKind::Label) {
       const std::wstring text = Widen(c->text);
       ::RECT box{c->left, c->top, c->left + c->width, c->top + c->height};
       ::SelectObject(canvas, FontHandle(c->font));
@@ -246,190 +249,93 @@ void Paint(WindowRec* w, ::HDC dc) {
 
 }  // namespace win32
 
-namespace platform {
+namespace platform::hooks {
 
-using win32::LivePicture;
-using win32::LiveWindow;
+using win32::Hwnd;
 using win32::S;
 
 // ---------------------------------------------------------------------------
 // Pictures
 
-HPICTURE CreatePicture(int width, int height,
-                       const std::vector<std::uint32_t>& argb,
-                       const std::string& name) {
-  auto* p = new PictureRec;
-  p->width = std::max(0, width);
-  p->height = std::max(0, height);
-  p->name = name;
-  p->argb = argb;
-  // Missing pixels are transparent.
-  p->argb.resize(static_cast<std::size_t>(p->width) * p->height, 0);
+void CreateNativePicture(PictureRec* p) {
+  p->native = new NativePicture;
   std::uint32_t* bits = nullptr;
-  p->bitmap = win32::NewDib(p->width, p->height, &bits);
-  if (p->bitmap != nullptr) {
-    for (std::size_t i = 0; i < p->argb.size(); ++i) {
-      const std::uint32_t px = p->argb[i];
-      const std::uint32_t a = px >> 24;
-      if (a != 0xFF) p->opaque = false;
-      // A DIB pixel in memory is B, G, R, A: 0xAARRGGBB as a 32-bit value.
-      // GdiAlphaBlend wants the colours premultiplied by alpha.
-      auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-      bits[i] = a == 0xFF ? px
-                          : a << 24 | mul((px >> 16) & 0xFF) << 16 |
-                                mul((px >> 8) & 0xFF) << 8 | mul(px & 0xFF);
-    }
-    ::GdiFlush();
+  p->native->bitmap = win32::NewDib(p->width, p->height, &bits);
+  if (p->native->bitmap == nullptr) return;
+  for (std::size_t i = 0; i < p->argb.size(); ++i) {
+    const std::uint32_t px = p->argb[i];
+    const std::uint32_t a = px >> 24;
+    if (a != 0xFF) p->native->opaque = false;
+    // A DIB pixel in memory is B, G, R, A: 0xAARRGGBB as a 32-bit value.
+    // GdiAlphaBlend wants the colours premultiplied by alpha.
+    auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
+    bits[i] = a == 0xFF ? px
+                        : a << 24 | mul((px >> 16) & 0xFF) << 16 |
+                              mul((px >> 8) & 0xFF) << 8 | mul(px & 0xFF);
   }
-  S().livePictures.insert(p);
-  return p;
+  ::GdiFlush();
 }
 
-void DestroyPicture(HPICTURE picture) {
-  PictureRec* p = LivePicture(picture);
-  if (!p) return;
-  S().livePictures.erase(p);
-  // Windows and images that still show it show nothing instead.
-  for (WindowRec* w : S().windows) {
-    if (w->picture == p) {
-      w->picture = nullptr;
-      win32::Invalidate(w);
-    }
-    for (ControlRec* c : w->controls) {
-      if (c->picture == p) {
-        c->picture = nullptr;
-        win32::Invalidate(w);
-      }
-    }
-  }
-  win32::FreePicture(p);
-}
-
-int PictureWidth(HPICTURE picture) {
-  PictureRec* p = LivePicture(picture);
-  return p ? p->width : 0;
-}
-int PictureHeight(HPICTURE picture) {
-  PictureRec* p = LivePicture(picture);
-  return p ? p->height : 0;
-}
-const std::string& PictureName(HPICTURE picture) {
-  static const std::string kNone;
-  PictureRec* p = LivePicture(picture);
-  return p ? p->name : kNone;
+void FreeNativePicture(PictureRec* p) {
+  if (p->native->bitmap != nullptr) ::DeleteObject(p->native->bitmap);
+  delete p->native;
+  p->native = nullptr;
 }
 
 // ---------------------------------------------------------------------------
 // Cursors and icons
 
-HCURSOR CreateCursor(HPICTURE picture, int hotX, int hotY) {
-  PictureRec* p = LivePicture(picture);
-  if (!p) return nullptr;
-  ::HICON cursor = win32::MakeIcon(p, false, hotX, hotY);
-  if (cursor == nullptr) return nullptr;
-  auto* c = new CursorRec;
-  c->cursor = cursor;
-  S().liveCursors.insert(c);
-  return c;
+bool CreateNativeCursor(CursorRec* c, const PictureRec* p) {
+  ::HICON cursor = win32::MakeIcon(p, false, c->hotX, c->hotY);
+  if (cursor == nullptr) return false;
+  c->native = new NativeCursor{cursor};
+  return true;
 }
 
-HCURSOR GetStandardCursor(StandardCursor which) {
-  static CursorRec arrow, cross;
-  CursorRec* c = which == StandardCursor::Cross ? &cross : &arrow;
-  if (c->cursor == nullptr) {
-    c->cursor = ::LoadCursorW(
-        nullptr, which == StandardCursor::Cross ? IDC_CROSS : IDC_ARROW);
-    c->standard = true;
-  }
-  S().liveCursors.insert(c);
-  return c;
+void PrepareStandardCursor(CursorRec* c, StandardCursor which) {
+  if (c->native) return;
+  c->native = new NativeCursor{::LoadCursorW(
+      nullptr, which == StandardCursor::Cross ? IDC_CROSS : IDC_ARROW)};
 }
 
-void DestroyCursor(HCURSOR cursor) {
-  CursorRec* c = win32::LiveCursor(cursor);
-  if (!c || c->standard) return;
-  S().liveCursors.erase(c);
-  for (WindowRec* w : S().windows) {
-    if (w->cursor == c) w->cursor = nullptr;
-    for (ControlRec* control : w->controls) {
-      if (control->cursor == c) control->cursor = nullptr;
-    }
-  }
-  ::DestroyCursor(c->cursor);
-  delete c;
+void FreeNativeCursor(CursorRec* c) {
+  if (!c->native) return;
+  if (!c->standard) ::DestroyCursor(c->native->cursor);
+  delete c->native;
+  c->native = nullptr;
 }
 
-void SetWindowCursor(HWND window, HCURSOR cursor) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->cursor = win32::LiveCursor(cursor);
-  // Shows at once when the pointer is over the window already.
+// Shows at once when the pointer is over the window already.
+void CursorChanged(WindowRec* w) {
   ::POINT at{};
-  if (w->hwnd != nullptr && ::GetCursorPos(&at) &&
-      ::WindowFromPoint(at) == w->hwnd) {
-    ::SendMessageW(w->hwnd, WM_SETCURSOR, reinterpret_cast<::WPARAM>(w->hwnd),
+  if (Hwnd(w) != nullptr && ::GetCursorPos(&at) &&
+      ::WindowFromPoint(at) == Hwnd(w)) {
+    ::SendMessageW(Hwnd(w), WM_SETCURSOR, reinterpret_cast<::WPARAM>(Hwnd(w)),
                    MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
   }
 }
 
-void SetWindowIcon(HWND window, HPICTURE picture) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  PictureRec* p = LivePicture(picture);
-  ::HICON icon = p ? win32::MakeIcon(p, true, 0, 0) : nullptr;
-  if (w->hwnd != nullptr) {
-    ::SendMessageW(w->hwnd, WM_SETICON, ICON_BIG,
+void IconChanged(WindowRec* w) {
+  ::HICON icon = w->icon ? win32::MakeIcon(w->icon, true, 0, 0) : nullptr;
+  if (Hwnd(w) != nullptr) {
+    ::SendMessageW(Hwnd(w), WM_SETICON, ICON_BIG,
                    reinterpret_cast<::LPARAM>(icon));
-    ::SendMessageW(w->hwnd, WM_SETICON, ICON_SMALL,
+    ::SendMessageW(Hwnd(w), WM_SETICON, ICON_SMALL,
                    reinterpret_cast<::LPARAM>(icon));
   }
-  if (w->icon != nullptr) ::DestroyIcon(w->icon);
-  w->icon = icon;
+  if (w->native->icon != nullptr) ::DestroyIcon(w->native->icon);
+  w->native->icon = icon;
 }
 
 // ---------------------------------------------------------------------------
-// Drawing
+// Drawing: painted from the records in WM_PAINT
 
-void ClearDrawing(HWND window) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  w->drawings.clear();
-  win32::Invalidate(w);
-}
+void DrawingCleared(WindowRec* w) { win32::Invalidate(w); }
+void Drew(WindowRec* w) { win32::Invalidate(w); }
 
-void DrawTextTwips(HWND window, double x, double y, const std::string& text,
-                   const Font& font, std::uint32_t rgb) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  win32::Drawing d;
-  d.kind = win32::Drawing::Kind::Text;
-  d.x1 = TwipsToPixelsX(x);
-  d.y1 = TwipsToPixelsY(y);
-  d.text = win32::Widen(text);
-  d.font = font;
-  d.rgb = rgb & 0xFFFFFFu;
-  w->drawings.push_back(std::move(d));
-  win32::Invalidate(w);
-}
+}  // namespace platform::hooks
 
-void DrawLineTwips(HWND window, double x1, double y1, double x2, double y2,
-                   std::uint32_t rgb, int widthPx) {
-  WindowRec* w = LiveWindow(window);
-  if (!w) return;
-  // Far ends are brought near, as the window clips the line anyway; the
-  // pixel values stay well inside GDI's coordinate range.
-  const auto inRange = [](int px) { return std::clamp(px, -30000, 30000); };
-  win32::Drawing d;
-  d.kind = win32::Drawing::Kind::Line;
-  d.x1 = inRange(TwipsToPixelsX(x1));
-  d.y1 = inRange(TwipsToPixelsY(y1));
-  d.x2 = inRange(TwipsToPixelsX(x2));
-  d.y2 = inRange(TwipsToPixelsY(y2));
-  d.rgb = rgb & 0xFFFFFFu;
-  d.width = std::max(1, widthPx);
-  w->drawings.push_back(d);
-  win32::Invalidate(w);
-}
+namespace platform {
 
 namespace {
 
@@ -463,11 +369,15 @@ namespace {
 
 }  // namespace
 
-double TextWidthTwips(const Font& font, const std::string& text) {
-  return win32::PixelsToTwipsX(MeasureText(font, text).cx);
+}  // namespace platform
+
+namespace platform::hooks {
+
+int TextWidthPx(const Font& font, const std::string& text) {
+  return MeasureText(font, text).cx;
 }
-double TextHeightTwips(const Font& font, const std::string& text) {
-  return win32::PixelsToTwipsY(MeasureText(font, text).cy);
+int TextHeightPx(const Font& font, const std::string& text) {
+  return MeasureText(font, text).cy;
 }
 
-}  // namespace platform
+}  // namespace platform::hooks
