@@ -119,6 +119,8 @@ void ClearBoards() {
     if (p < PlayerCells.Count()) PlayerCells.Item(p + 1).reset();
     PlayerBoard[p] = kWater;
     EnemyBoard[p] = kWater;
+    PlayerAimed[p] = false;
+    EnemyAimed[p] = false;
   }
   EnemyCells.Clear();
   PlayerCells.Clear();

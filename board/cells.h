@@ -93,7 +93,8 @@ double AnchorY();
 
 // Builds the 100 cells row by row, then places and shows the counter panel.
 void BuildBoards();
-// Unloads every cell and the counter panel and resets both boards; harmless
+// Unloads every cell and the counter panel and resets both boards (markers
+// and aimed positions); harmless
 // when no boards exist.
 void ClearBoards();
 

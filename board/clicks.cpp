@@ -46,7 +46,7 @@ const ShipCell kShip[4] = {{kBow, kBowLook},
 void sfrmL::Form_Click() {
   const int p = Index;
   ShowFleetCounters();  // before any test, on every click
-  if (!StateBeginsWith("SET")) return;
+  if (!StateBeginsWith(kStateSetPrefix)) return;
   // "SET0": the fleet is complete. A second click pumped before the driver
   // moves on must not place a fourth ship and write "SET-1".
   const int count = StateCount();
@@ -66,7 +66,7 @@ void sfrmL::Form_Click() {
     }
   }
 
-  GameState = "SET" + std::to_string(count - 1);
+  GameState = kStateSetPrefix + std::to_string(count - 1);
   HideBalloon();
   const int left = StateCount();
   if (left == 0) return;  // the driver goes on from "SET0"
@@ -75,21 +75,22 @@ void sfrmL::Form_Click() {
 
 void sfrmR::Form_Click() {
   ShowFleetCounters();  // before any test, on every click
-  if (!StateBeginsWith("BOM")) return;
+  if (!StateBeginsWith(kStateBomPrefix)) return;
   // "BOM0": every bomb of the turn is set (see the placement above).
   const int count = StateCount();
   if (count <= 0) return;
   // Hit, missed or already aimed at this turn.
-  if (!IsAimable(LBLR.Caption)) return;
+  if (!CanAim(EnemyBoard, EnemyAimed, Index)) return;
 
+  EnemyAimed[Index] = true;
   LBLR.Caption = kAimed;
   GiveLook(hWnd, kAimedLook);
   PlayerBombs.Add(Index);
-  GameState = "BOM" + std::to_string(count - 1);
+  GameState = kStateBomPrefix + std::to_string(count - 1);
   PlayerBombCount = static_cast<std::int16_t>(PlayerBombCount + 1);
   // By the 50th bomb of a stage every computer cell has been aimed at once;
   // bombs still due this turn are dropped.
-  if (PlayerBombCount >= 50) GameState = "BOM0";
+  if (PlayerBombCount >= 50) GameState = kStateBom0;
 
   HideBalloon();
   const int left = StateCount();

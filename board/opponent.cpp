@@ -48,9 +48,10 @@ void SetEnemyMarker(int position, const std::string& marker) {
   }
 }
 
+// Only cells that stand on the screen can be aimed at.
 bool IsPlayerCellAimable(int item) {
   return item <= PlayerCells.Count() &&
-         IsAimable(PlayerCells.Item(item)->LBLL.Caption);
+         CanAim(PlayerBoard, PlayerAimed, item - 1);
 }
 
 bool AnyPlayerCellAimable() {
@@ -99,6 +100,7 @@ void PlaceEnemyBombs() {
     int item = Draw(kBoardCells) + 1;
     while (!IsPlayerCellAimable(item)) item = Draw(kBoardCells) + 1;
     sfrmL& cell = *PlayerCells.Item(item);
+    PlayerAimed[item - 1] = true;
     cell.LBLL.Caption = kAimed;
     GiveLook(cell.hWnd, kAimedLook);
     EnemyBombs.Add(item - 1);

@@ -4,5 +4,7 @@ namespace pmk {
 
 Board PlayerBoard;
 Board EnemyBoard;
+Aimed PlayerAimed{};
+Aimed EnemyAimed{};
 
 }  // namespace pmk

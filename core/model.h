@@ -1,4 +1,5 @@
-// The two boards: one marker per position, the truth about each board.
+// The two boards: one marker per position and which positions are aimed at
+// this turn, the truth about each board.
 //
 // A position is 0-49: row = position / 10 (row 0 at the top), column =
 // position % 10. Markers are one-character strings, open water is "":
@@ -6,8 +7,9 @@
 //   "○"  intact middle (U+25CB) "＞" stern (U+FF1E), last cell of a ship
 //   "×"  hit (U+00D7)          "－" miss (U+FF0D)
 //   "！" aimed at this turn (U+FF01): only ever in a cell's caption, never
-//        in a board array.
-// A cell's caption equals its board entry except while the cell is aimed at.
+//        in a board array; the model keeps it in PlayerAimed/EnemyAimed.
+// A cell's caption shows its board entry, or "！" while the cell is aimed
+// at; the rules ask the model, never the caption.
 #pragma once
 
 #include <array>
@@ -29,6 +31,12 @@ inline const std::string kAimed = "\xEF\xBC\x81";   // ！
 extern Board PlayerBoard;
 extern Board EnemyBoard;
 
+// Positions with a bomb placed on them this turn: set when the bomb is
+// placed, cleared when it falls on a ship part or open water.
+using Aimed = std::array<bool, kBoardCells>;
+extern Aimed PlayerAimed;
+extern Aimed EnemyAimed;
+
 // The number of intact middles ("○") of a board.
 inline int CountMiddles(const Board& board) {
   int n = 0;
@@ -36,10 +44,18 @@ inline int CountMiddles(const Board& board) {
   return n;
 }
 
-// True for a caption that may still be aimed at: water or a ship part.
+// True for a marker or caption that may still be aimed at: water or a ship
+// part.
 inline bool IsAimable(const std::string& caption) {
   return caption == kWater || caption == kBow || caption == kMiddle ||
          caption == kStern;
+}
+
+// Whether a bomb may still be placed at `position` of a board: neither hit
+// nor missed, and not aimed at yet this turn.
+inline bool CanAim(const Board& board, const Aimed& aimed, int position) {
+  return position >= 0 && position < kBoardCells && !aimed[position] &&
+         IsAimable(board[position]);
 }
 
 }  // namespace pmk

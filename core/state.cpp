@@ -2,7 +2,7 @@
 
 namespace pmk {
 
-std::string GameState = "start-dlg";
+std::string GameState = kStateStartDlg;
 std::int32_t Score = 0;
 std::int32_t Stage = 1;
 std::int16_t EnemyBombCount = 0;

@@ -40,7 +40,7 @@ void BeginStage() {
   BuildBoards();
   EnemyBombCount = 0;
   PlayerBombCount = 0;
-  GameState = "SET3";
+  GameState = kStateSet3;
   HideBalloon();
   ShowBalloon("船を3隻セットしてください", PlayerAnchorX(), AnchorY(), 0);
 }
@@ -48,14 +48,14 @@ void BeginStage() {
 void PlaceComputerFleet() {
   HideBalloon();
   PlaceEnemyFleet();
-  GameState = "MAIN";
+  GameState = kStateMain;
 }
 
 void BeginTurn() {
   PlayerBombs.Clear();
   const int bombs = CountMiddles(PlayerBoard);
   ShowFleetCounters();
-  GameState = "BOM" + std::to_string(bombs);
+  GameState = kStateBomPrefix + std::to_string(bombs);
   HideBalloon();
   ShowBalloon("爆弾を" + std::to_string(bombs) + "発セットしてください",
               EnemyAnchorX(), AnchorY(), 0);
@@ -64,30 +64,30 @@ void BeginTurn() {
 void AimComputerBombs() {
   HideBalloon();
   PlaceEnemyBombs();
-  GameState = "FIRE";
+  GameState = kStateFire;
 }
 
 void EndGame() {
   ClearBoards();
-  GameState = "start-dlg";
+  GameState = kStateStartDlg;
 }
 
 // Runs the action of the first state that matches, in the table's order;
 // any other value has none.
 void RunStateAction() {
-  if (GameState == "start-dlg") {
+  if (GameState == kStateStartDlg) {
     ShowStartButton();
-  } else if (GameState == "game-over") {
+  } else if (GameState == kStateGameOver) {
     EndGame();
-  } else if (GameState == "game") {
+  } else if (GameState == kStateGame) {
     BeginStage();
-  } else if (GameState == "SET0") {
+  } else if (GameState == kStateSet0) {
     PlaceComputerFleet();
-  } else if (GameState == "MAIN") {
+  } else if (GameState == kStateMain) {
     BeginTurn();
-  } else if (GameState == "BOM0") {
+  } else if (GameState == kStateBom0) {
     AimComputerBombs();
-  } else if (GameState == "FIRE") {
+  } else if (GameState == kStateFire) {
     ResolveBombs();
   }
 }
@@ -95,9 +95,10 @@ void RunStateAction() {
 // States that wait for the player: the start button, ships or bombs still
 // to set, and any value without an action. "end" ends the loop instead.
 bool WaitsForInput() {
-  return GameState != "end" && GameState != "game-over" &&
-         GameState != "game" && GameState != "SET0" && GameState != "MAIN" &&
-         GameState != "BOM0" && GameState != "FIRE";
+  return GameState != kStateEnd && GameState != kStateGameOver &&
+         GameState != kStateGame && GameState != kStateSet0 &&
+         GameState != kStateMain && GameState != kStateBom0 &&
+         GameState != kStateFire;
 }
 
 }  // namespace
@@ -107,7 +108,7 @@ void StartUp() {
   RefreshHighScoreMenu();
   LoadBalloonShapes();
   LoadShapes();
-  GameState = "start-dlg";
+  GameState = kStateStartDlg;
   Score = 0;
   Stage = 1;
 }
@@ -125,7 +126,7 @@ void Main() {
   StartUp();
   do {
     LoopIteration();
-  } while (GameState != "end");
+  } while (GameState != kStateEnd);
   // Leave nothing behind: the boards (if "end" came mid-game), the start
   // button, the balloon, the menu's owner and every picture.
   ClearBoards();

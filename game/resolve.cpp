@@ -25,6 +25,7 @@ constexpr std::int32_t kOutcomeMs = 2000;
 // anew for every frame, since handlers run during the waits between them.
 struct Target {
   Board& board;
+  Aimed& aimed;
   bool enemy;  // the computer's board, hit by the player's bombs
 
   platform::HWND Window(int p) const {
@@ -33,7 +34,11 @@ struct Target {
     }
     return p < PlayerCells.Count() ? PlayerCells.Item(p + 1)->hWnd : nullptr;
   }
-  void SetCaption(int p, const std::string& marker) const {
+  // The bomb has fallen: the new marker in the board and the caption, and
+  // the position no longer aimed at.
+  void Mark(int p, const std::string& marker) const {
+    board[p] = marker;
+    aimed[p] = false;
     if (enemy && p < EnemyCells.Count()) {
       EnemyCells.Item(p + 1)->LBLR.Caption = marker;
     } else if (!enemy && p < PlayerCells.Count()) {
@@ -52,8 +57,7 @@ bool ResolveBomb(const Target& target, int p) {
   if (p < 0 || p >= kBoardCells) return false;
   const std::string marker = target.board[p];
   if (marker == kBow || marker == kMiddle || marker == kStern) {
-    target.board[p] = kHit;
-    target.SetCaption(p, kHit);
+    target.Mark(p, kHit);
     for (int i = 0; i < 3; ++i) {
       target.Show(p, kBlastLook1);
       Wait(kFrameMs);
@@ -64,8 +68,7 @@ bool ResolveBomb(const Target& target, int p) {
     return true;
   }
   if (marker == kWater) {
-    target.board[p] = kMiss;
-    target.SetCaption(p, kMiss);
+    target.Mark(p, kMiss);
     target.Show(p, kSplashLook1);
     Wait(kFrameMs);
     target.Show(p, kSplashLook2);
@@ -93,7 +96,7 @@ void GameLost() {
                              "位にランキングされました。\r\n",
                          "PMK");
   }
-  GameState = "game-over";
+  GameState = kStateGameOver;
   Score = 0;
   Stage = 1;
 }
@@ -102,14 +105,14 @@ void StageWon() {
   ShowTimedMessage("敵全滅", kOutcomeMs, OverPlayerBoard());
   ++Stage;
   ClearBoards();
-  GameState = "game";
+  GameState = kStateGame;
 }
 
 }  // namespace
 
 void ResolveBombs() {
-  const Target enemyBoard{EnemyBoard, true};
-  const Target playerBoard{PlayerBoard, false};
+  const Target enemyBoard{EnemyBoard, EnemyAimed, true};
+  const Target playerBoard{PlayerBoard, PlayerAimed, false};
   // The player's first bomb, the computer's first, the player's second, and
   // so on; whichever side has bombs left goes on alone.
   while (!PlayerBombs.Empty() || !EnemyBombs.Empty()) {
@@ -136,7 +139,7 @@ void ResolveBombs() {
   } else if (enemyMiddles == 0) {
     StageWon();
   } else {
-    GameState = "MAIN";
+    GameState = kStateMain;
   }
 }
 

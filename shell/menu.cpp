@@ -64,7 +64,7 @@ void frmMenu::mver_Click() { frm_Version::ShowModal(); }
 // to the driver.
 void frmMenu::mend_Click() {
   HideBalloon();
-  GameState = "game-over";
+  GameState = kStateGameOver;
 }
 
 }  // namespace pmk

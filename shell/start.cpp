@@ -59,10 +59,10 @@ void frmStart::Label1_MouseDown(int /*index*/, int button, int /*shift*/,
   if (button == platform::kRightButton) {
     frmMenu::Instance().PopupMenu();
   } else {
-    GameState = "game";
+    GameState = kStateGame;
   }
 }
 
-void frmStart::Label2_Click() { GameState = "end"; }
+void frmStart::Label2_Click() { GameState = kStateEnd; }
 
 }  // namespace pmk

@@ -163,6 +163,7 @@ TEST_F(ClicksTest, AimingMarksTheCellAndCountsDown) {
   while (pmk::EnemyBoard[water] != pmk::kWater) ++water;
   Click(Side::Enemy, water);
   EXPECT_EQ(Caption(Side::Enemy, water), pmk::kAimed);
+  EXPECT_TRUE(pmk::EnemyAimed[water]);
   EXPECT_EQ(pmk::EnemyBoard[water], "");  // decided only when resolved
   EXPECT_EQ(SpriteOf(Cell(Side::Enemy, water)), 3);
   EXPECT_EQ(pmk::PlayerBombs.Count(), 1);
@@ -197,6 +198,7 @@ TEST_F(ClicksTest, ACellIsAimedAtOnceOnly) {
 
   // Cells hit or missed in an earlier turn are refused as well.
   for (const std::string& marker : {pmk::kHit, pmk::kMiss}) {
+    pmk::EnemyBoard[45] = marker;
     pmk::EnemyCells.Item(46)->LBLR.Caption = marker;
     Click(Side::Enemy, 45);
     EXPECT_EQ(pmk::PlayerBombs.Count(), 1) << marker;

@@ -137,6 +137,9 @@ TEST_F(OpponentTest, OneBombPerIntactMiddleOnFreshCells) {
     EXPECT_EQ(SpriteOf(Cell(Side::Player, p)), 3);
   }
   EXPECT_EQ(aimed.size(), 7u);
+  for (int p = 0; p < pmk::kBoardCells; ++p) {
+    EXPECT_EQ(pmk::PlayerAimed[p], aimed.count(p) == 1) << p;
+  }
 }
 
 TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
@@ -155,6 +158,8 @@ TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
       for (int p : pmk::EnemyBombs) {
         ASSERT_TRUE(aimed.insert(p).second) << "seed " << s << " cell " << p;
         // As the resolution leaves it: a miss.
+        pmk::PlayerBoard[p] = pmk::kMiss;
+        pmk::PlayerAimed[p] = false;
         pmk::PlayerCells.Item(p + 1)->LBLL.Caption = pmk::kMiss;
       }
     }

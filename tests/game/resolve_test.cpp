@@ -192,6 +192,8 @@ TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
 TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {
   TwoFleets();
   Bombs({11}, {35});
+  pmk::EnemyAimed[11] = true;
+  pmk::PlayerAimed[35] = true;
   std::string during[4];
   headless::At(headless::Now() + 100, [&] {
     during[0] = pmk::EnemyBoard[11];
@@ -206,6 +208,9 @@ TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {
   EXPECT_EQ(during[1], pmk::kHit);
   EXPECT_EQ(during[2], pmk::kMiss);
   EXPECT_EQ(during[3], pmk::kMiss);
+  // Once fallen, a bomb leaves its position free of the turn's aim.
+  EXPECT_FALSE(pmk::EnemyAimed[11]);
+  EXPECT_FALSE(pmk::PlayerAimed[35]);
 }
 
 TEST_F(ResolveTest, ThreeMissesASideTakeSixTimesSevenHundredMilliseconds) {

@@ -70,15 +70,20 @@ class Report {
   std::vector<std::string>& lines_;
 };
 
-// A cell's caption equals its board entry, except "！" while aimed at, when
-// the entry still holds what the bomb will fall on.
+// A cell's caption shows what the model holds: "！" while the position is
+// aimed at, when the entry still holds what the bomb will fall on, and its
+// board entry otherwise.
 void CheckCaptions(Report& r, const char* side, const pmk::Board& board,
-                   int position, const std::string& caption) {
+                   const pmk::Aimed& aimed, int position,
+                   const std::string& caption) {
   const std::string& entry = board[position];
-  const bool aimed = caption == pmk::kAimed && pmk::IsAimable(entry);
-  r.Expect(caption == entry || aimed, [&] {
+  const bool shown = aimed[position]
+                         ? caption == pmk::kAimed && pmk::IsAimable(entry)
+                         : caption == entry;
+  r.Expect(shown, [&] {
     return std::string(side) + " cell " + std::to_string(position) +
-           ": caption \"" + caption + "\", board \"" + entry + "\"";
+           ": caption \"" + caption + "\", board \"" + entry + "\"" +
+           (aimed[position] ? ", aimed at" : "");
   });
 }
 
@@ -93,8 +98,10 @@ void CheckBoardsExist(Report& r) {
     r.Expect(
         platform::IsWindow(left->hWnd) && platform::IsWindow(right->hWnd),
         [&] { return "cell item " + std::to_string(k) + " has no window"; });
-    CheckCaptions(r, "player", pmk::PlayerBoard, k - 1, left->LBLL.Caption);
-    CheckCaptions(r, "computer", pmk::EnemyBoard, k - 1, right->LBLR.Caption);
+    CheckCaptions(r, "player", pmk::PlayerBoard, pmk::PlayerAimed, k - 1,
+                  left->LBLL.Caption);
+    CheckCaptions(r, "computer", pmk::EnemyBoard, pmk::EnemyAimed, k - 1,
+                  right->LBLR.Caption);
   }
   r.Expect(pmk::frmCtrl::Exists(), "boards without the counter panel");
   r.Expect(!pmk::frmStart::Exists(), "start button during a stage");
@@ -110,6 +117,11 @@ void CheckNoBoards(Report& r) {
       std::all_of(pmk::PlayerBoard.begin(), pmk::PlayerBoard.end(), water) &&
           std::all_of(pmk::EnemyBoard.begin(), pmk::EnemyBoard.end(), water),
       "a board entry outside a stage");
+  const auto none = [](bool aimed) { return !aimed; };
+  r.Expect(
+      std::all_of(pmk::PlayerAimed.begin(), pmk::PlayerAimed.end(), none) &&
+          std::all_of(pmk::EnemyAimed.begin(), pmk::EnemyAimed.end(), none),
+      "a position aimed at outside a stage");
 }
 
 // The counters are rewritten by ShowFleetCounters only: by the "MAIN"

@@ -33,6 +33,8 @@ void ResetGame() {
   pmk::EnemyBombs.Clear();
   pmk::PlayerBoard.fill(pmk::kWater);
   pmk::EnemyBoard.fill(pmk::kWater);
+  pmk::PlayerAimed.fill(false);
+  pmk::EnemyAimed.fill(false);
 }
 
 void GameFixture::SetUp() {
