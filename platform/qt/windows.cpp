@@ -71,6 +71,14 @@ class GameWindow : public Base {
   void paintEvent(QPaintEvent*) override {
     if (rec_ == nullptr) return;
     QPainter painter(this);
+    if (this->testAttribute(Qt::WA_TranslucentBackground)) {
+      // A compositor may show the whole rectangle, outline or not: every
+      // pixel is cleared to transparent and only the outline painted.
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(this->rect(), Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (!this->mask().isEmpty()) painter.setClipRegion(this->mask());
+    }
     if (rec_->hasBackColor || rec_->kind == platform::WindowKind::Popup) {
       painter.fillRect(this->rect(), ToColor(rec_->backColor));
     } else {
@@ -152,6 +160,11 @@ class PopupWindow : public GameWindow<QWidget> {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // An ARGB visual where the server offers one, so a compositor that
+    // draws windows without their SHAPE (Weston's XWayland) shows only the
+    // outline's pixels; SHAPE still cuts the window for input and for
+    // servers without a compositor.
+    setAttribute(Qt::WA_TranslucentBackground);
   }
 
  protected:

@@ -30,8 +30,8 @@ bool HasAtom(const std::vector<std::string>& atoms, const std::string& atom);
 std::vector<XId> ClientList(const XServer& server);
 
 // A window anywhere in the tree (a managed one sits in its frame) by its
-// _NET_WM_NAME (or WM_NAME), with its place on the root and, under a window manager,
-// its frame as _NET_FRAME_EXTENTS reports it.
+// _NET_WM_NAME (or WM_NAME), with its place on the root and, under a window
+// manager, its frame as _NET_FRAME_EXTENTS reports it.
 struct Client {
   XId id = 0;
   XId frame = 0;  // its child of the root: the frame, or itself
