@@ -259,6 +259,10 @@ inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CYFULLSCREEN = 17;
 // SM_CYFULLSCREEN + SM_CYCAPTION is the work area's height in pixels.
 int GetSystemMetrics(int index);
+// The primary monitor's top-left corner in screen pixels: the game's strip
+// stands on that monitor, its places counted from this corner. Windows
+// keeps the primary monitor at the origin; under X it may stand anywhere.
+void GetPrimaryMonitorOrigin(int* x, int* y);
 // 1440 / the logical dots per inch of the primary screen.
 double TwipsPerPixelX();
 double TwipsPerPixelY();

@@ -92,6 +92,14 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
       10500);
   EXPECT_EQ(platform::WindowLeftTwips(button), 0);
+
+  // And the primary monitor: another one, on the right and lower down.
+  headless::SetPrimaryMonitorOrigin(1024, 68);
+  pmk::LoopIteration();
+  EXPECT_EQ(
+      platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
+      (68 + 700) * 15);
+  EXPECT_EQ(platform::WindowLeftTwips(button), 1024 * 15);
 }
 
 TEST_F(DriverTest, StatesWithoutAnActionOnlyPumpAndWait) {
