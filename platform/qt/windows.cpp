@@ -56,6 +56,8 @@ void PaintLine(QPainter& painter, const QtDrawing& d) {
   painter.drawLine(d.x1, d.y1, d.x2, d.y2);
 }
 
+QRegion ToRegion(const std::vector<platform::Rect>& rects);
+
 // What both kinds of window do: paint the record, pass mouse events to the
 // handlers, and ignore everything once the record has been destroyed.
 // A pooled widget has no record.
@@ -77,7 +79,7 @@ class GameWindow : public Base {
       painter.setCompositionMode(QPainter::CompositionMode_Source);
       painter.fillRect(this->rect(), Qt::transparent);
       painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      if (!this->mask().isEmpty()) painter.setClipRegion(this->mask());
+      if (rec_->region) painter.setClipRegion(ToRegion(rec_->region->rects));
     }
     if (rec_->hasBackColor || rec_->kind == platform::WindowKind::Popup) {
       painter.fillRect(this->rect(), ToColor(rec_->backColor));
@@ -538,16 +540,34 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
   return true;
 }
 
+// Qt paints a window only inside its mask, so the pixels of the old
+// outline that the new one leaves would keep their last look where a
+// compositor shows the whole window. A shown window is cut to both
+// outlines here; once the record holds the new outline it is painted
+// (cleared, then only the new outline) and cut to the new one.
 bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
-  if (region) {
-    Widget(w)->setMask(qtb::ToRegion(region->rects));
+  QWidget* widget = Widget(w);
+  const bool clearOld = region &&
+                        widget->testAttribute(Qt::WA_TranslucentBackground) &&
+                        widget->isVisible() && !widget->mask().isEmpty();
+  if (clearOld) {
+    widget->setMask(widget->mask() + qtb::ToRegion(region->rects));
+  } else if (region) {
+    widget->setMask(qtb::ToRegion(region->rects));
   } else {
-    Widget(w)->clearMask();
+    widget->clearMask();
   }
-  if (redraw) Widget(w)->update();
+  if (redraw) widget->update();
   return true;
 }
-void MaskApplied(WindowRec*) {}
+void MaskApplied(WindowRec* w) {
+  if (!w->region) return;
+  QWidget* widget = Widget(w);
+  const QRegion outline = qtb::ToRegion(w->region->rects);
+  if (widget->mask() == outline) return;
+  widget->repaint();
+  widget->setMask(outline);
+}
 
 void RunModal(WindowRec* w) {
   QWidget* widget = Widget(w);

@@ -247,10 +247,6 @@ Weston::Weston(const XServer& outer, const TempFolder& folder, int outputs,
                                    "--socket=pmk-wayland",
                                    "--config=" + config,
                                    "--log=" + logPath_};
-  // A network namespace of its own when this may make one (as root).
-  if (geteuid() == 0 && OnPath("unshare")) {
-    argv.insert(argv.begin(), {"unshare", "--net", "--"});
-  }
   process_ = std::make_unique<Process>(
       argv, folder.path(),
       Environment({{"DISPLAY", outer.DisplayName()},
@@ -283,9 +279,24 @@ Weston::Weston(const XServer& outer, const TempFolder& folder, int outputs,
     error_ = "XWayland on " + display_ + " takes no connection:\n" + Log();
     return;
   }
-  // Every output has its window on the outer server.
+  // Every output has its window on the outer server; side by side there.
   if (!WaitFor([&] { return static_cast<int>(Outputs().size()) == outputs; })) {
     error_ = "weston's output windows did not show on the outer server";
+    return;
+  }
+  const std::vector<TopWindow> windows = Outputs();
+  for (int i = 1; i < outputs; ++i) {
+    XMoveWindow(outer.display(), windows[i].id, i * (width + 8), 0);
+  }
+  XSync(outer.display(), False);
+  if (!WaitFor([&] {
+        const std::vector<TopWindow> now = Outputs();
+        for (int i = 0; i < outputs; ++i) {
+          if (now[i].x != i * (width + 8)) return false;
+        }
+        return true;
+      })) {
+    error_ = "weston's output windows stay on top of each other";
     return;
   }
   xwayland_ = std::move(x);
@@ -302,13 +313,41 @@ Weston::~Weston() {
 std::vector<TopWindow> Weston::Outputs() const {
   std::vector<TopWindow> outputs;
   for (const TopWindow& w : outer_->MappedWindows()) {
-    if (!w.overrideRedirect && w.name.find("Weston") != std::string::npos) {
+    const std::string title = w.utf8Name + w.name;
+    if (!w.overrideRedirect && title.find("Weston") != std::string::npos) {
       outputs.push_back(w);
     }
   }
+  // "Weston Compositor - screen0", "... - screen1": by output.
   std::sort(outputs.begin(), outputs.end(),
-            [](const TopWindow& a, const TopWindow& b) { return a.x < b.x; });
+            [](const TopWindow& a, const TopWindow& b) {
+              return a.utf8Name + a.name < b.utf8Name + b.name;
+            });
   return outputs;
+}
+
+void Weston::EnterPointer(int index, int x, int y) const {
+  const std::vector<TopWindow> outputs = Outputs();
+  if (index >= static_cast<int>(outputs.size())) return;
+  outer_->MoveMouse(outer_->width() - 1, outer_->height() - 1);
+  outer_->MoveMouse(outputs[index].x + x, outputs[index].y + y);
+}
+
+Image Weston::Composite(int index, int originX, int originY) const {
+  const std::vector<TopWindow> outputs = Outputs();
+  if (index >= static_cast<int>(outputs.size())) return {};
+  Image image = outer_->Grab(outputs[index]);
+  image.x += originX - outputs[index].x;
+  image.y += originY - outputs[index].y;
+  return image;
+}
+
+void Weston::Click(int index, int originX, int originY, int x, int y,
+                   int button) const {
+  const std::vector<TopWindow> outputs = Outputs();
+  if (index >= static_cast<int>(outputs.size())) return;
+  outer_->Click(outputs[index].x + x - originX, outputs[index].y + y - originY,
+                button);
 }
 
 std::string Weston::Log() const { return ReadFile(logPath_); }

@@ -68,9 +68,14 @@ std::unique_ptr<Process> StartWindowManager(const XServer& server,
                                             const std::string& name);
 
 // Weston on its x11 backend, its outputs windows of `outer`, with XWayland.
-// It takes an X display number by the lock files every X server here keeps
-// (/tmp/.X<n>-lock), and, when it may, runs in a network namespace of its
-// own (unshare), so the abstract sockets of its XWayland are its own.
+// Its XWayland takes the first display number for which Weston can create
+// the lock file /tmp/.X<n>-lock and bind the abstract socket
+// @/tmp/.X11-unix/X<n>: the two claims X servers here make (Xvfb
+// -displayfd claims by the socket alone), so it never takes a display
+// another server holds, nor another server its display. Weston replaces
+// the socket file of the number it takes, so it must not run in a network
+// namespace of its own: there every abstract socket would look free and it
+// would take over the socket file of a live server.
 class Weston {
  public:
   static bool Installed();
@@ -83,8 +88,22 @@ class Weston {
   // XWayland's display, ":<n>", and a connection to it.
   const std::string& display() const { return display_; }
   XServer& xwayland() { return *xwayland_; }
-  // Weston's output windows on the outer server, left to right.
+  // Weston's output windows on the outer server, by output ("screen0",
+  // "screen1", ...). The x11 backend puts them all at the corner; Weston
+  // spreads them out side by side with a gap of 8 pixels, so each shows
+  // whole on the outer screen.
   std::vector<TopWindow> Outputs() const;
+  // Moves the outer pointer out of every output and into output `index`
+  // at (x, y) of it: Weston takes pointer input from the enter on.
+  void EnterPointer(int index, int x, int y) const;
+  // What output `index` shows, in XWayland's coordinates: the output's
+  // pixels, placed at (originX, originY), where that output stands in
+  // XWayland's screen.
+  Image Composite(int index, int originX, int originY) const;
+  // A click at XWayland's (x, y), which output `index` at (originX,
+  // originY) shows; through the outer server, as a player's.
+  void Click(int index, int originX, int originY, int x, int y,
+             int button = kLeftButton) const;
   std::string Log() const;
 
  private:
