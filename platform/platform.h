@@ -3,11 +3,22 @@
 // the INI file and the random source.
 //
 // One header, several implementations chosen at link time: `pmk` links the
-// Qt backend (platform/qt), the unit tests link the headless one
-// (platform/headless). Game code therefore has no virtual calls and no
-// backend switches. Where the game names a Windows call, the call keeps that
-// name and its meaning; everything else is the small forms toolkit the game
-// needs.
+// Qt backend (platform/qt), `pmk.exe` the Windows one (platform/win32), the
+// unit tests the headless one (platform/headless). Game code therefore has
+// no virtual calls and no backend switches. Where the game names a Windows
+// call, the call keeps that name and its meaning; everything else is the
+// small forms toolkit the game needs.
+//
+// What needs no toolkit is written once, in platform/common: the records
+// behind the handles and their liveness, tags and names, geometry as
+// recorded, handler scopes and the windows destroyed meanwhile, region
+// ownership, the flags of SetWindowPos, controls, drawings, pictures,
+// cursors and menus as records, twips, the random source and the INI file.
+// A backend supplies the hooks of platform/common/hooks.h (the native
+// windows, their geometry, outline, showing and stacking, painting, menus
+// and modal windows, text measures) and the calls that are all toolkit
+// (start-up, the event pump and waits, time, screen metrics). One suite,
+// tests/contract, holds every backend to what this header promises.
 //
 // Units: window places and sizes are in twips (1/1440 inch) at this
 // interface; a backend keeps geometry in whole device pixels and converts

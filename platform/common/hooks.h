@@ -95,7 +95,8 @@ int TextHeightPx(const Font& font, const std::string& text);
 // ---------------------------------------------------------------------------
 // Pictures and cursors
 
-// Called with the record complete (argb holds width * height pixels).
+// Called with the record complete (argb holds width * height pixels),
+// which the backend may keep or take.
 void CreateNativePicture(PictureRec* picture);
 void FreeNativePicture(PictureRec* picture);
 // False: the cursor cannot be made (CreateCursor returns null).

@@ -36,7 +36,9 @@ struct NativeCursor;
 
 struct PictureRec {
   int width = 0, height = 0;
-  std::vector<std::uint32_t> argb;  // width * height, rows from the top
+  // width * height, rows from the top; a backend that keeps the pixels in
+  // its own form may take them (CreateNativePicture).
+  std::vector<std::uint32_t> argb;
   std::string name;
   NativePicture* native = nullptr;
 };
@@ -84,9 +86,11 @@ struct WindowRec {
   // Device pixels as last set. For a Dialog, left and top are its frame's
   // corner, width and height its client area's.
   int left = 0, top = 0, width = 0, height = 0;
-  bool visible = false;   // as last shown or hidden through this interface
+  // Shown or hidden as last asked; hooks::IsShown answers for the screen
+  // (a toolkit's close box hides a window too).
+  bool visible = false;
   bool enabled = true;    // as the game asked
-  bool topmost = false;   // lifted with HWND_TOPMOST
+  bool topmost = false;   // in the band of top-most windows, where kept
   HRGN region = nullptr;  // owned; null: the whole rectangle
   HPICTURE picture = nullptr, icon = nullptr;
   HCURSOR cursor = nullptr;

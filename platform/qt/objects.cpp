@@ -47,18 +47,21 @@ void UseTextFont() {
 
 namespace platform::hooks {
 
+// The pixels move into the image: the record keeps none of its own.
 void CreateNativePicture(PictureRec* p) {
   p->native = new NativePicture;
-  if (p->width == 0 || p->height == 0) return;
-  // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
-  // exactly the game's encoding.
-  QImage& image = p->native->image;
-  image = QImage(p->width, p->height, QImage::Format_ARGB32);
-  for (int row = 0; row < p->height; ++row) {
-    std::memcpy(image.scanLine(row),
-                p->argb.data() + static_cast<std::size_t>(row) * p->width,
-                static_cast<std::size_t>(p->width) * sizeof(std::uint32_t));
+  if (p->width > 0 && p->height > 0) {
+    // Format_ARGB32 stores each pixel as one native 32-bit 0xAARRGGBB,
+    // exactly the game's encoding.
+    QImage& image = p->native->image;
+    image = QImage(p->width, p->height, QImage::Format_ARGB32);
+    for (int row = 0; row < p->height; ++row) {
+      std::memcpy(image.scanLine(row),
+                  p->argb.data() + static_cast<std::size_t>(row) * p->width,
+                  static_cast<std::size_t>(p->width) * sizeof(std::uint32_t));
+    }
   }
+  std::vector<std::uint32_t>().swap(p->argb);
 }
 
 void FreeNativePicture(PictureRec* p) {

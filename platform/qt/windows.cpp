@@ -31,6 +31,9 @@ using platform::QtDrawing;
 // Pixel coordinates beyond this reach no window; values from far away are
 // pulled in to it, so that pixel arithmetic cannot overflow.
 constexpr int kFar = 1 << 20;
+// The same for outlines, which X keeps in 16 bits: a rectangle pulled in to
+// this still has a place and a size the SHAPE extension can hold.
+constexpr int kFarOutline = 1 << 14;
 
 // A line `width` pixels wide with both end points included. Horizontal and
 // vertical lines grow down and to the right of their path, so a 2-pixel
@@ -303,7 +306,9 @@ void Show(WindowRec* w) {
 // The outline as a widget mask. Qt takes an empty mask for "no mask", so a
 // region of no pixels becomes one pixel outside the window: nothing shows.
 QRegion ToRegion(const std::vector<platform::Rect>& rects) {
-  const auto near = [](int v) { return std::clamp(v, -kFar, kFar); };
+  const auto near = [](int v) {
+    return std::clamp(v, -kFarOutline, kFarOutline);
+  };
   QRegion region;
   for (const platform::Rect& r : rects) {
     const int left = near(r.left), top = near(r.top);

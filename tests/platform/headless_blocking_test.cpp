@@ -154,19 +154,6 @@ TEST_F(HeadlessBlocking, TheMenuHookChoosesAnItemOfASubmenu) {
   EXPECT_EQ(headless::Alive().menus, 0);
 }
 
-TEST_F(HeadlessBlocking, AMenuItemMayDestroyItsMenu) {
-  platform::HMENU menu = platform::CreatePopupMenu();
-  platform::AppendMenuItem(menu, "終了", [&] {
-    platform::DestroyMenu(menu);
-    events.push_back("end");
-  });
-  headless::OnMenu(
-      [](const headless::MenuInfo&) { return std::string("終了"); });
-  platform::TrackPopupMenu(menu);
-  EXPECT_EQ(events, std::vector<std::string>{"end"});
-  EXPECT_EQ(headless::Alive().menus, 0);
-}
-
 TEST_F(HeadlessBlocking, MessageBoxLogsAndCallsItsHook) {
   std::vector<std::string> got;
   headless::OnMessageBox(

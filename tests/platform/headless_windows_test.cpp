@@ -133,23 +133,19 @@ TEST_F(HeadlessWindows, ThePressPointIsInTwipsRelativeToTheWindow) {
   EXPECT_EQ(y, 57);
 }
 
-TEST_F(HeadlessWindows, TopmostRaisesAndShowsWithoutMovingOrSizing) {
+// Lifting, showing and keeping place and size are the contract's
+// (tests/contract); here: the log, and the band of top-most windows that
+// keeps them above windows shown later.
+TEST_F(HeadlessWindows, TopmostIsLoggedAndStaysAboveWindowsShownLater) {
   HWND a = platform::CreateWindow(platform::WindowKind::Popup, "a");
   platform::MoveWindowTwips(a, 300, 450);
   platform::SetWindowWidthTwips(a, 180);
   platform::SetWindowHeightTwips(a, 180);
   HWND b = Cell("b", 20, 30);
-  EXPECT_GT(Info(b).zOrder, Info(a).zOrder);
   headless::ClearLog();
   EXPECT_NE(platform::SetWindowPos(a, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
             0);
-  const auto info = Info(a);
-  EXPECT_TRUE(info.visible);
-  EXPECT_TRUE(info.topmost);
-  EXPECT_EQ(info.left, 20);
-  EXPECT_EQ(info.top, 30);
-  EXPECT_EQ(info.width, 12);
-  EXPECT_EQ(info.height, 12);
+  EXPECT_TRUE(Info(a).topmost);
   EXPECT_GT(Info(a).zOrder, Info(b).zOrder);
   EXPECT_EQ(headless::WindowAt(25, 35), a);
   std::vector<std::string> whats;
@@ -157,42 +153,39 @@ TEST_F(HeadlessWindows, TopmostRaisesAndShowsWithoutMovingOrSizing) {
   EXPECT_EQ(whats, (std::vector<std::string>{"topmost", "show"}));
   // A window shown later stays beneath the top-most one; raising it to
   // top-most puts it above.
+  platform::MoveWindowTwips(a, 3000, 4500);  // out of the way
   HWND c = Cell("c", 20, 30);
-  EXPECT_EQ(headless::WindowAt(25, 35), a);
+  HWND d = Cell("d", 20, 30);
   platform::SetWindowPos(c, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43);
+  HWND e = Cell("e", 20, 30);
   EXPECT_EQ(headless::WindowAt(25, 35), c);
-  EXPECT_FALSE(Info(b).topmost);
-  EXPECT_LT(Info(b).zOrder, Info(a).zOrder);
-  EXPECT_EQ(
-      platform::SetWindowPos(nullptr, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
-      0);
+  EXPECT_FALSE(Info(d).topmost);
+  EXPECT_GT(Info(e).zOrder, Info(d).zOrder);
+  EXPECT_LT(Info(e).zOrder, Info(c).zOrder);
+  // A window put beneath a top-most one joins its band.
+  EXPECT_NE(platform::SetWindowPos(e, c, 0, 0, 0, 0, 0x03), 0);
+  EXPECT_TRUE(Info(e).topmost);
+  EXPECT_EQ(Info(e).zOrder + 1, Info(c).zOrder);
 }
 
-TEST_F(HeadlessWindows, ARegionBelongsToItsWindowFromSetWindowRgnOn) {
+// Ownership and replacement are the contract's (tests/contract); here: the
+// byte length kept, the log and the count of live regions.
+TEST_F(HeadlessWindows, RegionsAreCountedAndLogged) {
   HWND w = Cell("cell", 0, 0);
   platform::HRGN first = Region(kSprite0);
   EXPECT_EQ(headless::LastRegionByteLength(), 112u);
-  EXPECT_EQ(Bands(platform::RegionRects(first)), Bands(kSprite0));
   EXPECT_EQ(headless::Alive().regions, 1);
   ASSERT_NE(platform::SetWindowRgn(w, first, 1), 0);
-  EXPECT_EQ(platform::DeleteObject(first), 0);  // the window's now
   EXPECT_EQ(Bands(Info(w).region), Bands(kSprite0));
-  // A second outline replaces the first, which is released.
-  platform::HRGN second = Region({{0, 0, 12, 12}});
-  ASSERT_NE(platform::SetWindowRgn(w, second, 1), 0);
+  ASSERT_NE(platform::SetWindowRgn(w, Region({{0, 0, 12, 12}}), 1), 0);
   EXPECT_EQ(headless::Alive().regions, 1);
-  EXPECT_TRUE(platform::RegionRects(first).empty());
   EXPECT_EQ(Info(w).region.size(), 1u);
   const auto& last = headless::Log().back();
   EXPECT_EQ(last.what, "region");
   EXPECT_EQ(last.detail, "1");
   EXPECT_EQ(last.window, "cell");
-  // A region never handed over is the caller's to delete, once.
-  platform::HRGN loose = Region(kSprite0);
-  EXPECT_EQ(platform::DeleteObject(loose), 1);
-  EXPECT_EQ(platform::DeleteObject(loose), 0);
-  // Destroying the window releases its region.
-  platform::DestroyWindow(w);
+  ASSERT_NE(platform::SetWindowRgn(w, nullptr, 1), 0);
+  EXPECT_EQ(headless::Log().back().detail, "none");
   EXPECT_EQ(headless::Alive().regions, 0);
 }
 
@@ -244,15 +237,13 @@ TEST_F(HeadlessWindows, ZonesComeBeforeTheWindowAndAreClippedToIt) {
   EXPECT_EQ(presses, (std::vector<std::string>{"window", "lower"}));
 }
 
+// A press on a disabled window reaches nothing, not the window beneath.
 TEST_F(HeadlessWindows, DisabledWindowsSwallowPresses) {
   Cell("lower", 0, 0);
   HWND upper = Cell("upper", 0, 0);
   platform::EnableWindow(upper, false);
   Press(5, 5);
   EXPECT_TRUE(presses.empty());
-  platform::EnableWindow(upper, true);
-  Press(5, 5);
-  EXPECT_EQ(presses, std::vector<std::string>{"upper"});
 }
 
 TEST_F(HeadlessWindows, PressWindowUsesThePointRelativeToTheWindow) {
@@ -270,39 +261,22 @@ TEST_F(HeadlessWindows, PressWindowUsesThePointRelativeToTheWindow) {
   EXPECT_EQ(headless::PendingInput(), 0u);
 }
 
-TEST_F(HeadlessWindows, AWindowMayDestroyItselfInItsOwnHandlers) {
+// That a handler may destroy its own window is the contract's
+// (tests/contract); here: the record is freed once the handler has run,
+// and a later press at its place finds nothing.
+TEST_F(HeadlessWindows, AWindowDestroyedByItsHandlerIsFreedAfterIt) {
   HWND w = Cell("cell", 0, 0);
-  int clicks = 0;
-  // The handler keeps using its captured state after the destruction.
-  const std::string name(40, 'x');
-  platform::SetMouseDownHandler(w, [&, w, name](int, int, double, double) {
+  platform::SetMouseDownHandler(w, [&, w](int, int, double, double) {
     platform::DestroyWindow(w);
-    presses.push_back(name);
+    EXPECT_EQ(headless::Alive().windows, 0);
+    EXPECT_EQ(headless::WindowAt(5, 5), nullptr);
+    presses.push_back("gone");
   });
-  platform::SetClickHandler(w, [&] { ++clicks; });
   headless::ClickAt(5, 5);
   headless::ClickAt(5, 5);  // nothing there any more
   platform::DoEvents();
-  EXPECT_EQ(presses, std::vector<std::string>{name});
-  EXPECT_EQ(clicks, 0);  // the window was gone before its click
-  EXPECT_FALSE(platform::IsWindow(w));
-  // The same from a click zone, and from a click handler.
-  HWND z = Cell("zoned", 0, 0);
-  platform::CreateClickZone(
-      z, 0, 0, 180, 180, nullptr,
-      [&, z](int, int, double, double) { platform::DestroyWindow(z); },
-      [&] { ++clicks; });
-  HWND c = Cell("clicked", 50, 0);
-  platform::SetClickHandler(c, [&, c] {
-    platform::DestroyWindow(c);
-    platform::DestroyWindow(c);  // twice is harmless
-    ++clicks;
-  });
-  headless::ClickAt(5, 5);
-  headless::ClickAt(55, 5);
-  platform::DoEvents();
-  EXPECT_EQ(clicks, 1);
-  EXPECT_EQ(headless::Alive().windows, 0);
+  EXPECT_EQ(presses, std::vector<std::string>{"gone"});
+  EXPECT_EQ(headless::Windows().size(), 0u);
 }
 
 TEST_F(HeadlessWindows, ControlsDrawingAndPicturesAreRecorded) {
@@ -380,44 +354,16 @@ INSTANTIATE_TEST_SUITE_P(
                     Measure{"ab\n敵全滅", 8.25, 33, 22},
                     Measure{"\xFF\xFE", 8.25, 22, 11}));  // not UTF-8
 
-TEST_F(HeadlessWindows, NullAndDestroyedHandlesAreHarmless) {
+// Every call on a dead or null handle is harmless (tests/contract); the
+// snapshot of one is empty.
+TEST_F(HeadlessWindows, DeadAndNullHandlesHaveNoSnapshot) {
   HWND dead = platform::CreateWindow(platform::WindowKind::Popup, "dead");
-  platform::HCTL deadLabel =
-      platform::CreateLabel(dead, 0, 0, 10, 10, "x", {}, 0);
   platform::DestroyWindow(dead);
   for (HWND w : {static_cast<HWND>(nullptr), dead}) {
-    platform::DestroyWindow(w);
-    platform::MoveWindowTwips(w, 1, 2);
-    platform::SetWindowWidthTwips(w, 3);
-    platform::ShowWindow(w, true);
-    platform::SetWindowPicture(w, nullptr);
-    platform::SetMouseDownHandler(w, nullptr);
-    platform::ClearDrawing(w);
-    platform::DrawTextTwips(w, 0, 0, "x", {}, 0);
-    platform::ShowModal(w);
-    EXPECT_FALSE(platform::IsWindow(w));
-    EXPECT_FALSE(platform::IsWindowVisible(w));
-    EXPECT_EQ(platform::WindowWidthTwips(w), 0.0);
-    EXPECT_EQ(platform::GetWindowName(w), "");
-    EXPECT_EQ(platform::GetWindowTag(w), -1);
-    EXPECT_EQ(platform::SetWindowRgn(w, nullptr, 1), 0);
-    EXPECT_EQ(platform::CreateLabel(w, 0, 0, 1, 1, "", {}, 0), nullptr);
     EXPECT_FALSE(headless::Info(w).handle);
+    EXPECT_EQ(headless::Info(w).tag, -1);
+    EXPECT_FALSE(headless::HitTest(w, 0, 0));
   }
-  platform::SetControlText(deadLabel, "y");
-  platform::SetControlText(nullptr, "y");
-  EXPECT_EQ(platform::GetControlText(nullptr), "");
-  EXPECT_EQ(platform::DeleteObject(nullptr), 0);
-  EXPECT_TRUE(platform::RegionRects(nullptr).empty());
-  EXPECT_EQ(platform::PictureWidth(nullptr), 0);
-  EXPECT_EQ(platform::PictureName(nullptr), "");
-  EXPECT_EQ(platform::CreateCursor(nullptr, 0, 0), nullptr);
-  platform::DestroyPicture(nullptr);
-  platform::DestroyCursor(nullptr);
-  platform::DestroyMenu(nullptr);
-  platform::TrackPopupMenu(nullptr);
-  EXPECT_EQ(platform::AppendMenuItem(nullptr, "x", nullptr), -1);
-  EXPECT_EQ(platform::GetMenuItemCaption(nullptr, 0), "");
   EXPECT_EQ(headless::Alive().windows, 0);
 }
 

@@ -1,7 +1,7 @@
 // Mouse input on the Qt backend, sent through Qt's window system interface
 // as a real press would come: button codes, shift state and places in
 // twips, clicks, click zones, labels that let presses through, handlers
-// that destroy their own window, disabled windows.
+// that destroy their own window (disabled windows: tests/contract).
 #include <QLabel>
 #include <QTest>
 #include <QWindow>
@@ -183,18 +183,6 @@ TEST_F(QtInputTest, ClickHandlerMayDestroyItsWindowToo) {
   EXPECT_FALSE(platform::IsWindow(w));
   platform::DoEvents();
   EXPECT_TRUE(qtt::Released(widget));
-}
-
-TEST_F(QtInputTest, DisabledWindowTakesNoInput) {
-  HWND w = Recording();
-  platform::EnableWindow(w, false);
-  QTest::mouseClick(Native(w), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_TRUE(presses.empty());
-  EXPECT_EQ(clicks, 0);
-  platform::EnableWindow(w, true);
-  QTest::mouseClick(Native(w), Qt::LeftButton, {}, QPoint(5, 5));
-  EXPECT_EQ(presses.size(), 1u);
-  EXPECT_EQ(clicks, 1);
 }
 
 }  // namespace

@@ -94,7 +94,9 @@ TEST_F(QtModalTest, EnterRightAfterOpeningRunsTheDefaultButton) {
   EXPECT_EQ(otherPresses, 1);
 }
 
-TEST_F(QtModalTest, CloseBoxRunsTheCloseHandlerThenHides) {
+// The close box and its handler are the contract's (tests/contract); here:
+// the window is modal no longer once closed.
+TEST_F(QtModalTest, CloseBoxEndsTheModality) {
   int okClicks = 0;
   HWND w = VersionLike(&okClicks);
   int closes = 0;
@@ -106,20 +108,7 @@ TEST_F(QtModalTest, CloseBoxRunsTheCloseHandlerThenHides) {
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(okClicks, 0);
   ASSERT_TRUE(platform::IsWindow(w));
-  EXPECT_FALSE(platform::IsWindowVisible(w));
-  // No longer modal once closed.
   EXPECT_EQ(qtb::WidgetOf(w)->windowModality(), Qt::NonModal);
-}
-
-TEST_F(QtModalTest, CloseHandlerMayDestroyTheWindow) {
-  int okClicks = 0;
-  HWND w = VersionLike(&okClicks);
-  platform::SetCloseHandler(w, [w] { platform::DestroyWindow(w); });
-  qtt::Soon([&] { qtb::WidgetOf(w)->close(); });
-  qtt::Rescue rescue;
-  platform::ShowModal(w);
-  EXPECT_FALSE(rescue.Fired());
-  EXPECT_FALSE(platform::IsWindow(w));
 }
 
 TEST_F(QtModalTest, EscapeClosesNothing) {
@@ -202,24 +191,15 @@ class QtMenuTest : public qtt::QtBackendTest {
   bool menuOpenInHandler = true;
 };
 
-TEST_F(QtMenuTest, TheChosenItemsHandlerHasRunWhenTrackReturns) {
+// That the chosen item's handler has run is the contract's; here: it runs
+// once the menu has closed.
+TEST_F(QtMenuTest, TheChosenItemsHandlerRunsWithTheMenuClosed) {
   ChooseSoon({QString::fromUtf8("終了")});
   qtt::Rescue rescue;
   platform::TrackPopupMenu(root);
   EXPECT_FALSE(rescue.Fired());
   EXPECT_EQ(chosen, std::vector<int>{11});
   EXPECT_FALSE(menuOpenInHandler);
-}
-
-TEST_F(QtMenuTest, ItemsOfTheSubmenuAreChosenToo) {
-  platform::SetMenuItemCaption(scores, 2, "2004/07/09 21:03:45,120");
-  EXPECT_EQ(platform::GetMenuItemCaption(scores, 2), "2004/07/09 21:03:45,120");
-  ChooseSoon({QString::fromUtf8("ハイスコア"),
-              QStringLiteral("2004/07/09 21:03:45,120")});
-  qtt::Rescue rescue;
-  platform::TrackPopupMenu(root);
-  EXPECT_FALSE(rescue.Fired());
-  EXPECT_EQ(chosen, std::vector<int>{2});
 }
 
 TEST_F(QtMenuTest, CaptionsAndSeparatorsAsAppended) {
@@ -234,16 +214,6 @@ TEST_F(QtMenuTest, CaptionsAndSeparatorsAsAppended) {
   EXPECT_TRUE(actions[3]->isSeparator());
   platform::SetMenuItemCaption(root, version, "x");
   EXPECT_EQ(actions[2]->text(), QStringLiteral("x"));
-}
-
-TEST_F(QtMenuTest, DismissedMenuRunsNothing) {
-  qtt::Soon([] {
-    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
-  });
-  qtt::Rescue rescue;
-  platform::TrackPopupMenu(root);
-  EXPECT_FALSE(rescue.Fired());
-  EXPECT_TRUE(chosen.empty());
 }
 
 // The faces that draw a text in a font, one per run of glyphs.

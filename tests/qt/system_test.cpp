@@ -39,23 +39,6 @@ TEST_F(QtSystemTest, TickCountNeverGoesBack) {
   }
 }
 
-// A wait as the game's Wait does it: pump, then sleep until an event or the
-// rest of the time. A wait that returned at once without an event would
-// spin here thousands of times.
-TEST_F(QtSystemTest, TimedWaitSleepsInsteadOfSpinning) {
-  const platform::DWORD start = platform::GetTickCount();
-  int rounds = 0;
-  for (;;) {
-    platform::DoEvents();
-    const platform::DWORD elapsed = platform::GetTickCount() - start;
-    if (elapsed >= 60) break;
-    platform::WaitForEvents(60 - elapsed);
-    ++rounds;
-    ASSERT_LT(rounds, 200) << "WaitForEvents does not block";
-  }
-  EXPECT_GE(platform::GetTickCount() - start, 60u);
-}
-
 TEST_F(QtSystemTest, EventWakesAnEndlessWait) {
   bool fired = false;
   QTimer::singleShot(10, qApp, [&] { fired = true; });

@@ -119,70 +119,21 @@ TEST_F(QtWindowTest, TitleIsTheCaptionElseTheName) {
   EXPECT_EQ(qtb::WidgetOf(w)->windowTitle(), QString::fromUtf8("ﾊﾞｰｼﾞｮﾝ情報"));
 }
 
-TEST_F(QtWindowTest, RegionBecomesExactlyTheMaskAndASecondOneReplacesIt) {
+// Outlines and the ownership of their regions are the contract's
+// (tests/contract, which reads the mask offscreen and the SHAPE region on
+// Xvfb); here: the outline holds while the window is shown, and Qt's empty
+// mask, which means none, never stands for a region of no pixels.
+TEST_F(QtWindowTest, TheMaskHoldsWhenShownAndIsNeverEmptyForARegion) {
   HWND w = Popup();
   ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(kCellOutline), 1), 0);
-  ExpectMask(w, kCellOutline);
-  // The outline also holds while the window is shown.
   platform::ShowWindow(w, true);
   platform::DoEvents();
   ExpectMask(w, kCellOutline);
-
-  const std::vector<platform::Rect> blast = {{1, 1, 11, 6}, {3, 6, 9, 10}};
-  const int before = platform::detail::LiveRegionCount();
-  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(blast), 1), 0);
-  ExpectMask(w, blast);
-  // The first region went with its outline.
-  EXPECT_EQ(platform::detail::LiveRegionCount(), before);
-}
-
-TEST_F(QtWindowTest, OverlappingAndUnsortedRectanglesMakeTheirUnion) {
-  HWND w = Popup();
-  const std::vector<platform::Rect> rects = {
-      {5, 5, 12, 12}, {0, 0, 6, 6}, {3, 3, 8, 8}, {2, 9, 2, 11}};
-  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(rects), 1), 0);
-  ExpectMask(w, rects);
-}
-
-TEST_F(QtWindowTest, RectanglesReachingFarBeyondTheWindowAreClipped) {
-  HWND w = Popup();
-  const std::vector<platform::Rect> rects = {{INT_MIN, INT_MIN, INT_MAX, 3},
-                                             {10, 5, INT_MAX, INT_MAX}};
-  ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(rects), 1), 0);
-  ExpectMask(w, rects);
-}
-
-TEST_F(QtWindowTest, RegionOfNoPixelsShowsNothingAndNullRemovesTheOutline) {
-  HWND w = Popup();
   ASSERT_NE(platform::SetWindowRgn(w, qtt::Region({}), 1), 0);
-  // Qt would take an empty mask for none; nothing of the window may show.
   EXPECT_FALSE(qtb::WidgetOf(w)->mask().isEmpty());
   ExpectMask(w, {});
   ASSERT_NE(platform::SetWindowRgn(w, nullptr, 1), 0);
   EXPECT_TRUE(qtb::WidgetOf(w)->mask().isEmpty());
-}
-
-TEST_F(QtWindowTest, RegionRefusalsAndOwnership) {
-  HWND w = Popup();
-  HWND other = Popup();
-  platform::HRGN region = qtt::Region(kCellOutline);
-  ASSERT_NE(platform::SetWindowRgn(w, region, 1), 0);
-  // The window owns it: it cannot be deleted, given to another window, and
-  // giving it again to its own window changes nothing.
-  EXPECT_EQ(platform::DeleteObject(region), 0);
-  EXPECT_EQ(platform::SetWindowRgn(other, region, 1), 0);
-  EXPECT_TRUE(qtb::WidgetOf(other)->mask().isEmpty());
-  EXPECT_NE(platform::SetWindowRgn(w, region, 1), 0);
-  ExpectMask(w, kCellOutline);
-
-  // No window to take it: refused, and the region is not left behind.
-  const int before = platform::detail::LiveRegionCount();
-  EXPECT_EQ(platform::SetWindowRgn(nullptr, qtt::Region(kCellOutline), 1), 0);
-  EXPECT_EQ(platform::detail::LiveRegionCount(), before);
-
-  // Destroying the window releases its region.
-  platform::DestroyWindow(w);
-  EXPECT_EQ(platform::detail::LiveRegionCount(), before - 1);
 }
 
 TEST_F(QtWindowTest, PicturePaintedOneToOneOverTheBackColour) {
@@ -232,11 +183,7 @@ TEST_F(QtWindowTest, PictureSmallerThanItsPixelListOrLargerIsSafe) {
   EXPECT_EQ(qtt::Rgb(painted, 0, 0), 0x0000FFu);
   EXPECT_EQ(qtt::Rgb(painted, 1, 0), 0x00FF00u);
   EXPECT_EQ(qtt::Rgb(painted, 2, 1), 0xFFFFFFu);
-  EXPECT_EQ(platform::CreatePicture(1 << 13, 1 << 13, {}, "huge"), nullptr);
-  platform::HPICTURE empty = platform::CreatePicture(-4, 5, {}, "empty");
-  EXPECT_EQ(platform::PictureWidth(empty), 0);
   platform::DestroyPicture(short_);
-  platform::DestroyPicture(empty);
 }
 
 TEST_F(QtWindowTest, DefaultBackgroundsWhitePopupStyleColouredDialog) {
@@ -333,6 +280,7 @@ TEST_F(QtWindowTest, DefaultButtonWithoutIcon) {
   EXPECT_EQ(okButton->text(), QStringLiteral("OK"));
 }
 
+// The record's place and size are the contract's; here: the widget's.
 TEST_F(QtWindowTest, SetWindowPosTopmostShowsKeepingPlaceAndSize) {
   HWND w = Popup();
   platform::MoveWindowTwips(w, qtt::TwX(30), qtt::TwY(40));
@@ -341,32 +289,20 @@ TEST_F(QtWindowTest, SetWindowPosTopmostShowsKeepingPlaceAndSize) {
   ASSERT_EQ(flags, 0x43u);
   EXPECT_NE(
       platform::SetWindowPos(w, platform::HWND_TOPMOST, 0, 0, 0, 0, flags), 0);
-  EXPECT_TRUE(platform::IsWindowVisible(w));
+  EXPECT_TRUE(qtb::WidgetOf(w)->isVisible());
   EXPECT_EQ(qtb::WidgetOf(w)->geometry(), QRect(30, 40, 12, 12));
-  EXPECT_EQ(platform::SetWindowPos(nullptr, platform::HWND_TOPMOST, 0, 0, 0, 0,
-                                   flags),
-            0);
-  platform::ShowWindow(w, false);
-  EXPECT_FALSE(platform::IsWindowVisible(w));
 }
 
-TEST_F(QtWindowTest, DestroyedWindowIsDeadAtOnceAndGoneAfterEvents) {
+// The handle dies at once (tests/contract); the widget goes with the next
+// events.
+TEST_F(QtWindowTest, DestroyedWindowsWidgetGoesAfterEvents) {
   HWND w = platform::CreateWindow(platform::WindowKind::Popup, "sfrmR");
-  platform::SetWindowTag(w, 17);
-  EXPECT_EQ(platform::GetWindowTag(w), 17);
-  EXPECT_EQ(platform::GetWindowName(w), "sfrmR");
   QPointer<QWidget> widget = qtb::WidgetOf(w);
   platform::ShowWindow(w, true);
   platform::DestroyWindow(w);
-  EXPECT_FALSE(platform::IsWindow(w));
-  EXPECT_EQ(platform::GetWindowTag(w), -1);
-  EXPECT_EQ(platform::GetWindowName(w), "");
-  EXPECT_EQ(platform::SetWindowPos(w, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
-            0);
-  // Every call on the dead handle is ignored.
-  platform::MoveWindowTwips(w, 15, 15);
-  platform::DrawLineTwips(w, 0, 0, 15, 15, 0, 1);
-  EXPECT_EQ(platform::CreateLabel(w, 0, 0, 15, 15, "x", {}, 0), nullptr);
+  EXPECT_EQ(qtb::WidgetOf(w), nullptr);
+  ASSERT_FALSE(widget.isNull());
+  EXPECT_FALSE(widget->isVisible());
   platform::DoEvents();
   EXPECT_TRUE(qtt::Released(widget));
 }

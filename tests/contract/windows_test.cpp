@@ -1,0 +1,247 @@
+// What platform.h promises of windows, on every backend: handles and their
+// liveness, names and tags, geometry in twips over whole pixels, outlines
+// and the ownership of their regions, SetWindowPos and its flags.
+#include <climits>
+
+#include "tests/contract/fixture.h"
+
+namespace contract {
+namespace {
+
+using platform::HWND;
+using pmk_test::Bands;
+using pmk_test::kSprite0;
+
+class Windows : public Contract {};
+
+TEST_F(Windows, AHandleDiesAtDestroyAndEveryCallOnItOrOnNullIsHarmless) {
+  HWND dead = Popup("sfrmR");
+  platform::SetWindowTag(dead, 17);
+  EXPECT_TRUE(platform::IsWindow(dead));
+  EXPECT_EQ(platform::GetWindowTag(dead), 17);
+  EXPECT_EQ(platform::GetWindowName(dead), "sfrmR");
+  platform::HCTL label = platform::CreateLabel(dead, 0, 0, 90, 90, "x", {}, 0);
+  EXPECT_EQ(platform::GetControlText(label), "x");
+  platform::ShowWindow(dead, true);
+  platform::DestroyWindow(dead);
+  for (HWND w : {static_cast<HWND>(nullptr), dead}) {
+    SCOPED_TRACE(w ? "destroyed" : "null");
+    platform::DestroyWindow(w);
+    platform::MoveWindowTwips(w, 15, 15);
+    platform::SetWindowWidthTwips(w, 30);
+    platform::ShowWindow(w, true);
+    platform::EnableWindow(w, false);
+    platform::SetWindowPicture(w, nullptr);
+    platform::SetWindowCaption(w, "x");
+    platform::SetMouseDownHandler(w, nullptr);
+    platform::ClearDrawing(w);
+    platform::DrawTextTwips(w, 0, 0, "x", {}, 0);
+    platform::DrawLineTwips(w, 0, 0, 15, 15, 0, 1);
+    platform::ShowModal(w);  // returns at once
+    EXPECT_FALSE(platform::IsWindow(w));
+    EXPECT_FALSE(platform::IsWindowVisible(w));
+    EXPECT_EQ(platform::GetWindowName(w), "");
+    EXPECT_EQ(platform::GetWindowTag(w), -1);
+    EXPECT_EQ(platform::WindowLeftTwips(w), 0.0);
+    EXPECT_EQ(platform::WindowWidthTwips(w), 0.0);
+    EXPECT_EQ(platform::WindowOuterHeightTwips(w), 0.0);
+    EXPECT_EQ(platform::GetWindowPicture(w), nullptr);
+    EXPECT_EQ(
+        platform::SetWindowPos(w, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43), 0);
+    EXPECT_EQ(platform::CreateLabel(w, 0, 0, 15, 15, "x", {}, 0), nullptr);
+    EXPECT_EQ(platform::CreateClickZone(w, 0, 0, 15, 15, nullptr, {}, {}),
+              nullptr);
+  }
+  // The window's controls died with it.
+  EXPECT_EQ(platform::GetControlText(label), "");
+  platform::SetControlText(label, "y");
+  platform::SetControlText(nullptr, "y");
+  EXPECT_EQ(platform::GetControlText(nullptr), "");
+}
+
+// Geometry asked for in twips lands on whole pixels and reads back as the
+// pixels' twips; a Popup has no frame.
+TEST_F(Windows, GeometryReadsBackAsWholePixelsInTwips) {
+  const double tx = platform::TwipsPerPixelX(), ty = platform::TwipsPerPixelY();
+  HWND w = platform::CreateWindow(platform::WindowKind::Popup, "frmCtrl");
+  platform::MoveWindowTwips(w, 30.4 * tx, 41.6 * ty);
+  platform::SetWindowWidthTwips(w, 80.5 * tx);  // halves go to the even one
+  platform::SetWindowHeightTwips(w, 21 * ty);
+  EXPECT_DOUBLE_EQ(platform::WindowLeftTwips(w), 30 * tx);
+  EXPECT_DOUBLE_EQ(platform::WindowTopTwips(w), 42 * ty);
+  EXPECT_DOUBLE_EQ(platform::WindowWidthTwips(w), 80 * tx);
+  EXPECT_DOUBLE_EQ(platform::WindowHeightTwips(w), 21 * ty);
+  EXPECT_DOUBLE_EQ(platform::WindowOuterWidthTwips(w), 80 * tx);
+  EXPECT_DOUBLE_EQ(platform::WindowOuterHeightTwips(w), 21 * ty);
+  platform::SetWindowWidthTwips(w, -5 * tx);  // no size below nothing
+  EXPECT_DOUBLE_EQ(platform::WindowWidthTwips(w), 0.0);
+  platform::DestroyWindow(w);
+}
+
+TEST_F(Windows, ShowingAndHidingAreReadBack) {
+  HWND w = Popup("frmL");
+  EXPECT_FALSE(platform::IsWindowVisible(w));  // made hidden
+  platform::ShowWindow(w, true);
+  EXPECT_TRUE(platform::IsWindowVisible(w));
+  platform::ShowWindow(w, true);  // again: no change
+  EXPECT_TRUE(platform::IsWindowVisible(w));
+  platform::ShowWindow(w, false);
+  EXPECT_FALSE(platform::IsWindowVisible(w));
+}
+
+TEST_F(Windows, ARegionBelongsToItsWindowFromSetWindowRgnOn) {
+  HWND w = Shown("sfrmL");
+  HWND other = Shown("sfrmR", 80);
+  platform::HRGN first = Region(kSprite0);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(Bands(platform::RegionRects(first)), Bands(kSprite0));
+  ASSERT_NE(platform::SetWindowRgn(w, first, 1), 0);
+  // The window's now: it cannot be deleted or given to another window, and
+  // giving it again to its own window keeps it.
+  EXPECT_EQ(platform::DeleteObject(first), 0);
+  EXPECT_EQ(platform::SetWindowRgn(other, first, 1), 0);
+  EXPECT_NE(platform::SetWindowRgn(w, first, 1), 0);
+  EXPECT_EQ(Bands(platform::RegionRects(first)), Bands(kSprite0));
+
+  // A second outline replaces the first, which is released.
+  platform::HRGN second = Region({{0, 0, 12, 6}});
+  ASSERT_NE(platform::SetWindowRgn(w, second, 1), 0);
+  EXPECT_TRUE(platform::RegionRects(first).empty());
+  EXPECT_EQ(platform::SetWindowRgn(other, first, 1), 0);  // dead: refused
+
+  // No window to take a region: refused, and the region is released.
+  for (HWND nobody : {static_cast<HWND>(nullptr), Popup("gone")}) {
+    platform::DestroyWindow(nobody);
+    platform::HRGN orphan = Region(kSprite0);
+    EXPECT_EQ(platform::SetWindowRgn(nobody, orphan, 1), 0);
+    EXPECT_TRUE(platform::RegionRects(orphan).empty());
+  }
+
+  // A region never handed over is the caller's to delete, once.
+  platform::HRGN loose = Region(kSprite0);
+  EXPECT_EQ(platform::DeleteObject(loose), 1);
+  EXPECT_EQ(platform::DeleteObject(loose), 0);
+  EXPECT_EQ(platform::DeleteObject(nullptr), 0);
+  EXPECT_TRUE(platform::RegionRects(nullptr).empty());
+
+  // Destroying the window releases its region.
+  platform::DestroyWindow(w);
+  EXPECT_TRUE(platform::RegionRects(second).empty());
+}
+
+// Fails with a picture of the difference: '#' covered, '.' cut away.
+void ExpectOutline(HWND w, const std::vector<platform::Rect>& rects) {
+  std::string got, want;
+  for (int y = 0; y < 12; ++y) {
+    for (int x = 0; x < 12; ++x) {
+      bool in = false;
+      for (const platform::Rect& r : rects) {
+        in |= x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+      }
+      want += in ? '#' : '.';
+      got += Covers(w, x, y) ? '#' : '.';
+    }
+    want += '\n';
+    got += '\n';
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(Windows, TheOutlineIsTheRegionReplacedByTheNextAndRemovedByNull) {
+  HWND w = Shown("sfrmL");
+  ExpectOutline(w, {{0, 0, 12, 12}});
+  ASSERT_NE(platform::SetWindowRgn(w, Region(kSprite0), 1), 0);
+  platform::DoEvents();
+  ExpectOutline(w, kSprite0);
+  // Overlapping, unsorted and far-reaching rectangles make their union,
+  // clipped to the window.
+  const std::vector<platform::Rect> blast = {
+      {5, 5, INT_MAX, 12}, {INT_MIN, 0, 6, 6}, {3, 3, 8, 8}, {2, 9, 2, 11}};
+  ASSERT_NE(platform::SetWindowRgn(w, Region(blast), 1), 0);
+  platform::DoEvents();
+  ExpectOutline(w, {{5, 5, 12, 12}, {0, 0, 6, 6}, {3, 3, 8, 8}});
+  // A region of no pixels shows nothing of the window.
+  ASSERT_NE(platform::SetWindowRgn(w, Region({}), 1), 0);
+  platform::DoEvents();
+  ExpectOutline(w, {});
+  ASSERT_NE(platform::SetWindowRgn(w, nullptr, 1), 0);
+  platform::DoEvents();
+  ExpectOutline(w, {{0, 0, 12, 12}});
+}
+
+struct PosCase {
+  const char* what;
+  unsigned flags;
+  int x, y, cx, cy;
+  bool visible;
+  int left, top, width, height;  // pixels after the call
+};
+void PrintTo(const PosCase& c, std::ostream* os) { *os << c.what; }
+
+class WindowPosFlags : public Contract,
+                       public ::testing::WithParamInterface<PosCase> {};
+
+// Each case starts from a hidden 12 x 12 window at (20, 30).
+TEST_P(WindowPosFlags, MoveSizeShowAndHideAsTheFlagsSay) {
+  const PosCase& c = GetParam();
+  HWND w = Popup("sfrmR", 20, 30);
+  if (c.flags & 0x80) platform::ShowWindow(w, true);
+  EXPECT_NE(platform::SetWindowPos(w, platform::HWND_TOPMOST, c.x, c.y, c.cx,
+                                   c.cy, c.flags),
+            0);
+  platform::DoEvents();
+  EXPECT_EQ(platform::IsWindowVisible(w), c.visible);
+  EXPECT_DOUBLE_EQ(platform::WindowLeftTwips(w), TwX(c.left));
+  EXPECT_DOUBLE_EQ(platform::WindowTopTwips(w), TwY(c.top));
+  EXPECT_DOUBLE_EQ(platform::WindowWidthTwips(w), TwX(c.width));
+  EXPECT_DOUBLE_EQ(platform::WindowHeightTwips(w), TwY(c.height));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Contract, WindowPosFlags,
+    ::testing::Values(
+        PosCase{"topmost", 0x43, 500, 600, 70, 80, true, 20, 30, 12, 12},
+        PosCase{"move", 0x41, 50, 60, 70, 80, true, 50, 60, 12, 12},
+        PosCase{"size", 0x42, 50, 60, 70, 80, true, 20, 30, 70, 80},
+        PosCase{"quiet", 0x03, 50, 60, 70, 80, false, 20, 30, 12, 12},
+        PosCase{"hide", 0x83, 50, 60, 70, 80, false, 20, 30, 12, 12}),
+    [](const auto& info) { return std::string(info.param.what); });
+
+// HWND_TOPMOST lifts the window above every other one, the latest so
+// lifted on top.
+TEST_F(Windows, TopmostLiftsTheWindowAboveTheOthers) {
+  if (!KnowsStacking()) {
+    GTEST_SKIP() << "the stacking order cannot be read on " << Name();
+  }
+  HWND a = Shown("a", 20, 30);
+  HWND b = Shown("b", 20, 30);
+  ASSERT_TRUE(Above(b, a));  // the last shown is on top
+  ASSERT_NE(platform::SetWindowPos(a, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
+            0);
+  platform::DoEvents();
+  EXPECT_TRUE(Above(a, b));
+  ASSERT_NE(platform::SetWindowPos(b, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
+            0);
+  platform::DoEvents();
+  EXPECT_TRUE(Above(b, a));
+  // A hidden window lifted so is shown on top.
+  HWND c = Popup("c", 20, 30);
+  ASSERT_NE(platform::SetWindowPos(c, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
+            0);
+  platform::DoEvents();
+  EXPECT_TRUE(Above(c, b));
+}
+
+TEST_F(Windows, SetWindowPosFailsOnDeadHandlesUnlessTheOrderStays) {
+  HWND w = Popup("sfrmR", 20, 30);
+  HWND dead = Popup("dead");
+  platform::DestroyWindow(dead);
+  EXPECT_EQ(platform::SetWindowPos(w, dead, 0, 0, 0, 0, 0x43), 0);
+  EXPECT_FALSE(platform::IsWindowVisible(w));
+  // SWP_NOZORDER (0x04): insertAfter is not looked at.
+  EXPECT_NE(platform::SetWindowPos(w, dead, 0, 0, 0, 0, 0x47), 0);
+  EXPECT_TRUE(platform::IsWindowVisible(w));
+}
+
+}  // namespace
+}  // namespace contract

@@ -1,0 +1,16 @@
+// What the X server has of a window, for the Qt driver on xcb; Xlib apart
+// from Qt, whose headers its macros would break.
+#pragma once
+
+namespace contract::x11 {
+
+// Waits until the server has handled every request sent so far.
+void Sync(void* display);
+// The window's place among the root window's children, bottom to top, or
+// -1 when it is not one of them.
+int StackIndex(void* display, unsigned long window);
+// Whether the window's bounding shape covers the pixel (x, y) relative to
+// it.
+bool ShapeCovers(void* display, unsigned long window, int x, int y);
+
+}  // namespace contract::x11
