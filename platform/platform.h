@@ -209,6 +209,8 @@ void ShowModal(HWND window);
 // ---------------------------------------------------------------------------
 // Controls on a window (positions in twips relative to the client area)
 
+// A label takes the mouse over its rectangle and does nothing with it: a
+// press or click there reaches neither the label nor its window.
 HCTL CreateLabel(HWND parent, double left, double top, double width,
                  double height, const std::string& text, const Font& font,
                  std::uint32_t textRgb);
@@ -268,6 +270,10 @@ inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CYFULLSCREEN = 17;
 // SM_CYFULLSCREEN + SM_CYCAPTION is the work area's height in pixels.
 int GetSystemMetrics(int index);
+// The primary monitor's top-left corner in screen pixels: the game's strip
+// stands on that monitor, its places counted from this corner. Windows
+// keeps the primary monitor at the origin; under X it may stand anywhere.
+void GetPrimaryMonitorOrigin(int* x, int* y);
 // 1440 / the logical dots per inch of the primary screen.
 double TwipsPerPixelX();
 double TwipsPerPixelY();

@@ -22,8 +22,9 @@ namespace headless {
 struct Config {
   int screenWidth = 1024;  // pixels
   int screenHeight = 768;
-  int workAreaHeight = 738;  // SM_CYFULLSCREEN + SM_CYCAPTION
-  int captionHeight = 19;    // SM_CYCAPTION
+  int workAreaHeight = 738;        // SM_CYFULLSCREEN + SM_CYCAPTION
+  int captionHeight = 19;          // SM_CYCAPTION
+  int primaryX = 0, primaryY = 0;  // GetPrimaryMonitorOrigin
   double twipsPerPixel = 15.0;
   std::uint32_t startTick = 1000;
   std::string exeFolder = "/tmp";
@@ -37,6 +38,9 @@ const Config& CurrentConfig();
 // Changes the work area height (the taskbar moved); the next
 // GetSystemMetrics sees it.
 void SetWorkAreaHeight(int pixels);
+// Moves the primary monitor (another one became primary); the next
+// GetPrimaryMonitorOrigin sees it.
+void SetPrimaryMonitorOrigin(int x, int y);
 void SetLocalTime(const platform::LocalTime& time);
 void SetExeFolder(const std::string& folder);
 

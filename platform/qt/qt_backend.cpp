@@ -379,6 +379,13 @@ int GetSystemMetrics(int index) {
   }
 }
 
+void GetPrimaryMonitorOrigin(int* x, int* y) {
+  QScreen* screen = qtb::Primary();
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  if (x) *x = origin.x();
+  if (y) *y = origin.y();
+}
+
 double TwipsPerPixelX() { return 1440.0 / qtb::LogicalDpiX(); }
 double TwipsPerPixelY() { return 1440.0 / qtb::LogicalDpiY(); }
 

@@ -175,6 +175,13 @@ int GetSystemMetrics(int index) {
   return ::GetSystemMetrics(index);
 }
 
+// The primary monitor is the one whose top-left corner is the origin of
+// the screen's coordinates.
+void GetPrimaryMonitorOrigin(int* x, int* y) {
+  if (x) *x = 0;
+  if (y) *y = 0;
+}
+
 double TwipsPerPixelX() { return 1440.0 / S().dpiX; }
 double TwipsPerPixelY() { return 1440.0 / S().dpiY; }
 
