@@ -12,6 +12,10 @@ add_executable(make_icon app/make_icon.cpp)
 target_link_libraries(make_icon PRIVATE pmk_shapes platform_qt)
 set(icon_dir "${CMAKE_BINARY_DIR}/icons")
 set(PMK_ICON_SIZES 16 24 32 48 64 128 256)
+# The AppStream id: the project's mail domain, users.noreply.c-seed-a91469f0
+# .example (under .example, which is reserved and belongs to no one),
+# reversed, its hyphens made underscores as AppStream asks, and the game.
+set(PMK_APPSTREAM_ID example.c_seed_a91469f0.noreply.users.pmk)
 set(icon_args)
 set(icon_files)
 foreach(size IN LISTS PMK_ICON_SIZES)
@@ -110,7 +114,7 @@ configure_file(app/pmk.metainfo.xml.in
                ${CMAKE_BINARY_DIR}/install-gen/pmk.metainfo.xml @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/install-gen/pmk.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo
-        RENAME io.github.pmkgame.pmk.metainfo.xml)
+        RENAME ${PMK_APPSTREAM_ID}.metainfo.xml)
 install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 add_custom_target(

@@ -42,12 +42,14 @@ printf 'Source: pmk\n\nPackage: pmk\nArchitecture: any\n' > "$work/src/debian/co
 depends=$(cd "$work/src" && dpkg-shlibdeps -O -e"$exe" 2>"$work/shlibdeps.log" |
   sed -n 's/^shlibs:Depends=//p')
 [ -n "$depends" ] || { cat "$work/shlibdeps.log" >&2; echo "no dependencies found" >&2; exit 1; }
+# The maintainer is the one who signs the changelog.
+maintainer=$(dpkg-parsechangelog -l "$source/app/debian-changelog" -S Maintainer)
 size=$(du -sk --exclude=DEBIAN "$stage" | cut -f1)
 cat > "$stage/DEBIAN/control" <<CONTROL
 Package: pmk
 Version: $version
 Architecture: $arch
-Maintainer: pmk developers <maintainers@users.noreply.github.com>
+Maintainer: $maintainer
 Installed-Size: $size
 Depends: $depends
 Recommends: fonts-ipafont-gothic, fonts-ipafont-mincho

@@ -83,6 +83,7 @@ std::int32_t CellTop(std::int32_t screenBottom, int position) {
 
 void BuildBoards() {
   const std::int32_t bottom = ScreenBottom();
+  const std::int32_t screenLeft = ScreenLeft();
   for (int i = 1; i <= kBoardCells; ++i) {
     const int p = i - 1;
     const std::int32_t top = CellTop(bottom, p);
@@ -91,13 +92,13 @@ void BuildBoards() {
     sfrmL& playerCell = *left;
     PlayerCells.Add(std::move(left));
     PlaceCell(playerCell.hWnd, playerCell.Index, playerCell.LBLL, p,
-              PlayerCellLeft(p), top);
+              screenLeft + PlayerCellLeft(p), top);
 
     auto right = std::make_unique<sfrmR>();
     sfrmR& enemyCell = *right;
     EnemyCells.Add(std::move(right));
     PlaceCell(enemyCell.hWnd, enemyCell.Index, enemyCell.LBLR, p,
-              EnemyCellLeft(p), top);
+              screenLeft + EnemyCellLeft(p), top);
 
     // The boards appear pair by pair; clicks pumped here meet the state
     // "game" and change nothing.
@@ -105,7 +106,7 @@ void BuildBoards() {
   }
 
   const platform::HWND panel = frmCtrl::Instance().hWnd;
-  platform::MoveWindowTwips(panel, 12 * kCellWidth,
+  platform::MoveWindowTwips(panel, screenLeft + 12 * kCellWidth,
                             bottom - platform::WindowHeightTwips(panel));
   platform::ShowWindow(panel, true);
   SetTopmost(panel);

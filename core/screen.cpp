@@ -6,14 +6,23 @@ namespace pmk {
 
 std::int32_t ScreenBottom() {
   // The full-screen client height plus one caption bar is the usable screen
-  // height in pixels.
+  // height in pixels, below the primary monitor's top.
+  int left = 0, top = 0;
+  platform::GetPrimaryMonitorOrigin(&left, &top);
   const std::int32_t pixels =
-      platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
+      top + platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
       platform::GetSystemMetrics(platform::SM_CYCAPTION);
   // nearbyint in the default rounding mode takes halves to the even
   // neighbour: 737 px at 7.5 twips per pixel is 5528, 739 px is 5542.
   return static_cast<std::int32_t>(
       std::nearbyint(pixels * platform::TwipsPerPixelY()));
+}
+
+std::int32_t ScreenLeft() {
+  int left = 0, top = 0;
+  platform::GetPrimaryMonitorOrigin(&left, &top);
+  return static_cast<std::int32_t>(
+      std::nearbyint(left * platform::TwipsPerPixelX()));
 }
 
 void Wait(std::int32_t ms) {

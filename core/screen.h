@@ -8,9 +8,12 @@
 
 namespace pmk {
 
-// The bottom of the usable screen in twips: the line on which the game's
-// windows stand. Asks the platform anew on every call.
+// The bottom of the usable screen of the primary monitor in twips: the line
+// on which the game's windows stand. Asks the platform anew on every call.
 std::int32_t ScreenBottom();
+// The primary monitor's left edge in twips: the game's x places count from
+// it. 0 with one monitor. Asks the platform anew on every call.
+std::int32_t ScreenLeft();
 // Pumps events for at least `ms` milliseconds by the tick count, without
 // keeping a processor busy; 0 or less pumps once. Ends across the tick
 // count's wrap as well.

@@ -21,16 +21,18 @@ namespace pmk {
 
 namespace {
 
-// The start button in the bottom-left corner, placed again on every pass so
-// that it follows a change of the usable screen height.
+// The start button in the bottom-left corner of the primary monitor,
+// placed again on every pass so that it follows a change of the usable
+// screen height or of the primary monitor.
 void ShowStartButton() {
   const platform::HWND button = frmStart::Instance().hWnd;
+  const double left = ScreenLeft();
   const double top = ScreenBottom() - platform::WindowHeightTwips(button);
   // Moving a top-level window costs round trips to the display server;
   // only move it when it stands elsewhere.
-  if (platform::WindowLeftTwips(button) != 0 ||
+  if (platform::WindowLeftTwips(button) != left ||
       platform::WindowTopTwips(button) != top) {
-    platform::MoveWindowTwips(button, 0, top);
+    platform::MoveWindowTwips(button, left, top);
   }
   if (!platform::IsWindowVisible(button)) platform::ShowWindow(button, true);
 }

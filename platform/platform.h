@@ -230,6 +230,8 @@ void ShowModal(HWND window);
 // ---------------------------------------------------------------------------
 // Controls on a window (positions in twips relative to the client area)
 
+// A label takes the mouse over its rectangle and does nothing with it: a
+// press or click there reaches neither the label nor its window.
 HCTL CreateLabel(HWND parent, double left, double top, double width,
                  double height, const std::string& text, const Font& font,
                  std::uint32_t textRgb);
@@ -289,6 +291,10 @@ inline constexpr int SM_CYCAPTION = 4;
 inline constexpr int SM_CYFULLSCREEN = 17;
 // SM_CYFULLSCREEN + SM_CYCAPTION is the work area's height in pixels.
 int GetSystemMetrics(int index);
+// The primary monitor's top-left corner in screen pixels: the game's strip
+// stands on that monitor, its places counted from this corner. Windows
+// keeps the primary monitor at the origin; under X it may stand anywhere.
+void GetPrimaryMonitorOrigin(int* x, int* y);
 // 15 / Scale() on the real backends (1440 / the dots per inch the scale
 // stands for); the headless backend's is configurable.
 double TwipsPerPixelX();

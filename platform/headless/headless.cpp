@@ -71,6 +71,10 @@ void Reset(const Config& config) {
 
 const Config& CurrentConfig() { return S().config; }
 void SetWorkAreaHeight(int pixels) { S().config.workAreaHeight = pixels; }
+void SetPrimaryMonitorOrigin(int x, int y) {
+  S().config.primaryX = x;
+  S().config.primaryY = y;
+}
 void SetLocalTime(const platform::LocalTime& time) {
   S().config.localTime = time;
 }
@@ -135,6 +139,11 @@ int GetSystemMetrics(int index) {
     default:
       return 0;
   }
+}
+
+void GetPrimaryMonitorOrigin(int* x, int* y) {
+  if (x) *x = S().config.primaryX;
+  if (y) *y = S().config.primaryY;
 }
 
 double TwipsPerPixelX() {

@@ -22,8 +22,9 @@ namespace headless {
 struct Config {
   int screenWidth = 1024;  // pixels
   int screenHeight = 768;
-  int workAreaHeight = 738;  // SM_CYFULLSCREEN + SM_CYCAPTION
-  int captionHeight = 19;    // SM_CYCAPTION
+  int workAreaHeight = 738;        // SM_CYFULLSCREEN + SM_CYCAPTION
+  int captionHeight = 19;          // SM_CYCAPTION
+  int primaryX = 0, primaryY = 0;  // GetPrimaryMonitorOrigin
   // Device pixels per picture pixel (platform::Scale()).
   int scale = 1;
   // 0: 15 / scale, as on the real backends; a test of an odd screen may
@@ -41,6 +42,9 @@ const Config& CurrentConfig();
 // Changes the work area height (the taskbar moved); the next
 // GetSystemMetrics sees it.
 void SetWorkAreaHeight(int pixels);
+// Moves the primary monitor (another one became primary); the next
+// GetPrimaryMonitorOrigin sees it.
+void SetPrimaryMonitorOrigin(int x, int y);
 void SetLocalTime(const platform::LocalTime& time);
 void SetExeFolder(const std::string& folder);
 

@@ -55,7 +55,8 @@ WindowRec* ActiveModal() {
 
 // A press at a screen pixel: the window whose outline covers it takes it,
 // unless it is disabled or another window is modal (then nothing happens).
-// Click zones and buttons, the last created on top, come before the window.
+// Click zones, buttons and labels, the last created on top, come before the
+// window; a label handles nothing, so a press on one does nothing.
 void Deliver(int sx, int sy, int button, bool click) {
   S().cursorX = sx;
   S().cursorY = sy;
@@ -70,7 +71,8 @@ void Deliver(int sx, int sy, int button, bool click) {
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
     if ((c->kind != platform::ControlKind::Zone &&
-         c->kind != platform::ControlKind::Button) ||
+         c->kind != platform::ControlKind::Button &&
+         c->kind != platform::ControlKind::Label) ||
         !platform::detail::InControl(c, lx, ly)) {
       continue;
     }

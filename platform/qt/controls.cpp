@@ -49,8 +49,21 @@ void Place(ControlRec* c, QWidget* widget) {
   widget->show();
 }
 
+// A label takes the mouse over its rectangle and does nothing with it: a
+// press there does not reach its window, as a forms toolkit's label that
+// handles no events swallows it.
+class Label : public QLabel {
+ public:
+  using QLabel::QLabel;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+};
+
 QLabel* MakeLabel(ControlRec* c, QWidget* parent) {
-  auto* label = new QLabel(ToQString(c->text), parent);
+  auto* label = new Label(ToQString(c->text), parent);
   label->setFont(MakeFont(c->font));
   QPalette palette = label->palette();
   const QColor colour = ToColor(c->rgb);
@@ -63,8 +76,6 @@ QLabel* MakeLabel(ControlRec* c, QWidget* parent) {
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   label->setWordWrap(true);
   label->setTextFormat(Qt::PlainText);
-  // Labels take no mouse input: a press on one belongs to its window.
-  label->setAttribute(Qt::WA_TransparentForMouseEvents);
   return label;
 }
 

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/common/scale.h"
+#include "platform/qt/desktop.h"
 #include "platform/qt/internal.h"
 
 namespace qtb {
@@ -22,6 +23,24 @@ QString MessageText(const std::string& text) {
   s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
   return s;
+}
+
+// Menus and message boxes write their texts in the game's Japanese face.
+// Qt's default face has no Japanese, and Qt fills a run of Japanese script,
+// with the digits and signs next to it, from a fallback face: "スコア:120"
+// would show other digits than the date before it. The Japanese face covers
+// every character of a caption, so one face draws it all.
+QFont TextFont() { return MakeFont({"ＭＳ Ｐゴシック", 9.0, false}); }
+
+// Set when a menu is opened rather than when it is made: the faces are
+// chosen with the first font (EnsureFonts), after start-up. Every live menu
+// takes it, so the submenus of the one opened have it too.
+void UseTextFont() {
+  const QFont font = TextFont();
+  for (platform::MenuRec* menu : platform::detail::Handles().liveMenus) {
+    QMenu* shown = menu->native->menu;
+    if (shown->font() != font) shown->setFont(font);
+  }
 }
 
 }  // namespace
@@ -126,6 +145,7 @@ void FreeNativeMenu(MenuRec* m) {
 
 // The item behind the chosen action, in any live menu.
 MenuChoice TrackMenu(MenuRec* m) {
+  qtb::UseTextFont();
   const QAction* chosen = m->native->menu->exec(QCursor::pos());
   if (chosen == nullptr) return {};
   for (MenuRec* menu : detail::Handles().liveMenus) {
@@ -145,7 +165,14 @@ void MessageBox(const std::string& text, const std::string& title) {
   if (!qtb::HaveApp()) return;
   QMessageBox box(QMessageBox::NoIcon, qtb::ToQString(title),
                   qtb::MessageText(text), QMessageBox::Ok);
+  // As the version window: a caption and a close box, nothing to minimise
+  // or maximise, out of the taskbar.
+  box.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint |
+                     Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                     Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+  qtb::desktop::PrepareDialog(&box);
   box.setTextFormat(Qt::PlainText);
+  box.setFont(qtb::TextFont());
   // The style may decorate standard buttons with an icon; this one has none.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.exec();

@@ -390,6 +390,13 @@ int GetSystemMetrics(int index) {
   }
 }
 
+void GetPrimaryMonitorOrigin(int* x, int* y) {
+  QScreen* screen = qtb::Primary();
+  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
+  if (x) *x = origin.x();
+  if (y) *y = origin.y();
+}
+
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }
 

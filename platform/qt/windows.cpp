@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/qt/desktop.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/x11.h"
 
@@ -58,6 +59,8 @@ void PaintLine(QPainter& painter, const QtDrawing& d) {
   painter.drawLine(d.x1, d.y1, d.x2, d.y2);
 }
 
+QRegion ToRegion(const std::vector<platform::Rect>& rects);
+
 // What both kinds of window do: paint the record, pass mouse events to the
 // handlers, and ignore everything once the record has been destroyed.
 // A pooled widget has no record.
@@ -73,6 +76,14 @@ class GameWindow : public Base {
   void paintEvent(QPaintEvent*) override {
     if (rec_ == nullptr) return;
     QPainter painter(this);
+    if (this->testAttribute(Qt::WA_TranslucentBackground)) {
+      // A compositor may show the whole rectangle, outline or not: every
+      // pixel is cleared to transparent and only the outline painted.
+      painter.setCompositionMode(QPainter::CompositionMode_Source);
+      painter.fillRect(this->rect(), Qt::transparent);
+      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      if (rec_->region) painter.setClipRegion(ToRegion(rec_->region->rects));
+    }
     if (rec_->hasBackColor || rec_->kind == platform::WindowKind::Popup) {
       painter.fillRect(this->rect(), ToColor(rec_->backColor));
     } else {
@@ -154,6 +165,11 @@ class PopupWindow : public GameWindow<QWidget> {
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_NoSystemBackground);
+    // An ARGB visual where the server offers one, so a compositor that
+    // draws windows without their SHAPE (Weston's XWayland) shows only the
+    // outline's pixels; SHAPE still cuts the window for input and for
+    // servers without a compositor.
+    setAttribute(Qt::WA_TranslucentBackground);
   }
 
  protected:
@@ -211,6 +227,23 @@ QPoint PlacedAt(const WindowRec* w) {
              : Widget(w)->geometry().topLeft();
 }
 
+// Places a window's corner. A hidden Dialog whose frame the window manager
+// has told (desktop::FrameExtents) is placed by its client area, that frame
+// inside the corner: Qt places the client area of a native window it has
+// already made at the point given, frame or not.
+void MoveTo(WindowRec* w, int x, int y) {
+  const QMargins frame =
+      w->kind == platform::WindowKind::Dialog && !Widget(w)->isVisible()
+          ? desktop::KnownFrame(Widget(w))
+          : QMargins();
+  if (frame.isNull()) {
+    Widget(w)->move(x, y);
+  } else {
+    Widget(w)->setGeometry(
+        QRect(QPoint(x + frame.left(), y + frame.top()), Widget(w)->size()));
+  }
+}
+
 // The window title: the caption when the game gave one, else its name.
 void UpdateTitle(WindowRec* w) {
   Widget(w)->setWindowTitle(
@@ -231,16 +264,6 @@ void ApplySize(WindowRec* w) {
   if (Widget(w)->size() != size || Widget(w)->minimumSize() != size) {
     Widget(w)->setFixedSize(size);
   }
-}
-
-// Keeps a Dialog out of the taskbar when a window manager runs: the state
-// is set before the window is first mapped, and Qt keeps it when it adds
-// its own states.
-void SkipTaskbar(WindowRec* w) {
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || Widget(w)->isVisible()) return;
-  x11::SkipTaskbar(x11->display(),
-                   static_cast<unsigned long>(Widget(w)->winId()));
 }
 
 // The core event mask Qt selects on a Popup's native window, the same for
@@ -274,7 +297,7 @@ void PrepareNativeForShow(WindowRec* w) {
 
 void Show(WindowRec* w) {
   if (w->kind == platform::WindowKind::Dialog && !Widget(w)->isVisible()) {
-    SkipTaskbar(w);
+    desktop::PrepareDialog(Widget(w));
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   Widget(w)->show();
@@ -457,13 +480,14 @@ void CaptionChanged(WindowRec* w) { qtb::UpdateTitle(w); }
 // change of place reaches Qt.
 void PlaceWindow(WindowRec* w) {
   if (qtb::PlacedAt(w) != QPoint(w->left, w->top)) {
-    Widget(w)->move(w->left, w->top);
+    qtb::MoveTo(w, w->left, w->top);
   }
 }
 void SizeWindow(WindowRec* w) { qtb::ApplySize(w); }
 
-// A shown Dialog under a window manager has a frame; before it is shown, or
-// with no window manager, the frame is the client area.
+// A Dialog under a window manager has a frame: once shown as Qt knows it,
+// before that as the window manager says it will be. With no window
+// manager, and for a Popup, the frame is the client area.
 void OuterSize(const WindowRec* w, int* width, int* height) {
   *width = w->width;
   *height = w->height;
@@ -471,6 +495,10 @@ void OuterSize(const WindowRec* w, int* width, int* height) {
     const QRect frame = Widget(w)->frameGeometry();
     *width = std::max(w->width, frame.width());
     *height = std::max(w->height, frame.height());
+  } else if (w->kind == WindowKind::Dialog) {
+    const QMargins m = qtb::desktop::FrameExtents(Widget(w));
+    *width += m.left() + m.right();
+    *height += m.top() + m.bottom();
   }
 }
 void FrameExtra(const WindowRec*, int* width, int* height) {
@@ -517,16 +545,34 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
   return true;
 }
 
+// Qt paints a window only inside its mask, so the pixels of the old
+// outline that the new one leaves would keep their last look where a
+// compositor shows the whole window. A shown window is cut to both
+// outlines here; once the record holds the new outline it is painted
+// (cleared, then only the new outline) and cut to the new one.
 bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
-  if (region) {
-    Widget(w)->setMask(qtb::ToRegion(region->rects));
+  QWidget* widget = Widget(w);
+  const bool clearOld = region &&
+                        widget->testAttribute(Qt::WA_TranslucentBackground) &&
+                        widget->isVisible() && !widget->mask().isEmpty();
+  if (clearOld) {
+    widget->setMask(widget->mask() + qtb::ToRegion(region->rects));
+  } else if (region) {
+    widget->setMask(qtb::ToRegion(region->rects));
   } else {
-    Widget(w)->clearMask();
+    widget->clearMask();
   }
-  if (redraw) Widget(w)->update();
+  if (redraw) widget->update();
   return true;
 }
-void MaskApplied(WindowRec*) {}
+void MaskApplied(WindowRec* w) {
+  if (!w->region) return;
+  QWidget* widget = Widget(w);
+  const QRegion outline = qtb::ToRegion(w->region->rects);
+  if (widget->mask() == outline) return;
+  widget->repaint();
+  widget->setMask(outline);
+}
 
 void RunModal(WindowRec* w) {
   QWidget* widget = Widget(w);

@@ -180,6 +180,13 @@ int GetSystemMetrics(int index) {
   return ::GetSystemMetrics(index);
 }
 
+// The primary monitor is the one whose top-left corner is the origin of
+// the screen's coordinates.
+void GetPrimaryMonitorOrigin(int* x, int* y) {
+  if (x) *x = 0;
+  if (y) *y = 0;
+}
+
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }
 

@@ -14,13 +14,16 @@ int ShiftMask(::WPARAM keys) {
 using platform::detail::InControl;
 using platform::detail::InOutline;
 
-// The click zone that takes a client point: the last made that covers it,
-// within the window.
+// The click zone or label that takes a client point: the last made that
+// covers it, within the window. A label handles nothing, so a press on one
+// does nothing and does not reach the window.
 ControlRec* ZoneAt(WindowRec* w, int x, int y) {
   if (!InOutline(w, x, y)) return nullptr;
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
-    if (c->kind == ControlKind::Zone && InControl(c, x, y)) {
+    const bool takesMouse =
+        c->kind == ControlKind::Zone || c->kind == ControlKind::Label;
+    if (takesMouse && InControl(c, x, y)) {
       return c;
     }
   }

@@ -37,26 +37,36 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
       {"computer 49", Side::Enemy, 49, 4680, 167},
       {"panel", Side::Player, -1, 2160, 495},
   };
-  pmk::BuildBoards();
-  const int bottom = pmk::ScreenBottom();
-  for (const Place& place : places) {
-    const platform::HWND window = place.position < 0
-                                      ? pmk::frmCtrl::Instance().hWnd
-                                      : Cell(place.side, place.position);
-    ASSERT_NE(window, nullptr) << place.what;
-    // The backend places windows on whole pixels.
-    const headless::WindowInfo info = headless::Info(window);
-    EXPECT_EQ(info.left, platform::TwipsToPixelsX(place.left)) << place.what;
-    EXPECT_EQ(info.top, platform::TwipsToPixelsY(bottom - place.aboveBottom))
-        << place.what;
-    if (place.position >= 0) {
-      const double left = place.side == Side::Player
-                              ? pmk::PlayerCellLeft(place.position)
-                              : pmk::EnemyCellLeft(place.position);
-      EXPECT_EQ(left, place.left) << place.what;
-      EXPECT_EQ(pmk::CellTop(bottom, place.position),
-                bottom - place.aboveBottom)
+  // On the primary monitor, wherever it stands: one monitor, then the
+  // right one of two, then one lower down on the right.
+  const struct { int x, y; } origins[] = {{0, 0}, {1024, 0}, {1280, 312}};
+  for (const auto& origin : origins) {
+    SCOPED_TRACE(origin.x);
+    headless::SetPrimaryMonitorOrigin(origin.x, origin.y);
+    pmk::ClearBoards();
+    pmk::BuildBoards();
+    const int bottom = pmk::ScreenBottom();
+    EXPECT_EQ(bottom, (origin.y + 738) * 15);
+    for (const Place& place : places) {
+      const platform::HWND window = place.position < 0
+                                        ? pmk::frmCtrl::Instance().hWnd
+                                        : Cell(place.side, place.position);
+      ASSERT_NE(window, nullptr) << place.what;
+      // The backend places windows on whole pixels.
+      const headless::WindowInfo info = headless::Info(window);
+      EXPECT_EQ(info.left, origin.x + platform::TwipsToPixelsX(place.left))
           << place.what;
+      EXPECT_EQ(info.top, platform::TwipsToPixelsY(bottom - place.aboveBottom))
+          << place.what;
+      if (place.position >= 0) {
+        const double left = place.side == Side::Player
+                                ? pmk::PlayerCellLeft(place.position)
+                                : pmk::EnemyCellLeft(place.position);
+        EXPECT_EQ(left, place.left) << place.what;
+        EXPECT_EQ(pmk::CellTop(bottom, place.position),
+                  bottom - place.aboveBottom)
+            << place.what;
+      }
     }
   }
 }

@@ -78,6 +78,16 @@ TEST_F(Windows, GeometryReadsBackAsWholePixelsInTwips) {
   platform::DestroyWindow(w);
 }
 
+// Every screen the suite runs on has one monitor, the primary one, at the
+// origin; null out-parameters are skipped.
+TEST_F(Windows, WithOneMonitorThePrimaryStandsAtTheOrigin) {
+  int x = -1, y = -1;
+  platform::GetPrimaryMonitorOrigin(&x, &y);
+  EXPECT_EQ(x, 0);
+  EXPECT_EQ(y, 0);
+  platform::GetPrimaryMonitorOrigin(nullptr, nullptr);
+}
+
 TEST_F(Windows, ShowingAndHidingAreReadBack) {
   HWND w = Popup("frmL");
   EXPECT_FALSE(platform::IsWindowVisible(w));  // made hidden

@@ -46,6 +46,28 @@ TEST_F(ScreenTest, ScreenBottomAsksAgainOnEveryCall) {
   EXPECT_EQ(pmk::ScreenBottom(), 10500);
 }
 
+// The strip stands on the primary monitor: x counts from its left edge,
+// the usable height from its top.
+TEST_F(ScreenTest, ScreenLeftAndBottomCountFromThePrimaryMonitor) {
+  const struct {
+    int x, y;
+    double twipsPerPixel;
+    int left, bottom;
+  } cases[] = {
+      {0, 0, 15.0, 0, 11070},
+      {1024, 0, 15.0, 15360, 11070},
+      {1920, 312, 15.0, 28800, 15750},
+      {1001, 1, 7.5, 7508, 5542},  // 7507.5 and 5542.5: to the even
+  };
+  for (const auto& c : cases) {
+    config.twipsPerPixel = c.twipsPerPixel;
+    Restart();
+    headless::SetPrimaryMonitorOrigin(c.x, c.y);
+    EXPECT_EQ(pmk::ScreenLeft(), c.left) << c.x;
+    EXPECT_EQ(pmk::ScreenBottom(), c.bottom) << c.x;
+  }
+}
+
 TEST_F(ScreenTest, WaitOfZeroOrLessPumpsOnceAndReturnsAtOnce) {
   for (int ms : {0, -1, -300}) {
     const std::uint32_t start = headless::Now();

@@ -475,6 +475,7 @@ void PlayTest::CloseMessageBox() {
     ASSERT_TRUE(WaitFor([&] { return server().FocusedWindow() == box->id; }))
         << "the message box never got the keyboard focus";
   }
+  if (onMessageBox_) onMessageBox_(*box);
   server().TapKey("Return");
   EXPECT_TRUE(WaitFor([&] { return !Look().messageBox; }))
       << "the message box stays after Return\n"

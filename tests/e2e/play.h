@@ -100,8 +100,10 @@ class PlayTest : public GameTest {
   // the high-score message box.
   void PlayTurn(GameRecord* record, Outcome* outcome);
   // Closes the high-score message box with Return once it has the keyboard
-  // focus, and waits for the start button.
+  // focus, and waits for the start button. With onMessageBox_ set, the box
+  // is first handed to it, painted and focused.
   void CloseMessageBox();
+  std::function<void(const TopWindow& box)> onMessageBox_;
 
   // Reads the screen.
   Sight Look();

@@ -322,6 +322,20 @@ XServer::XServer(int width, int height, const std::string& logPath)
   }
 }
 
+std::unique_ptr<XServer> XServer::Attach(const std::string& displayName) {
+  XSetErrorHandler(IgnoreXError);
+  std::unique_ptr<XServer> server(new XServer(nullptr));
+  server->number_ = std::atoi(displayName.c_str() + (displayName[0] == ':'));
+  server->display_ = XOpenDisplay(displayName.c_str());
+  if (!server->display_) {
+    server->error_ = "cannot connect to " + displayName;
+    return server;
+  }
+  server->width_ = DisplayWidth(server->display_, 0);
+  server->height_ = DisplayHeight(server->display_, 0);
+  return server;
+}
+
 XServer::~XServer() {
   if (display_) XCloseDisplay(display_);
   if (pid_ <= 0) return;

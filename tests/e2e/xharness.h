@@ -114,6 +114,10 @@ class XServer {
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
 
+  // Connects to a server that runs already (XWayland), which is neither
+  // started nor ended here; the size is its screen's.
+  static std::unique_ptr<XServer> Attach(const std::string& displayName);
+
   bool ok() const { return display_ != nullptr; }
   const std::string& error() const { return error_; }
   std::string DisplayName() const;  // ":<n>"
@@ -153,7 +157,8 @@ class XServer {
   XId FocusedWindow() const;
 
  private:
-  int width_, height_;
+  explicit XServer(std::nullptr_t) : width_(0), height_(0) {}
+  int width_ = 0, height_ = 0;
   int pid_ = -1;
   int number_ = -1;
   _XDisplay* display_ = nullptr;

@@ -54,7 +54,7 @@ class DriverTest : public GameFixture {
     const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
     int x = 0;
     int y = 0;
-    ASSERT_TRUE(PixelInOutline(panel, &x, &y));
+    ASSERT_TRUE(PanelEmblemPixel(&x, &y));
     headless::PressWindow(panel, x, y, platform::kRightButton, tick);
   }
 };
@@ -92,6 +92,14 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
       10500);
   EXPECT_EQ(platform::WindowLeftTwips(button), 0);
+
+  // And the primary monitor: another one, on the right and lower down.
+  headless::SetPrimaryMonitorOrigin(1024, 68);
+  pmk::LoopIteration();
+  EXPECT_EQ(
+      platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
+      (68 + 700) * 15);
+  EXPECT_EQ(platform::WindowLeftTwips(button), 1024 * 15);
 }
 
 TEST_F(DriverTest, StatesWithoutAnActionOnlyPumpAndWait) {

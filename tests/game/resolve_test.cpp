@@ -506,7 +506,7 @@ TEST_F(ResolveTest, EndFromTheMenuDuringTheAnimationsDoesNotEndTheTurn) {
   const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
   int x = 0;
   int y = 0;
-  ASSERT_TRUE(PixelInOutline(panel, &x, &y));
+  ASSERT_TRUE(PanelEmblemPixel(&x, &y));
   headless::PressWindow(panel, x, y, platform::kRightButton,
                         headless::Now() + 100);
   const std::uint32_t start = headless::Now();

@@ -34,7 +34,15 @@ cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 game=$prefix/libexec/pmk/pmk
 launcher=$prefix/bin/pmk
 desktop=$prefix/share/applications/pmk.desktop
-metainfo=$prefix/share/metainfo/io.github.pmkgame.pmk.metainfo.xml
+# The one metainfo file, named after the id it holds.
+metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
+[ "$(printf '%s' "$metainfo" | grep -c .)" = 1 ] ||
+  fail "not one metainfo file under $prefix/share/metainfo: $metainfo"
+id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo")
+[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] ||
+  fail "the metainfo file $(basename "$metainfo") holds the id $id"
+grep -q '<launchable type="desktop-id">pmk.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo file does not launch pmk.desktop"
 man=$prefix/share/man/man6/pmk.6.gz
 for f in "$game" "$launcher" "$desktop" "$metainfo" "$man"; do
   [ -f "$f" ] || fail "missing after install: $f"
@@ -68,9 +76,13 @@ MANWIDTH=80 man -l "$man" 2>&1 | grep -q 'XDG_DATA_HOME' ||
 # The launcher starts the installed game: its start button maps on Xvfb.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" &
 xvfb_pid=$!
-for _ in $(seq 200); do [ -s "$work/display" ] && break; sleep 0.05; done
-[ -s "$work/display" ] || fail "Xvfb did not start"
+# Xvfb writes its display number and a newline once it takes clients; the
+# game starts once a client of the server's own gets an answer.
+for _ in $(seq 200); do grep -q '^[0-9][0-9]*$' "$work/display" && break; sleep 0.05; done
+grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start"
 export DISPLAY=:$(head -n1 "$work/display")
+for _ in $(seq 200); do xwininfo -root > /dev/null 2>&1 && break; sleep 0.05; done
+xwininfo -root > /dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
 (cd / && exec "$launcher") > "$work/game.log" 2>&1 &
 game_pid=$!
 mapped=

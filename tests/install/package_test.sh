@@ -35,15 +35,28 @@ grep -q '^Depends: .*libqt6widgets6' <(dpkg-deb -f "$deb") ||
 dpkg-deb -x "$deb" "$work/tree"
 for f in usr/games/pmk usr/libexec/pmk/pmk usr/share/applications/pmk.desktop \
   usr/share/man/man6/pmk.6.gz usr/share/doc/pmk/copyright \
-  usr/share/metainfo/io.github.pmkgame.pmk.metainfo.xml; do
+  usr/share/doc/pmk/changelog.gz; do
   [ -f "$work/tree/$f" ] || fail "not in the package: /$f"
 done
 for size in 16 24 32 48 64 128 256; do
   [ -f "$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/pmk.png" ] ||
     fail "no $size x $size icon in the package"
 done
-appstreamcli validate --no-net "$work/tree/usr/share/metainfo/io.github.pmkgame.pmk.metainfo.xml" ||
-  fail "the metainfo file does not validate"
+# The one metainfo file, named after the id it holds, for the desktop entry.
+metainfo=$(find "$work/tree/usr/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
+[ "$(printf '%s' "$metainfo" | grep -c .)" = 1 ] ||
+  fail "not one metainfo file in the package: $metainfo"
+id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo")
+[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] ||
+  fail "the metainfo file $(basename "$metainfo") holds the id $id"
+grep -q '<launchable type="desktop-id">pmk.desktop</launchable>' "$metainfo" ||
+  fail "the metainfo file does not launch pmk.desktop"
+appstreamcli validate --no-net "$metainfo" || fail "the metainfo file does not validate"
+# The maintainer is the one who signs the package's changelog.
+zcat "$work/tree/usr/share/doc/pmk/changelog.gz" > "$work/changelog"
+signed=$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)
+[ "$(dpkg-deb -f "$deb" Maintainer)" = "$signed" ] ||
+  fail "Maintainer $(dpkg-deb -f "$deb" Maintainer), the changelog signed by $signed"
 grep -q '^Exec=/usr/games/pmk$' "$work/tree/usr/share/applications/pmk.desktop" ||
   fail "the desktop entry does not run /usr/games/pmk"
 

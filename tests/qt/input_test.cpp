@@ -73,16 +73,23 @@ TEST_F(QtInputTest, ReleaseOutsideTheWindowIsNoClick) {
   EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(QtInputTest, PressOnALabelBelongsToTheWindow) {
+// A label swallows the mouse over its rectangle; beside it the window takes
+// the press.
+TEST_F(QtInputTest, PressOnALabelDoesNothing) {
   HWND w = Recording(73, 33);
   platform::CreateLabel(w, qtt::TwX(4), qtt::TwY(16), qtt::TwX(15),
                         qtt::TwY(17), "00", {"ＭＳ Ｐゴシック", 8.25},
                         0xFFFFFF);
-  QTest::mouseClick(Native(w), Qt::RightButton, {}, QPoint(8, 20));
+  for (Qt::MouseButton button : {Qt::RightButton, Qt::LeftButton}) {
+    QTest::mouseClick(Native(w), button, {}, QPoint(8, 20));
+    QTest::mouseDClick(Native(w), button, {}, QPoint(18, 32));
+  }
+  EXPECT_TRUE(presses.empty());
+  EXPECT_EQ(clicks, 0);
+  QTest::mouseClick(Native(w), Qt::RightButton, {}, QPoint(19, 20));
   ASSERT_EQ(presses.size(), 1u);
   EXPECT_EQ(presses[0].button, 2);
-  EXPECT_DOUBLE_EQ(presses[0].x, qtt::TwX(8));
-  EXPECT_DOUBLE_EQ(presses[0].y, qtt::TwY(20));
+  EXPECT_DOUBLE_EQ(presses[0].x, qtt::TwX(19));
 }
 
 TEST_F(QtInputTest, ClickZoneTakesTheMouseOverItsRectangleOnly) {

@@ -1,11 +1,14 @@
 // The blocking calls of the Qt backend: a modal window, the popup menu and
 // the message box, each answered from inside its own event loop.
 #include <QAbstractButton>
+#include <QGlyphRun>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRawFont>
 #include <QTest>
+#include <QTextLayout>
 
 #include "tests/qt/fixture.h"
 
@@ -211,6 +214,64 @@ TEST_F(QtMenuTest, CaptionsAndSeparatorsAsAppended) {
   EXPECT_TRUE(actions[3]->isSeparator());
   platform::SetMenuItemCaption(root, version, "x");
   EXPECT_EQ(actions[2]->text(), QStringLiteral("x"));
+}
+
+// The faces that draw a text in a font, one per run of glyphs.
+QStringList FacesOf(const QFont& font, const QString& text) {
+  QTextLayout layout(text, font);
+  layout.beginLayout();
+  layout.createLine();
+  layout.endLayout();
+  QStringList faces;
+  for (const QGlyphRun& run : layout.glyphRuns()) {
+    faces.append(run.rawFont().familyName() + QLatin1Char('/') +
+                 QString::number(run.rawFont().pixelSize()));
+  }
+  return faces;
+}
+
+// A high-score caption mixes Japanese, Latin digits and full-width signs;
+// the open menus draw all of it in one face at one size.
+TEST_F(QtMenuTest, EachCaptionIsDrawnInOneFace) {
+  const std::string caption = "１位：2004年07月09日 21:03:45  スコア:120";
+  platform::SetMenuItemCaption(scores, 0, caption);
+  QStringList rootFaces, scoreFaces;
+  qtt::Soon([&] {
+    rootFaces = FacesOf(qtb::MenuOf(root)->font(),
+                        QString::fromUtf8("バージョン情報 1.0"));
+    scoreFaces =
+        FacesOf(qtb::MenuOf(scores)->font(), QString::fromUtf8(caption));
+    if (QWidget* menu = QApplication::activePopupWidget()) menu->close();
+  });
+  qtt::Rescue rescue;
+  platform::TrackPopupMenu(root);
+  EXPECT_FALSE(rescue.Fired());
+  for (const QStringList& faces : {rootFaces, scoreFaces}) {
+    ASSERT_FALSE(faces.isEmpty());
+    EXPECT_EQ(faces.count(faces.front()), faces.size())
+        << faces.join(QStringLiteral(", ")).toStdString();
+  }
+  if (qtb::ChosenFonts().gothic.isEmpty()) return;  // Qt's fallback then
+  EXPECT_TRUE(scoreFaces.front().startsWith(qtb::ChosenFonts().gothic,
+                                            Qt::CaseInsensitive))
+      << scoreFaces.front().toStdString();
+}
+
+// A message box draws its text in that face too.
+TEST_F(QtModalTest, MessageBoxTextInOneFace) {
+  QStringList faces;
+  qtt::Soon([&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    faces = FacesOf(box->font(), box->text());
+    box->button(QMessageBox::Ok)->click();
+  });
+  qtt::Rescue rescue;
+  platform::MessageBox("味方全滅 score=120", "PMK");
+  EXPECT_FALSE(rescue.Fired());
+  ASSERT_FALSE(faces.isEmpty());
+  EXPECT_EQ(faces.count(faces.front()), faces.size())
+      << faces.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(QtMenuTest, DestroyingTheRootDestroysItsSubmenus) {

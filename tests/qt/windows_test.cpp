@@ -144,19 +144,21 @@ TEST_F(QtWindowTest, PicturePaintedOneToOneOverTheBackColour) {
       argb[y * 12 + x] = 0xFF000000u | (x * 20) << 16 | (y * 20) << 8 | 0x40;
     }
   }
-  argb[0] = 0x00FF0000u;  // transparent: the back colour shows
+  argb[6 * 12 + 3] = 0x00FF0000u;  // transparent: the back colour shows
   platform::HPICTURE picture = platform::CreatePicture(12, 12, argb, "Pic(0)");
   platform::SetWindowBackColor(w, 0x123456);
   platform::SetWindowPicture(w, picture);
   ASSERT_NE(platform::SetWindowRgn(w, qtt::Region(kCellOutline), 1), 0);
   EXPECT_EQ(platform::GetWindowPicture(w), picture);
 
+  // Inside the outline (outside it the window is cleared to transparent,
+  // which only a compositor shows: see the e2e tests under Weston).
   const QImage painted = qtt::Painted(w);
   ASSERT_EQ(painted.size(), QSize(12, 12));
-  EXPECT_EQ(qtt::Rgb(painted, 0, 0), 0x123456u);
+  EXPECT_EQ(qtt::Rgb(painted, 3, 6), 0x123456u);
   for (int y = 0; y < 12; ++y) {
     for (int x = 0; x < 12; ++x) {
-      if (!Covered(kCellOutline, x, y)) continue;
+      if (!Covered(kCellOutline, x, y) || (x == 3 && y == 6)) continue;
       EXPECT_EQ(qtt::Rgb(painted, x, y), argb[y * 12 + x] & 0xFFFFFFu)
           << x << "," << y;
     }

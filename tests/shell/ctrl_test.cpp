@@ -106,4 +106,42 @@ TEST_F(CounterPanelTest, RightPressOpensTheMenuOtherPressesNothing) {
   EXPECT_EQ(pmk::GameState, "BOM2");
 }
 
+// The labels cover the counter boxes; a press on a digit is the label's,
+// which handles nothing. The emblem between them is the panel's own.
+TEST_F(CounterPanelTest, PressesOnTheLabelsDoNothingTheEmblemOpensTheMenu) {
+  const platform::HWND panel = ShownPanel();
+  const std::vector<headless::ControlInfo> labels =
+      headless::Info(panel).controls;
+  ASSERT_EQ(labels.size(), 2u);
+  pmk::GameState = "BOM2";
+  for (const headless::ControlInfo& label : labels) {
+    SCOPED_TRACE(label.text);
+    int pressed = 0;
+    for (int y = label.top; y < label.top + label.height; ++y) {
+      for (int x = label.left; x < label.left + label.width; ++x) {
+        if (!headless::HitTest(panel, headless::Info(panel).left + x,
+                               headless::Info(panel).top + y)) {
+          continue;
+        }
+        headless::PressWindow(panel, x, y, platform::kRightButton);
+        headless::ClickWindow(panel, x, y);
+        ++pressed;
+      }
+    }
+    platform::DoEvents();
+    EXPECT_GT(pressed, 0) << "no pixel of the label lies in the outline";
+    EXPECT_TRUE(menus.empty());
+  }
+  EXPECT_EQ(pmk::GameState, "BOM2");
+
+  // The emblem: between the two counter boxes.
+  int x = 0, y = 0;
+  ASSERT_TRUE(pmktest::OutlinePixel(panel, labels[0].left + labels[0].width,
+                                    labels[1].left, &x, &y));
+  headless::PressWindow(panel, x, y, platform::kRightButton);
+  platform::DoEvents();
+  ASSERT_EQ(menus.size(), 1u);
+  EXPECT_EQ(menus[0].menu, pmk::frmMenu::Instance().mpop);
+}
+
 }  // namespace

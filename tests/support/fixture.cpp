@@ -152,6 +152,15 @@ bool PixelInOutline(platform::HWND window, int* x, int* y) {
   return FindPixel(window, 0, 1 << 20, x, y);
 }
 
+bool PanelEmblemPixel(int* x, int* y) {
+  const platform::HWND panel = pmk::frmCtrl::Instance().hWnd;
+  const std::vector<headless::ControlInfo> labels =
+      headless::Info(panel).controls;
+  if (labels.size() != 2) return false;
+  return FindPixel(panel, labels[0].left + labels[0].width, labels[1].left - 1,
+                   x, y);
+}
+
 void ClickCell(Side side, int position, std::uint32_t tick) {
   const platform::HWND window = Cell(side, position);
   ASSERT_NE(window, nullptr) << "no cell at " << position;

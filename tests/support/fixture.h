@@ -61,6 +61,9 @@ std::string Caption(Side side, int position);
 // A pixel, relative to the window, that lies in the window's outline and
 // where no other window covers it (falling back to any outline pixel).
 bool PixelInOutline(platform::HWND window, int* x, int* y);
+// A pixel of the counter panel's emblem, between its two labels (a press on
+// a label does nothing), relative to the panel.
+bool PanelEmblemPixel(int* x, int* y);
 // Queues a left click on a cell, at a pixel of its current outline, to be
 // dispatched by the next pump at or after `tick`.
 void ClickCell(Side side, int position, std::uint32_t tick = headless::kNow);

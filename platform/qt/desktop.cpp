@@ -1,0 +1,245 @@
+#include "platform/qt/desktop.h"
+
+#include <QtGui/qguiapplication_platform.h>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QMetaObject>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <QWindow>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/qt/x11.h"
+
+namespace qtb::desktop {
+namespace {
+
+// How long a window manager may take to answer a frame request.
+constexpr int kFrameAnswerMs = 1000;
+// The widget property that keeps a dialog's frame once asked for.
+constexpr char kFrameProperty[] = "pmkFrameExtents";
+
+// Qt's X11 interface when Qt talks to an X server; the offscreen platform
+// may answer with one that has no connection.
+QNativeInterface::QX11Application* X11() {
+  auto* x11 = qApp != nullptr
+                  ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  return x11 != nullptr && x11->connection() != nullptr &&
+                 x11->display() != nullptr
+             ? x11
+             : nullptr;
+}
+
+struct FreeReply {
+  void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T>
+using Reply = std::unique_ptr<T, FreeReply>;
+
+xcb_atom_t Atom(xcb_connection_t* c, const char* name) {
+  Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+      c,
+      xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)),
+                      name),
+      nullptr));
+  return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// A property of 32-bit items, empty when it is not set or of another kind.
+std::vector<std::uint32_t> Property32(xcb_connection_t* c, xcb_window_t window,
+                                      xcb_atom_t property, xcb_atom_t type) {
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      c, xcb_get_property(c, 0, window, property, type, 0, 1024), nullptr));
+  if (!reply || reply->format != 32 || reply->type != type) return {};
+  const auto* items =
+      static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
+  const int n = xcb_get_property_value_length(reply.get()) / 4;
+  return std::vector<std::uint32_t>(items, items + n);
+}
+
+// Whether a window manager runs that answers _NET_REQUEST_FRAME_EXTENTS:
+// its check window names itself, as EWMH asks, so a stale property left by
+// one that has gone does not count.
+bool FrameRequestsAnswered(xcb_connection_t* c, xcb_window_t root) {
+  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  const std::vector<std::uint32_t> wm =
+      Property32(c, root, check, XCB_ATOM_WINDOW);
+  if (wm.size() != 1 || Property32(c, wm[0], check, XCB_ATOM_WINDOW) != wm) {
+    return false;
+  }
+  const xcb_atom_t request = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  for (std::uint32_t atom :
+       Property32(c, root, Atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM)) {
+    if (atom == request) return true;
+  }
+  return false;
+}
+
+std::optional<QMargins> ExtentsOf(xcb_connection_t* c, xcb_window_t window,
+                                  xcb_atom_t extents) {
+  const std::vector<std::uint32_t> v =
+      Property32(c, window, extents, XCB_ATOM_CARDINAL);
+  if (v.size() != 4) return std::nullopt;
+  // left, right, top, bottom
+  return QMargins(static_cast<int>(v[0]), static_cast<int>(v[2]),
+                  static_cast<int>(v[1]), static_cast<int>(v[3]));
+}
+
+// Asks the window manager for the frame of an unmapped window and waits
+// for its answer, a change of the window's _NET_FRAME_EXTENTS. The wait
+// listens on a connection of its own: Qt reads the events of its own.
+QMargins AskWindowManager(xcb_window_t window) {
+  int screen = 0;
+  xcb_connection_t* c = xcb_connect(nullptr, &screen);
+  if (xcb_connection_has_error(c) != 0) {
+    xcb_disconnect(c);
+    return {};
+  }
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
+  const xcb_window_t root = it.data->root;
+  QMargins frame;
+  if (FrameRequestsAnswered(c, root)) {
+    const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    if (std::optional<QMargins> known = ExtentsOf(c, window, extents)) {
+      frame = *known;
+    } else {
+      union {
+        xcb_client_message_event_t message;
+        char bytes[32];
+      } event{};
+      event.message.response_type = XCB_CLIENT_MESSAGE;
+      event.message.format = 32;
+      event.message.window = window;
+      event.message.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+      xcb_send_event(c, 0, root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
+                         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                     event.bytes);
+      xcb_flush(c);
+      const QDeadlineTimer deadline(kFrameAnswerMs, Qt::PreciseTimer);
+      bool answered = false;
+      while (!answered && !deadline.hasExpired() &&
+             xcb_connection_has_error(c) == 0) {
+        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+          if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+            answered |= p->window == window && p->atom == extents;
+          }
+          std::free(e);
+        }
+        if (answered) break;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(deadline.remainingTime()));
+      }
+      if (std::optional<QMargins> got = ExtentsOf(c, window, extents)) {
+        frame = *got;
+      }
+    }
+  }
+  xcb_disconnect(c);
+  return frame;
+}
+
+// A press reaches the X server's windows before Qt decides that the open
+// modal window blocks it; a minimised modal window is brought back then,
+// raised and active, so the player is never left with a game that waits
+// for a window nobody can see.
+class BringBackFilter : public QAbstractNativeEventFilter {
+ public:
+  // Qt takes the mouse through XInput 2: a press comes as its generic
+  // event, XI_ButtonPress (4); a core ButtonPress counts as well.
+  explicit BringBackFilter(xcb_connection_t* c) {
+    const char name[] = "XInputExtension";
+    Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
+        c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
+    if (reply && reply->present) xinput_ = reply->major_opcode;
+  }
+
+  bool IsPress(const xcb_generic_event_t* event) const {
+    const int type = event->response_type & 0x7F;
+    if (type == XCB_BUTTON_PRESS) return true;
+    if (type != XCB_GE_GENERIC || xinput_ < 0) return false;
+    const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
+    constexpr int kXiButtonPress = 4;
+    return ge->extension == xinput_ && ge->event_type == kXiButtonPress;
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message,
+                         qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    if (!IsPress(static_cast<xcb_generic_event_t*>(message))) return false;
+    QPointer<QWidget> modal = QApplication::activeModalWidget();
+    if (modal.isNull() || !modal->isMinimized()) return false;
+    // After Qt's own handling of the event, not in the middle of it.
+    QMetaObject::invokeMethod(
+        modal.data(),
+        [modal] {
+          if (modal.isNull() || !modal->isVisible()) return;
+          modal->setWindowState(modal->windowState() & ~Qt::WindowMinimized);
+          modal->raise();
+          modal->activateWindow();
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  int xinput_ = -1;
+};
+
+void InstallBringBack(xcb_connection_t* c) {
+  static std::unique_ptr<BringBackFilter> filter;
+  static QPointer<QCoreApplication> installedOn;
+  if (installedOn == qApp) return;
+  if (filter) qApp->removeNativeEventFilter(filter.get());
+  filter = std::make_unique<BringBackFilter>(c);
+  qApp->installNativeEventFilter(filter.get());
+  installedOn = qApp;
+}
+
+}  // namespace
+
+void PrepareDialog(QWidget* dialog) {
+  QNativeInterface::QX11Application* x11 = X11();
+  if (x11 == nullptr || dialog == nullptr) return;
+  InstallBringBack(x11->connection());
+  if (!dialog->isVisible()) {
+    x11::SkipTaskbar(x11->display(),
+                     static_cast<unsigned long>(dialog->winId()));
+  }
+}
+
+QMargins FrameExtents(QWidget* dialog) {
+  QNativeInterface::QX11Application* x11 = X11();
+  if (x11 == nullptr || dialog == nullptr) return {};
+  const QVariant known = dialog->property(kFrameProperty);
+  if (known.isValid()) return known.value<QMargins>();
+  // The window and the properties the window manager decides the frame by
+  // (type, Motif hints, size limits) reach the server first.
+  const auto window = static_cast<xcb_window_t>(dialog->winId());
+  x11::Sync(x11->display());
+  const QMargins frame = AskWindowManager(window);
+  dialog->setProperty(kFrameProperty, QVariant::fromValue(frame));
+  return frame;
+}
+
+QMargins KnownFrame(const QWidget* dialog) {
+  return dialog != nullptr ? dialog->property(kFrameProperty).value<QMargins>()
+                           : QMargins();
+}
+
+}  // namespace qtb::desktop

@@ -1,0 +1,355 @@
+#include "tests/e2e/desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+namespace e2e {
+namespace {
+
+Atom AtomOf(Display* d, const std::string& name) {
+  return XInternAtom(d, name.c_str(), False);
+}
+
+// The 32-bit items of a property of any type, as longs (Xlib's format 32).
+std::vector<unsigned long> Items(Display* d, XId window,
+                                 const std::string& property) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(d, window, AtomOf(d, property), 0, 4096, False,
+                         AnyPropertyType, &type, &format, &count, &after,
+                         &data) == Success &&
+      data != nullptr) {
+    if (format == 32) {
+      const auto* v = reinterpret_cast<const unsigned long*>(data);
+      items.assign(v, v + count);
+    }
+    XFree(data);
+  }
+  return items;
+}
+
+// Depth first through the tree under `window`.
+void Walk(Display* d, Window window, const std::function<void(Window)>& visit) {
+  visit(window);
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (!XQueryTree(d, window, &root, &parent, &children, &count)) return;
+  std::vector<Window> list(children, children + count);
+  if (children) XFree(children);
+  for (Window child : list) Walk(d, child, visit);
+}
+
+std::string Utf8Name(Display* d, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(d, w, AtomOf(d, "_NET_WM_NAME"), 0, 1024, False,
+                         AtomOf(d, "UTF8_STRING"), &type, &format, &count,
+                         &after, &data) == Success &&
+      data != nullptr) {
+    if (format == 8) name.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+  }
+  return name;
+}
+
+// The child of the root that holds `window`.
+Window RootChild(Display* d, Window window) {
+  for (;;) {
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, window, &root, &parent, &children, &count)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return window;
+    window = parent;
+  }
+}
+
+bool WindowManagerRuns(const XServer& server) {
+  const std::vector<unsigned long> check = NumbersProperty(
+      server, DefaultRootWindow(server.display()), "_NET_SUPPORTING_WM_CHECK");
+  return check.size() == 1 &&
+         NumbersProperty(server, check[0], "_NET_SUPPORTING_WM_CHECK") == check;
+}
+
+}  // namespace
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> AtomsProperty(const XServer& server, XId window,
+                                       const std::string& property) {
+  std::vector<std::string> names;
+  for (unsigned long atom : Items(server.display(), window, property)) {
+    char* name = XGetAtomName(server.display(), atom);
+    names.push_back(name ? name : "");
+    if (name) XFree(name);
+  }
+  return names;
+}
+
+std::vector<unsigned long> NumbersProperty(const XServer& server, XId window,
+                                           const std::string& property) {
+  return Items(server.display(), window, property);
+}
+
+bool HasAtom(const std::vector<std::string>& atoms, const std::string& atom) {
+  return std::find(atoms.begin(), atoms.end(), atom) != atoms.end();
+}
+
+std::vector<XId> ClientList(const XServer& server) {
+  const std::vector<unsigned long> list = NumbersProperty(
+      server, DefaultRootWindow(server.display()), "_NET_CLIENT_LIST");
+  return std::vector<XId>(list.begin(), list.end());
+}
+
+std::optional<Client> FindClient(const XServer& server,
+                                 const std::string& utf8Name) {
+  Display* d = server.display();
+  std::optional<Client> found;
+  Walk(d, DefaultRootWindow(d), [&](Window w) {
+    if (found) return;
+    if (Utf8Name(d, w) != utf8Name) {
+      char* name = nullptr;
+      const bool same = XFetchName(d, w, &name) && name && utf8Name == name;
+      if (name) XFree(name);
+      if (!same) return;
+    }
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(d, w, &a)) return;
+    Client c;
+    c.id = w;
+    c.frame = RootChild(d, w);
+    Window child = 0;
+    XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &c.x, &c.y, &child);
+    c.width = a.width;
+    c.height = a.height;
+    c.viewable = a.map_state == IsViewable;
+    const std::vector<unsigned long> extents =
+        Items(d, w, "_NET_FRAME_EXTENTS");
+    if (extents.size() == 4) {
+      c.left = static_cast<int>(extents[0]);
+      c.right = static_cast<int>(extents[1]);
+      c.top = static_cast<int>(extents[2]);
+      c.bottom = static_cast<int>(extents[3]);
+    }
+    found = c;
+  });
+  return found;
+}
+
+int WmState(const XServer& server, XId client) {
+  const std::vector<unsigned long> state =
+      NumbersProperty(server, client, "WM_STATE");
+  return state.empty() ? 0 : static_cast<int>(state[0]);
+}
+
+void RequestIconify(const XServer& server, XId client) {
+  Display* d = server.display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = client;
+  e.xclient.message_type = AtomOf(d, "WM_CHANGE_STATE");
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = 3;  // IconicState
+  XSendEvent(d, DefaultRootWindow(d), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(d, False);
+}
+
+int StackIndex(const XServer& server, XId rootChild) {
+  const std::vector<TopWindow> stack = server.MappedWindows();
+  for (std::size_t i = 0; i < stack.size(); ++i) {
+    if (stack[i].id == rootChild) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+std::unique_ptr<Process> RunOn(const XServer& server, const TempFolder& folder,
+                               const std::string& name,
+                               const std::vector<std::string>& argv) {
+  return std::make_unique<Process>(
+      argv, folder.path(),
+      Environment({{"DISPLAY", server.DisplayName()},
+                   {"HOME", folder.path()},
+                   {"WAYLAND_DISPLAY", std::nullopt}}),
+      folder.File(name + ".out"), folder.File(name + ".err"));
+}
+
+std::unique_ptr<Process> StartWindowManager(const XServer& server,
+                                            const TempFolder& folder,
+                                            const std::string& name) {
+  std::vector<std::string> argv = {name};
+  if (name == "icewm") {
+    // Its own taskbar would shrink the work area; the tests want the whole
+    // screen, as on the bare server.
+    mkdir(folder.File(".icewm").c_str(), 0755);
+    std::ofstream(folder.File(".icewm/preferences")) << "ShowTaskBar=0\n";
+  }
+  auto wm = RunOn(server, folder, name, argv);
+  if (!WaitFor([&] { return WindowManagerRuns(server) || !wm->Running(); }) ||
+      !wm->Running()) {
+    ADD_FAILURE_AT(__FILE__, __LINE__)
+        << name << " did not take the screen: " << wm->Stderr();
+    return nullptr;
+  }
+  return wm;
+}
+
+// ---------------------------------------------------------------------------
+// Weston
+
+bool Weston::Installed() { return OnPath("weston") && OnPath("Xwayland"); }
+
+Weston::Weston(const XServer& outer, const TempFolder& folder, int outputs,
+               int width, int height)
+    : outer_(&outer), logPath_(folder.File("weston.log")) {
+  const std::string runtime = folder.File("runtime");
+  mkdir(runtime.c_str(), 0700);
+  // No panel, a plain background: what lies beneath the game is one colour.
+  const std::string config = folder.File("weston.ini");
+  std::ofstream(config) << "[core]\nidle-time=0\n"
+                        << "[shell]\npanel-position=none\n"
+                        << "background-color=0xff204060\n"
+                        << "locking=false\nanimation=none\n";
+  std::vector<std::string> argv = {"weston",
+                                   "--backend=x11-backend.so",
+                                   "--output-count=" + std::to_string(outputs),
+                                   "--width=" + std::to_string(width),
+                                   "--height=" + std::to_string(height),
+                                   "--xwayland",
+                                   "--socket=pmk-wayland",
+                                   "--config=" + config,
+                                   "--log=" + logPath_};
+  process_ = std::make_unique<Process>(
+      argv, folder.path(),
+      Environment({{"DISPLAY", outer.DisplayName()},
+                   {"XDG_RUNTIME_DIR", runtime},
+                   {"WAYLAND_DISPLAY", std::nullopt},
+                   {"WAYLAND_SOCKET", std::nullopt}}),
+      folder.File("weston.out"), folder.File("weston.err"));
+  // The xwayland module names its display once it listens.
+  const std::regex listening("xserver listening on display (:[0-9]+)");
+  std::smatch m;
+  const bool named = WaitFor([&] {
+    const std::string log = Log();
+    if (std::regex_search(log, m, listening)) {
+      display_ = m[1];
+      return true;
+    }
+    return !process_->Running();
+  });
+  if (!named || display_.empty()) {
+    error_ = "weston named no XWayland display:\n" + Log() + process_->Stderr();
+    return;
+  }
+  // The first client starts XWayland; wait for it to take connections.
+  std::unique_ptr<XServer> x;
+  WaitFor([&] {
+    x = XServer::Attach(display_);
+    return x->ok();
+  });
+  if (!x || !x->ok()) {
+    error_ = "XWayland on " + display_ + " takes no connection:\n" + Log();
+    return;
+  }
+  // Every output has its window on the outer server; side by side there.
+  if (!WaitFor([&] { return static_cast<int>(Outputs().size()) == outputs; })) {
+    error_ = "weston's output windows did not show on the outer server";
+    return;
+  }
+  const std::vector<TopWindow> windows = Outputs();
+  for (int i = 1; i < outputs; ++i) {
+    XMoveWindow(outer.display(), windows[i].id, i * (width + 8), 0);
+  }
+  XSync(outer.display(), False);
+  if (!WaitFor([&] {
+        const std::vector<TopWindow> now = Outputs();
+        for (int i = 0; i < outputs; ++i) {
+          if (now[i].x != i * (width + 8)) return false;
+        }
+        return true;
+      })) {
+    error_ = "weston's output windows stay on top of each other";
+    return;
+  }
+  xwayland_ = std::move(x);
+}
+
+Weston::~Weston() {
+  xwayland_.reset();
+  if (process_ && process_->Running()) {
+    process_->Signal(SIGTERM);
+    process_->WaitExit(std::chrono::seconds(10));
+  }
+}
+
+std::vector<TopWindow> Weston::Outputs() const {
+  std::vector<TopWindow> outputs;
+  for (const TopWindow& w : outer_->MappedWindows()) {
+    const std::string title = w.utf8Name + w.name;
+    if (!w.overrideRedirect && title.find("Weston") != std::string::npos) {
+      outputs.push_back(w);
+    }
+  }
+  // "Weston Compositor - screen0", "... - screen1": by output.
+  std::sort(outputs.begin(), outputs.end(),
+            [](const TopWindow& a, const TopWindow& b) {
+              return a.utf8Name + a.name < b.utf8Name + b.name;
+            });
+  return outputs;
+}
+
+void Weston::EnterPointer(int index, int x, int y) const {
+  const std::vector<TopWindow> outputs = Outputs();
+  if (index >= static_cast<int>(outputs.size())) return;
+  outer_->MoveMouse(outer_->width() - 1, outer_->height() - 1);
+  outer_->MoveMouse(outputs[index].x + x, outputs[index].y + y);
+}
+
+Image Weston::Composite(int index, int originX, int originY) const {
+  const std::vector<TopWindow> outputs = Outputs();
+  if (index >= static_cast<int>(outputs.size())) return {};
+  Image image = outer_->Grab(outputs[index]);
+  image.x += originX - outputs[index].x;
+  image.y += originY - outputs[index].y;
+  return image;
+}
+
+void Weston::Click(int index, int originX, int originY, int x, int y,
+                   int button) const {
+  const std::vector<TopWindow> outputs = Outputs();
+  if (index >= static_cast<int>(outputs.size())) return;
+  outer_->Click(outputs[index].x + x - originX, outputs[index].y + y - originY,
+                button);
+}
+
+std::string Weston::Log() const { return ReadFile(logPath_); }
+
+}  // namespace e2e

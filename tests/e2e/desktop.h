@@ -1,0 +1,118 @@
+// Desktops around the game for the end-to-end tests: a window manager on
+// the test's server (openbox, icewm), a maximised xterm, the properties
+// window managers keep (EWMH, ICCCM), and Weston with XWayland, its x11
+// backend drawing into a window of the test's Xvfb.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/xharness.h"
+
+namespace e2e {
+
+// Whether a program is on the PATH.
+bool OnPath(const std::string& program);
+
+// Window properties by name. Atoms come back as their names; windows and
+// cardinals as numbers. Empty when the property is not set.
+std::vector<std::string> AtomsProperty(const XServer& server, XId window,
+                                       const std::string& property);
+std::vector<unsigned long> NumbersProperty(const XServer& server, XId window,
+                                           const std::string& property);
+bool HasAtom(const std::vector<std::string>& atoms, const std::string& atom);
+
+// The window manager's client list (_NET_CLIENT_LIST) of the root.
+std::vector<XId> ClientList(const XServer& server);
+
+// A window anywhere in the tree (a managed one sits in its frame) by its
+// _NET_WM_NAME (or WM_NAME), with its place on the root and, under a window
+// manager, its frame as _NET_FRAME_EXTENTS reports it.
+struct Client {
+  XId id = 0;
+  XId frame = 0;  // its child of the root: the frame, or itself
+  int x = 0, y = 0, width = 0, height = 0;
+  int left = 0, right = 0, top = 0, bottom = 0;  // frame extents
+  bool viewable = false;
+  int FrameX() const { return x - left; }
+  int FrameY() const { return y - top; }
+  int FrameWidth() const { return width + left + right; }
+  int FrameHeight() const { return height + top + bottom; }
+};
+std::optional<Client> FindClient(const XServer& server,
+                                 const std::string& utf8Name);
+// ICCCM's WM_STATE: 1 normal, 3 iconic, 0 when not set.
+int WmState(const XServer& server, XId client);
+// Asks the window manager to minimise a client (ICCCM WM_CHANGE_STATE).
+void RequestIconify(const XServer& server, XId client);
+// Where a root child stands in the stack, 0 at the bottom; -1 when not
+// mapped.
+int StackIndex(const XServer& server, XId rootChild);
+
+// A program run on the test's server, such as a window manager, with its
+// output in the folder's files "<name>.out" and "<name>.err".
+std::unique_ptr<Process> RunOn(const XServer& server, const TempFolder& folder,
+                               const std::string& name,
+                               const std::vector<std::string>& argv);
+
+// Starts a window manager ("openbox" or "icewm") with the folder as its
+// home (no taskbar for icewm: the work area is the whole screen) and waits
+// until it has taken the screen (_NET_SUPPORTING_WM_CHECK names a live
+// window); null, with a failure added, when it does not.
+std::unique_ptr<Process> StartWindowManager(const XServer& server,
+                                            const TempFolder& folder,
+                                            const std::string& name);
+
+// Weston on its x11 backend, its outputs windows of `outer`, with XWayland.
+// Its XWayland takes the first display number for which Weston can create
+// the lock file /tmp/.X<n>-lock and bind the abstract socket
+// @/tmp/.X11-unix/X<n>: the two claims X servers here make (Xvfb
+// -displayfd claims by the socket alone), so it never takes a display
+// another server holds, nor another server its display. Weston replaces
+// the socket file of the number it takes, so it must not run in a network
+// namespace of its own: there every abstract socket would look free and it
+// would take over the socket file of a live server.
+class Weston {
+ public:
+  static bool Installed();
+  // `outputs` outputs of width x height pixels side by side.
+  Weston(const XServer& outer, const TempFolder& folder, int outputs, int width,
+         int height);
+  ~Weston();
+  bool ok() const { return xwayland_ != nullptr; }
+  const std::string& error() const { return error_; }
+  // XWayland's display, ":<n>", and a connection to it.
+  const std::string& display() const { return display_; }
+  XServer& xwayland() { return *xwayland_; }
+  // Weston's output windows on the outer server, by output ("screen0",
+  // "screen1", ...). The x11 backend puts them all at the corner; Weston
+  // spreads them out side by side with a gap of 8 pixels, so each shows
+  // whole on the outer screen.
+  std::vector<TopWindow> Outputs() const;
+  // Moves the outer pointer out of every output and into output `index`
+  // at (x, y) of it: Weston takes pointer input from the enter on.
+  void EnterPointer(int index, int x, int y) const;
+  // What output `index` shows, in XWayland's coordinates: the output's
+  // pixels, placed at (originX, originY), where that output stands in
+  // XWayland's screen.
+  Image Composite(int index, int originX, int originY) const;
+  // A click at XWayland's (x, y), which output `index` at (originX,
+  // originY) shows; through the outer server, as a player's.
+  void Click(int index, int originX, int originY, int x, int y,
+             int button = kLeftButton) const;
+  std::string Log() const;
+
+ private:
+  const XServer* outer_;
+  std::string logPath_;
+  std::unique_ptr<Process> process_;
+  std::string display_;
+  std::unique_ptr<XServer> xwayland_;
+  std::string error_;
+};
+
+}  // namespace e2e

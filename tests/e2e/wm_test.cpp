@@ -1,0 +1,206 @@
+// The game under a window manager, beside a maximised xterm: its windows
+// stay above the xterm and take no focus and no place in the client list;
+// the version window is framed, centred by its frame, out of the taskbar,
+// and comes back when minimised all the same.
+#include <gtest/gtest.h>
+
+#include "tests/e2e/desktop.h"
+#include "tests/e2e/game_view.h"
+#include "tests/e2e/play.h"
+
+namespace e2e::game {
+namespace {
+
+constexpr const char* kVersionTitle = "ﾊﾞｰｼﾞｮﾝ情報";
+const int kWater = LookOf(0);
+
+class WindowManagerTest : public PlayTest,
+                          public ::testing::WithParamInterface<const char*> {
+ protected:
+  void SetUp() override {
+    PlayTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    for (const char* program : {GetParam(), "xterm"}) {
+      if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+    }
+    wm_ = StartWindowManager(server(), folder_, GetParam());
+    ASSERT_TRUE(wm_);
+    xterm_ =
+        RunOn(server(), folder_, "xterm",
+              {"xterm", "-maximized", "-title", "pmk-e2e-xterm", "-e", "cat"});
+    ASSERT_TRUE(WaitFor([&] {
+      terminal_ = FindClient(server(), "pmk-e2e-xterm");
+      // Its size steps by characters: the frame fills the screen within
+      // one character cell.
+      return terminal_ && terminal_->viewable &&
+             terminal_->FrameWidth() > kScreenWidth - 20 &&
+             terminal_->FrameHeight() > kScreenHeight - 40;
+    })) << "no maximised xterm\n"
+        << Listing();
+  }
+
+  void TearDown() override {
+    PlayTest::TearDown();
+    xterm_.reset();
+    wm_.reset();
+  }
+
+  // The game's windows among the window manager's clients: those of its
+  // process.
+  std::vector<XId> GameClients() {
+    std::vector<XId> mine;
+    for (XId id : ClientList(server())) {
+      const auto pid = NumbersProperty(server(), id, "_NET_WM_PID");
+      if (!pid.empty() && static_cast<int>(pid[0]) == game().pid()) {
+        mine.push_back(id);
+      }
+    }
+    return mine;
+  }
+
+  // Every mapped window of the game stands above the xterm's frame.
+  void ExpectAboveTheTerminal(const std::string& when) {
+    const std::vector<TopWindow> stack = server().MappedWindows();
+    const int terminal = StackIndex(server(), terminal_->frame);
+    ASSERT_GE(terminal, 0);
+    int games = 0;
+    for (int i = 0; i < static_cast<int>(stack.size()); ++i) {
+      const TopWindow& w = stack[i];
+      const bool game =
+          w.name.rfind("frm", 0) == 0 || w.name.rfind("sfrm", 0) == 0;
+      if (!w.overrideRedirect || !game) continue;
+      ++games;
+      EXPECT_GT(i, terminal)
+          << when << ": " << w.Describe() << " lies beneath the xterm";
+    }
+    EXPECT_GT(games, 0) << when << ": no game window\n" << Listing();
+  }
+
+  // Opens the version window from the counter panel's menu (the emblem,
+  // between the two counters, takes the right press).
+  std::optional<Client> OpenVersionWindow(const Sight& sight) {
+    EXPECT_TRUE(sight.panel);
+    if (!sight.panel) return std::nullopt;
+    auto menu =
+        PopupMenu::Open(server(), sight.panel->x + 36, sight.panel->y + 20);
+    if (!menu) return std::nullopt;
+    using Band = PopupMenu::Band;
+    const Band first = menu->Press("Down", [](const Band&) { return true; });
+    const Band second = menu->Press(
+        "Down", [&](const Band& b) { return b.top >= first.bottom; });
+    EXPECT_FALSE(second.empty()) << "the menu lit no second item";
+    EXPECT_TRUE(menu->PressToClose("Return"));
+    std::optional<Client> version;
+    EXPECT_TRUE(WaitFor([&] {
+      version = FindClient(server(), kVersionTitle);
+      return version && version->viewable && version->top > 0 &&
+             WmState(server(), version->id) == 1;
+    })) << "no framed version window\n"
+        << Listing();
+    return version;
+  }
+
+  std::unique_ptr<Process> wm_, xterm_;
+  std::optional<Client> terminal_;
+};
+
+TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  ASSERT_NO_FATAL_FAILURE(WaitForStage());
+
+  // A click on the xterm gives it the focus; the game stays on top.
+  server().Click(kScreenWidth / 2, kScreenHeight / 3);
+  XId focus = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    focus = server().FocusedWindow();
+    return focus != 0;
+  })) << "the xterm took no focus";
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveTheTerminal("after a click on the xterm"));
+  EXPECT_TRUE(GameClients().empty()) << "game windows in _NET_CLIENT_LIST";
+
+  // A click on a cell places a ship and leaves the focus where it was.
+  Sight sight = WaitForSettled("the fresh stage");
+  ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 0));
+  sight = WaitForSettled("a ship's first cell", [](const Sight& s) {
+    return s.Of(Board::Player)[0] != kWater;
+  });
+  EXPECT_EQ(server().FocusedWindow(), focus);
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveTheTerminal("after a click on a cell"));
+
+  // The version window: the one game client, out of the taskbar, transient
+  // for the game's group, with a frame centred on the screen.
+  std::optional<Client> version = OpenVersionWindow(sight);
+  ASSERT_TRUE(version);
+  EXPECT_EQ(GameClients(), std::vector<XId>{version->id});
+  const std::vector<std::string> state =
+      AtomsProperty(server(), version->id, "_NET_WM_STATE");
+  EXPECT_TRUE(HasAtom(state, "_NET_WM_STATE_SKIP_TASKBAR"));
+  EXPECT_TRUE(HasAtom(state, "_NET_WM_STATE_MODAL"));
+  EXPECT_TRUE(
+      HasAtom(AtomsProperty(server(), version->id, "_NET_WM_WINDOW_TYPE"),
+              "_NET_WM_WINDOW_TYPE_DIALOG"));
+  const auto transientFor =
+      NumbersProperty(server(), version->id, "WM_TRANSIENT_FOR");
+  ASSERT_EQ(transientFor.size(), 1u);
+  const auto hints = NumbersProperty(server(), version->id, "WM_HINTS");
+  ASSERT_GE(hints.size(), 9u);
+  EXPECT_EQ(transientFor[0], hints[8]) << "not transient for its group";
+  // Motif hints: functions asked for without minimise (8) or maximise (16).
+  const auto motif = NumbersProperty(server(), version->id, "_MOTIF_WM_HINTS");
+  ASSERT_GE(motif.size(), 2u);
+  EXPECT_TRUE(motif[0] & 1) << "no Motif functions";
+  EXPECT_EQ(motif[1] & (1 | 8 | 16), 0u) << "Motif functions " << motif[1];
+  const std::vector<std::string> allowed =
+      AtomsProperty(server(), version->id, "_NET_WM_ALLOWED_ACTIONS");
+  EXPECT_FALSE(HasAtom(allowed, "_NET_WM_ACTION_MAXIMIZE_HORZ"));
+  EXPECT_FALSE(HasAtom(allowed, "_NET_WM_ACTION_MAXIMIZE_VERT"));
+  std::string actions;
+  for (const std::string& a : allowed) actions += a + " ";
+  RecordProperty("allowed_actions", actions);
+  EXPECT_NEAR(version->FrameX(), (kScreenWidth - version->FrameWidth()) / 2.0,
+              1.0);
+  EXPECT_NEAR(version->FrameY(), (kScreenHeight - version->FrameHeight()) / 2.0,
+              1.0);
+
+  // Minimised all the same (openbox allows it, icewm does not), a click on
+  // a cell brings it back, raised above the xterm; the cell takes nothing.
+  if (HasAtom(allowed, "_NET_WM_ACTION_MINIMIZE")) {
+    RequestIconify(server(), version->id);
+    ASSERT_TRUE(WaitFor([&] { return WmState(server(), version->id) == 3; }))
+        << "the window manager allows minimising but does not minimise";
+    ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 10));
+    EXPECT_TRUE(WaitFor([&] {
+      version = FindClient(server(), kVersionTitle);
+      return version && version->viewable &&
+             WmState(server(), version->id) == 1 &&
+             StackIndex(server(), version->frame) >
+                 StackIndex(server(), terminal_->frame);
+    })) << "the minimised version window stays away\n"
+        << Listing();
+  } else {
+    RecordProperty("minimise", "not allowed");
+  }
+  EXPECT_EQ(Look().Of(Board::Player)[10], kWater);
+
+  // Return closes it, and the game goes on.
+  ASSERT_TRUE(WaitFor([&] { return server().FocusedWindow() == version->id; }))
+      << "the version window has no focus";
+  server().TapKey("Return");
+  ASSERT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }));
+  EXPECT_TRUE(GameClients().empty());
+  sight = WaitForSettled("the stage again");
+  ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 20));
+  WaitForSettled("a second ship's first cell", [](const Sight& s) {
+    return s.Of(Board::Player)[20] != kWater;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
+                         ::testing::Values("openbox", "icewm"),
+                         [](const auto& info) {
+                           return std::string(info.param);
+                         });
+
+}  // namespace
+}  // namespace e2e::game
