@@ -51,16 +51,23 @@ platform::HWND CreateVersionWindow() {
   return window;
 }
 
-// The whole screen, not the work area, with the window's outer size.
+// The whole screen, not the work area, with the window's outer size: the
+// primary monitor, where the strip stands, whose size the screen metrics
+// give and whose corner may lie anywhere on a desktop of several monitors.
 void CentreOnScreen(platform::HWND window) {
+  int originX = 0, originY = 0;
+  platform::GetPrimaryMonitorOrigin(&originX, &originY);
   const double screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN) *
                              platform::TwipsPerPixelX();
   const double screenHeight =
       platform::GetSystemMetrics(platform::SM_CYSCREEN) *
       platform::TwipsPerPixelY();
   platform::MoveWindowTwips(
-      window, (screenWidth - platform::WindowOuterWidthTwips(window)) / 2,
-      (screenHeight - platform::WindowOuterHeightTwips(window)) / 2);
+      window,
+      originX * platform::TwipsPerPixelX() +
+          (screenWidth - platform::WindowOuterWidthTwips(window)) / 2,
+      originY * platform::TwipsPerPixelY() +
+          (screenHeight - platform::WindowOuterHeightTwips(window)) / 2);
 }
 
 }  // namespace

@@ -40,8 +40,10 @@ class VersionWindowTest : public pmktest::GameFixture {
     const double tx = platform::TwipsPerPixelX();
     const double ty = platform::TwipsPerPixelY();
     EXPECT_EQ(info.left, platform::TwipsToPixelsX(
+                             config.primaryX * tx +
                              (config.screenWidth * tx - info.width * tx) / 2));
     EXPECT_EQ(info.top, platform::TwipsToPixelsY(
+                            config.primaryY * ty +
                             (config.screenHeight * ty - info.height * ty) / 2));
   }
   std::vector<headless::WindowInfo> seen;
@@ -146,6 +148,20 @@ TEST_F(VersionWindowTest, OpenedTwiceItIsCentredBothTimes) {
   ASSERT_EQ(seen.size(), 3u);
   ExpectCentred(seen[2]);
   EXPECT_NE(seen[2].left, seen[0].left);
+}
+
+// With the primary monitor right of another one, the window is centred on
+// the primary monitor, where the game's strip stands.
+TEST_F(VersionWindowTest, IsCentredOnThePrimaryMonitorWhereverItStands) {
+  config.primaryX = 1280;
+  config.primaryY = 200;
+  Restart();
+  ChooseVersionItem();
+  OpenFromMenu([](platform::HWND) { headless::PressEnter(); });
+  ASSERT_EQ(seen.size(), 1u);
+  ExpectCentred(seen[0]);
+  EXPECT_GT(seen[0].left, 1280);
+  EXPECT_GT(seen[0].top, 200);
 }
 
 }  // namespace
