@@ -5,9 +5,8 @@ it was planted.
 Usage: python3 check_layers_test.py <scripts/check-layers> <tree>
 """
 
-import importlib.machinery
-import importlib.util
 import os
+import runpy
 import shutil
 import subprocess
 import sys
@@ -48,11 +47,9 @@ PLANTS = [
 
 
 def layered_folders():
-    loader = importlib.machinery.SourceFileLoader("check_layers", SCRIPT)
-    spec = importlib.util.spec_from_loader("check_layers", loader)
-    module = importlib.util.module_from_spec(spec)
-    loader.exec_module(module)
-    return [folder for layer in module.LAYERS for folder in layer]
+    # The script's own table of layers, read without running its main.
+    layers = runpy.run_path(SCRIPT, run_name="check_layers")["LAYERS"]
+    return [folder for layer in layers for folder in layer]
 
 
 class CheckLayersTest(unittest.TestCase):
