@@ -151,29 +151,11 @@ TEST_F(BoardsTest, BalloonPiecesMeetAboveThePlayersBoard) {
   ASSERT_EQ(pieces.size(), 3u) << Listing();
   const TopWindow& left = pieces[0];
   const TopWindow& centre = pieces[1];
-  const TopWindow& right = pieces[2];
   // Anchored one cell above the player's first cell (810, bottom - 955
   // twips), lowered by a new left piece's 150 twips.
-  EXPECT_EQ(left.x, Pixels(810));
   EXPECT_EQ(left.y, Pixels(kBottom * kTwipsPerPixel - 775 - 180 - 150));
-  EXPECT_EQ(left.width, 8);
-  EXPECT_EQ(left.height, 18);
-  EXPECT_EQ(centre.x, left.x + left.width);
-  EXPECT_EQ(centre.y, left.y + 1);
   EXPECT_GT(centre.width, 0);
-  EXPECT_EQ(right.x, centre.x + centre.width);
-  EXPECT_EQ(right.y, left.y);
-  EXPECT_EQ(right.width, 7);
-  EXPECT_EQ(right.height, 18);
-
-  // The end pieces are cut to their outlines (the records reach beyond the
-  // windows; only the part inside counts) and show their pictures.
-  EXPECT_EQ(
-      WaitForPicture(left, BalloonShapeMask(0, 8, 18), pmk::BalloonEndGrid(0)),
-      "");
-  EXPECT_EQ(
-      WaitForPicture(right, BalloonShapeMask(1, 7, 18), pmk::BalloonEndGrid(1)),
-      "");
+  ExpectBalloonPiecesMeet(pieces, 1);
   // The centre's two lines continue the end pieces' border rows 1 and 15
   // across the seams.
   const std::uint32_t border = pmk::BalloonEndGrid(0).At(7, 1) & 0xFFFFFF;

@@ -404,4 +404,49 @@ std::string GameTest::WaitForPicture(const TopWindow& window,
   return difference;
 }
 
+void GameTest::ExpectCellsOfWater(const std::vector<TopWindow>& stack,
+                                  int size) {
+  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  for (Board board : {Board::Player, Board::Computer}) {
+    for (int p = 0; p < 50; ++p) {
+      SCOPED_TRACE(
+          (board == Board::Player ? "player cell " : "computer cell ") +
+          std::to_string(p));
+      const auto cell = CellWindow(stack, board, p);
+      ASSERT_TRUE(cell);
+      const Place want = CellPlace(board, p);
+      EXPECT_EQ(cell->x, want.x);
+      EXPECT_EQ(cell->y, want.y);
+      EXPECT_EQ(cell->width, size);
+      EXPECT_EQ(cell->height, size);
+      EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
+    }
+  }
+}
+
+void GameTest::ExpectBalloonPiecesMeet(const std::vector<TopWindow>& pieces,
+                                       int s) {
+  ASSERT_EQ(pieces.size(), 3u) << Listing();
+  const TopWindow& left = pieces[0];
+  const TopWindow& centre = pieces[1];
+  const TopWindow& right = pieces[2];
+  EXPECT_EQ(left.x, Pixels(810));
+  EXPECT_EQ(left.width, 8 * s);
+  EXPECT_EQ(left.height, 18 * s);
+  EXPECT_EQ(centre.x, left.x + left.width);
+  EXPECT_EQ(centre.y, left.y + s);
+  EXPECT_EQ(right.x, centre.x + centre.width);
+  EXPECT_EQ(right.y, left.y);
+  EXPECT_EQ(right.width, 7 * s);
+  EXPECT_EQ(right.height, 18 * s);
+  // The end pieces are cut to their outlines (the records reach beyond the
+  // windows; only the part inside counts) and show their pictures.
+  EXPECT_EQ(
+      WaitForPicture(left, BalloonShapeMask(0, 8, 18), pmk::BalloonEndGrid(0)),
+      "");
+  EXPECT_EQ(
+      WaitForPicture(right, BalloonShapeMask(1, 7, 18), pmk::BalloonEndGrid(1)),
+      "");
+}
+
 }  // namespace e2e::game

@@ -199,6 +199,14 @@ class GameTest : public XvfbTest {
   std::string WaitForPicture(const TopWindow& window, const Mask& outline,
                              const pmk::PixelGrid& picture,
                              const std::vector<PixelRect>& skip = {});
+  // Every cell of both boards in `stack` at its place, `size` pixels square
+  // and cut to the water outline.
+  void ExpectCellsOfWater(const std::vector<TopWindow>& stack, int size);
+  // The balloon's three pieces (BalloonPieces) at scale `s`: the left one
+  // at the anchor's x, the pieces edge to edge, the centre one picture row
+  // below the ends' tops, the ends at their sizes, cut to their outlines
+  // and showing their pictures.
+  void ExpectBalloonPiecesMeet(const std::vector<TopWindow>& pieces, int s);
 
  private:
   std::unique_ptr<Process> game_;

@@ -161,23 +161,8 @@ TEST_P(ScaleTest, CellsPanelAndBalloonStandScaledAndShowTheirPicturesScaled) {
   ASSERT_EQ(pieces.size(), 3u) << Listing();
   const TopWindow& left = pieces[0];
   const TopWindow& centre = pieces[1];
-  const TopWindow& right = pieces[2];
-  EXPECT_EQ(left.x, Pixels(810));
-  EXPECT_EQ(left.width, 8 * s());
-  EXPECT_EQ(left.height, 18 * s());
-  EXPECT_EQ(centre.x, left.x + left.width);
-  EXPECT_EQ(centre.y, left.y + s());
   EXPECT_EQ(centre.height, 15 * s());
-  EXPECT_EQ(right.x, centre.x + centre.width);
-  EXPECT_EQ(right.y, left.y);
-  EXPECT_EQ(right.width, 7 * s());
-  EXPECT_EQ(right.height, 18 * s());
-  EXPECT_EQ(
-      WaitForPicture(left, BalloonShapeMask(0, 8, 18), pmk::BalloonEndGrid(0)),
-      "");
-  EXPECT_EQ(
-      WaitForPicture(right, BalloonShapeMask(1, 7, 18), pmk::BalloonEndGrid(1)),
-      "");
+  ExpectBalloonPiecesMeet(pieces, s());
   // Its lines, s rows thick, continue the border rows 1 and 15 of the end
   // pictures; the text lies wholly between them and spans the centre piece.
   const std::uint32_t border = pmk::BalloonEndGrid(0).At(7, 1) & 0xFFFFFF;

@@ -235,22 +235,8 @@ TEST_F(WineTest, StartButtonStandsInTheCornerCutToItsOutline) {
 TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
   const auto stack = StartStage();
   ASSERT_FALSE(HasFailure());
-  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
-  for (Board board : {Board::Player, Board::Computer}) {
-    for (int p = 0; p < 50; ++p) {
-      SCOPED_TRACE(
-          (board == Board::Player ? "player cell " : "computer cell ") +
-          std::to_string(p));
-      const auto cell = CellWindow(stack, board, p);
-      ASSERT_TRUE(cell);
-      const game::Place want = game::CellPlace(board, p);
-      EXPECT_EQ(cell->x, want.x);
-      EXPECT_EQ(cell->y, want.y);
-      EXPECT_EQ(cell->width, kCellSize);
-      EXPECT_EQ(cell->height, kCellSize);
-      EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
-    }
-  }
+  ExpectCellsOfWater(stack, kCellSize);
+  ASSERT_FALSE(HasFatalFailure());
   const auto panel = game::WindowAt(stack, game::PanelPlace(),
                                     game::kPanelWidth, game::kPanelHeight);
   ASSERT_TRUE(panel);
@@ -411,22 +397,9 @@ TEST_P(WineScaleTest, StartButtonCellsAndBalloonAtTheirScaledPlaces) {
 
   const auto stack = PressWarship(*button);
   ASSERT_FALSE(HasFailure());
+  ExpectCellsOfWater(stack, 24);
+  ASSERT_FALSE(HasFatalFailure());
   const Mask water = CellShapeMask(0, kCellSize, kCellSize);
-  for (Board board : {Board::Player, Board::Computer}) {
-    for (int p = 0; p < 50; ++p) {
-      SCOPED_TRACE(
-          (board == Board::Player ? "player cell " : "computer cell ") +
-          std::to_string(p));
-      const auto cell = CellWindow(stack, board, p);
-      ASSERT_TRUE(cell);
-      const game::Place want = game::CellPlace(board, p);
-      EXPECT_EQ(cell->x, want.x);
-      EXPECT_EQ(cell->y, want.y);
-      EXPECT_EQ(cell->width, 24);
-      EXPECT_EQ(cell->height, 24);
-      EXPECT_EQ(cell->ShapeMask(), water) << cell->ShapeMask().Compare(water);
-    }
-  }
   const auto first = CellWindow(stack, Board::Player, 0);
   ASSERT_TRUE(first);
   EXPECT_EQ(WaitForPicture(*first, water, pmk::SpriteGrid(0)), "");
@@ -436,25 +409,8 @@ TEST_P(WineScaleTest, StartButtonCellsAndBalloonAtTheirScaledPlaces) {
     pieces = game::BalloonPieces(server().MappedWindows());
     return pieces.size() == 3;
   })) << Listing();
-  const TopWindow& left = pieces[0];
-  const TopWindow& centre = pieces[1];
-  const TopWindow& right = pieces[2];
-  EXPECT_EQ(left.x, Pixels(810));
-  EXPECT_EQ(left.width, 16);
-  EXPECT_EQ(left.height, 36);
-  EXPECT_EQ(centre.x, left.x + left.width);
-  EXPECT_EQ(centre.y, left.y + 2);
-  EXPECT_EQ(centre.height, 30);
-  EXPECT_EQ(right.x, centre.x + centre.width);
-  EXPECT_EQ(right.y, left.y);
-  EXPECT_EQ(right.width, 14);
-  EXPECT_EQ(right.height, 36);
-  EXPECT_EQ(WaitForPicture(left, game::BalloonShapeMask(0, 8, 18),
-                           pmk::BalloonEndGrid(0)),
-            "");
-  EXPECT_EQ(WaitForPicture(right, game::BalloonShapeMask(1, 7, 18),
-                           pmk::BalloonEndGrid(1)),
-            "");
+  EXPECT_EQ(pieces[1].height, 30);
+  ExpectBalloonPiecesMeet(pieces, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(SystemDpi, WineScaleTest, ::testing::Values(144, 192),
