@@ -16,6 +16,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/metainfo.sh"
 
 export HOME=$work/home
 unset XDG_DATA_HOME
@@ -35,14 +36,7 @@ game=$prefix/libexec/pmk/pmk
 launcher=$prefix/bin/pmk
 desktop=$prefix/share/applications/pmk.desktop
 # The one metainfo file, named after the id it holds.
-metainfo=$(find "$prefix/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
-[ "$(printf '%s' "$metainfo" | grep -c .)" = 1 ] ||
-  fail "not one metainfo file under $prefix/share/metainfo: $metainfo"
-id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo")
-[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] ||
-  fail "the metainfo file $(basename "$metainfo") holds the id $id"
-grep -q '<launchable type="desktop-id">pmk.desktop</launchable>' "$metainfo" ||
-  fail "the metainfo file does not launch pmk.desktop"
+check_metainfo "$prefix/share/metainfo"
 man=$prefix/share/man/man6/pmk.6.gz
 for f in "$game" "$launcher" "$desktop" "$metainfo" "$man"; do
   [ -f "$f" ] || fail "missing after install: $f"

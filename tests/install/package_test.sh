@@ -20,6 +20,7 @@ cleanup() {
 }
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+source "$(dirname "$0")/metainfo.sh"
 
 arch=$(dpkg --print-architecture)
 deb=$(bash "$source/app/package-deb.sh" "$build" "$version" "$source" | tail -n1)
@@ -43,14 +44,7 @@ for size in 16 24 32 48 64 128 256; do
     fail "no $size x $size icon in the package"
 done
 # The one metainfo file, named after the id it holds, for the desktop entry.
-metainfo=$(find "$work/tree/usr/share/metainfo" -name '*.metainfo.xml' 2>/dev/null)
-[ "$(printf '%s' "$metainfo" | grep -c .)" = 1 ] ||
-  fail "not one metainfo file in the package: $metainfo"
-id=$(sed -n 's|^ *<id>\(.*\)</id>$|\1|p' "$metainfo")
-[ "$(basename "$metainfo")" = "$id.metainfo.xml" ] ||
-  fail "the metainfo file $(basename "$metainfo") holds the id $id"
-grep -q '<launchable type="desktop-id">pmk.desktop</launchable>' "$metainfo" ||
-  fail "the metainfo file does not launch pmk.desktop"
+check_metainfo "$work/tree/usr/share/metainfo"
 appstreamcli validate --no-net "$metainfo" || fail "the metainfo file does not validate"
 # The maintainer is the one who signs the package's changelog.
 zcat "$work/tree/usr/share/doc/pmk/changelog.gz" > "$work/changelog"
