@@ -21,8 +21,9 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The server picks a free display itself and writes its number.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" \
+# The server picks a free display itself and writes its number; -noreset
+# keeps it from resetting, and turning clients away, between clients.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
   </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 300); do

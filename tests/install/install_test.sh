@@ -68,7 +68,10 @@ MANWIDTH=80 man -l "$man" 2>&1 | grep -q 'XDG_DATA_HOME' ||
 [ ! -e "$scores" ] || fail "pmk --version made the score folder"
 
 # The launcher starts the installed game: its start button maps on Xvfb.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" &
+# -noreset: without it the server resets when its last client leaves (the
+# readiness check below), and a game that connects during the reset is
+# turned away ("could not connect to display").
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" &
 xvfb_pid=$!
 # Xvfb writes its display number and a newline once it takes clients; the
 # game starts once a client of the server's own gets an answer.
