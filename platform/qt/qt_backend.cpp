@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -119,6 +120,26 @@ void InstallSignalHandlers() {
   action.sa_flags = SA_RESTART;
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGINT, &action, nullptr);
+}
+
+// Qt ends the process with exit(1) when the X connection breaks (the
+// server died, the session ended), and so does Xlib's default handler. The
+// exit handlers would then destroy the QApplication, whose windows cannot
+// be torn down without the server, and the process would crash on its way
+// out. Registered once the QApplication exists, this runs before that
+// destruction and ends the process at once in that case. No stored data is
+// at risk: the high-score file is only ever replaced whole.
+void EndAtOnceWithoutTheServer() {
+  auto* x11 = g_app
+                  ? g_app->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+  if (connection == nullptr || xcb_connection_has_error(connection) == 0) {
+    return;
+  }
+  std::fputs("pmk: the X display went away; the game ends\n", stderr);
+  std::fflush(nullptr);
+  _exit(1);
 }
 
 void RemoveSignalHandlers() {
@@ -351,6 +372,9 @@ bool Init(int argc, char** argv) {
   detail::InitScale(qtb::LogicalDpiY());
   qtb::ScaleApplicationFont();
   qtb::InstallSignalHandlers();
+  static const bool endsWithoutTheServer =
+      std::atexit(&qtb::EndAtOnceWithoutTheServer) == 0;
+  (void)endsWithoutTheServer;
   return true;
 }
 

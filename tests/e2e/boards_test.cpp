@@ -1,6 +1,7 @@
 // A press on the warship starts a stage: the two boards of 50 shaped cells,
 // the counter panel and the balloon appear along the bottom of the screen,
-// and a click on the player's board places a ship.
+// and a click on the player's board places a ship; the game ends cleanly
+// when its server goes.
 #include <sstream>
 
 #include "tests/e2e/game_view.h"
@@ -242,6 +243,21 @@ TEST_F(BoardsTest, EndItemFromThePanelsMenuEndsTheStage) {
   })) << "windows left besides the start button:\n"
       << left;
   EXPECT_TRUE(game().Running());
+}
+
+// When the X server goes (the session ends) in the middle of a stage, the
+// game ends with status 1 and says why, rather than crashing on the way
+// out while it tears down a hundred windows it can no longer reach.
+TEST_F(BoardsTest, TheGameEndsWithStatusOneWhenTheServerGoes) {
+  ASSERT_NO_FATAL_FAILURE(StartStage());
+  server_.reset();
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "pmk still runs without its server";
+  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe() << "\n"
+                                                   << game().Stderr();
+  EXPECT_NE(game().Stderr().find("pmk: the X display went away"),
+            std::string::npos)
+      << game().Stderr();
 }
 
 }  // namespace
