@@ -720,10 +720,10 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key,
 
 // A null key removes the whole section, a null value the key; removing what
 // is not there succeeds without touching the file. A null section or file
-// name, and names or values that could not be read back (see KeyName), are
-// refused. Returns FALSE, leaving the old file whole, when the file cannot
-// be read (it would be lost), the new content would exceed the size limit,
-// or anything in writing it fails.
+// name, names or values that could not be read back (see KeyName), and a
+// change the file's encoding cannot hold are refused. Returns FALSE, leaving
+// the old file whole, when the file cannot be read (it would be lost), the new
+// content would exceed the size limit, or anything in writing it fails.
 BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                 const char* value, const char* fileName) {
   std::string_view sectionName;
@@ -740,6 +740,11 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key,
   if (updated == text.narrow) return 1;  // nothing to change, nothing to write
   const std::string bytes = Encode(text, updated);
   if (bytes.size() > kMaxFileBytes) return 0;
+  // Text the file's encoding cannot hold as it is would read back as
+  // something else (in a UTF-16 file, bytes that are not UTF-8 beside a lone
+  // surrogate pair up with it), so such a write is refused.
+  const Text stored = Decode(bytes);
+  if (stored.encoding != text.encoding || stored.narrow != updated) return 0;
   return ReplaceFile(path, bytes, facts) ? 1 : 0;
 }
 

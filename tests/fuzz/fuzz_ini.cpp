@@ -14,7 +14,8 @@
 // or a whole section removed, or a name or value that must be refused. A
 // write that must succeed succeeds, the written key reads back as written,
 // every other key reads as before, and the file still reads as the grammar
-// says; a refused write leaves the file as it was.
+// says; a refused write leaves the file as it was. A write the file's
+// encoding cannot hold (see EncodingMayRefuse) may be refused.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -389,6 +390,44 @@ bool Writable(const Probe& target, std::string_view value) {
          value.find_first_of("\r\n") == value.npos;
 }
 
+// Whether `s` is well-formed UTF-8 (no surrogates, no overlong forms,
+// nothing above U+10FFFF): text that UTF-16 holds as it is.
+bool WellFormedUtf8(std::string_view s) {
+  std::size_t i = 0;
+  const auto at = [&](std::size_t k) {
+    return k < s.size() ? static_cast<unsigned char>(s[k]) : 0u;
+  };
+  const auto tail = [&](std::size_t k) { return (at(k) & 0xC0) == 0x80; };
+  while (i < s.size()) {
+    const unsigned c = at(i);
+    if (c < 0x80) {
+      i += 1;
+    } else if (c >= 0xC2 && c <= 0xDF && tail(i + 1)) {
+      i += 2;
+    } else if (c >= 0xE0 && c <= 0xEF && tail(i + 1) && tail(i + 2) &&
+               !(c == 0xE0 && at(i + 1) < 0xA0) &&
+               !(c == 0xED && at(i + 1) >= 0xA0)) {
+      i += 3;
+    } else if (c >= 0xF0 && c <= 0xF4 && tail(i + 1) && tail(i + 2) &&
+               tail(i + 3) && !(c == 0xF0 && at(i + 1) < 0x90) &&
+               !(c == 0xF4 && at(i + 1) >= 0x90)) {
+      i += 4;
+    } else {
+      return false;
+    }
+  }
+  return true;
+}
+
+// Whether a write may be refused because the file's encoding could not hold
+// the text after it: in a UTF-16 file, text that is not well-formed UTF-8
+// (before or in the new line) may pair up with a lone surrogate.
+bool EncodingMayRefuse(const std::optional<std::string>& original,
+                       std::string_view narrowOriginal, std::string_view line) {
+  return original && Mark(*original) == "\xFF\xFE" &&
+         (!WellFormedUtf8(narrowOriginal) || !WellFormedUtf8(line));
+}
+
 bool SameKey(const Probe& a, const Probe& b) {
   return SameName(Trimmed(a.section), Trimmed(b.section)) &&
          SameName(Trimmed(a.key), Trimmed(b.key));
@@ -509,6 +548,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   FUZZ_CHECK(StrayFiles(folder.path) == 0, "a write leaves nothing behind");
   if (kind == kRefused) {
     FUZZ_CHECK(!ok, "a name or value that could not be read back is refused");
+    FUZZ_CHECK(written == original, "a refused write leaves the file alone");
+    return 0;
+  }
+  if (!ok && EncodingMayRefuse(original, narrowOriginal,
+                               target.section + target.key + value)) {
     FUZZ_CHECK(written == original, "a refused write leaves the file alone");
     return 0;
   }

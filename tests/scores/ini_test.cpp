@@ -252,6 +252,48 @@ TEST_F(IniTest, RefusesWhatCouldNotBeReadBack) {
   EXPECT_EQ(ReadBytes(file_), before);
 }
 
+// A change the file's encoding cannot hold would read back as something
+// else, so it is refused and the file stays as it was; text it can hold is
+// written.
+struct EncodingCase {
+  const char* what;
+  std::string before;
+  const char* section;
+  const char* key;
+  const char* value;
+  bool written;
+};
+
+std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t c : text) {
+    bytes += static_cast<char>(c & 0xFF);
+    bytes += static_cast<char>(c >> 8);
+  }
+  return bytes;
+}
+
+TEST_F(IniTest, RefusesWhatTheFilesEncodingCannotHold) {
+  const EncodingCase cases[] = {
+      // U+DB2D as bytes, then a byte that is not UTF-8: in UTF-16 they pair
+      // up into one character.
+      {"lone surrogate before a stray byte", Utf16Le(u"[Data]\r\nK=1\r\n"),
+       "Data", "K", "\xED\xAC\xAD\xAE", false},
+      {"Japanese in UTF-16", Utf16Le(u"[Data]\r\nK=1\r\n"), "Data", "K",
+       "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2", true},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes(file_, c.before);
+    EXPECT_EQ(Put(c.section, c.key, c.value), c.written);
+    if (!c.written) {
+      EXPECT_EQ(ReadBytes(file_), c.before);
+    } else {
+      EXPECT_EQ(Get(c.section, c.key), c.value);
+    }
+  }
+}
+
 // --- keeping the file whole ------------------------------------------------
 
 TEST_F(IniTest, WriteStoppedBeforeTheRenameLeavesTheOldFileWhole) {
