@@ -12,6 +12,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace scorestest {
@@ -97,6 +98,16 @@ inline bool ReadOnlyFolderBinds(const std::string& folder) {
   ::close(fd);
   ::unlink(probe.c_str());
   return false;
+}
+
+// `text` as a file in UTF-16 LE with a byte-order mark, as Notepad saves it.
+inline std::string Utf16Le(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
 }
 
 }  // namespace scorestest

@@ -22,6 +22,7 @@ using platform::WritePrivateProfileStringA;
 using scorestest::Exists;
 using scorestest::ReadBytes;
 using scorestest::TempFolder;
+using scorestest::Utf16Le;
 using scorestest::WriteBytes;
 
 class IniTest : public ::testing::Test {
@@ -263,15 +264,6 @@ struct EncodingCase {
   const char* value;
   bool written;
 };
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t c : text) {
-    bytes += static_cast<char>(c & 0xFF);
-    bytes += static_cast<char>(c >> 8);
-  }
-  return bytes;
-}
 
 TEST_F(IniTest, RefusesWhatTheFilesEncodingCannotHold) {
   const EncodingCase cases[] = {

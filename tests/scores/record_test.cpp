@@ -17,6 +17,7 @@ namespace {
 using scorestest::ReadBytes;
 using scorestest::ScoresTest;
 using scorestest::Slots;
+using scorestest::Utf16Le;
 
 // Stored entries, oldest dates for the table, the new one at the fixed
 // local time of the fixture.
@@ -292,15 +293,6 @@ const char16_t kNotepadAfter[] =
     u"; 自分の記録 🚢\r\n"
     u"[メモ]\r\n"
     u"名前=ぺるもっく～";
-
-std::string Utf16Le(std::u16string_view text) {
-  std::string bytes = "\xFF\xFE";
-  for (char16_t unit : text) {
-    bytes += static_cast<char>(unit & 0xFF);
-    bytes += static_cast<char>(unit >> 8);
-  }
-  return bytes;
-}
 
 std::string Utf8WithMark(std::u16string_view text) {
   std::string bytes = "\xEF\xBB\xBF";
