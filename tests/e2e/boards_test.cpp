@@ -105,27 +105,7 @@ TEST_F(BoardsTest, CellsStandAtTheirPlacesCutToTheWaterLook) {
     }
   }
   // Every cell shows the water sprite inside its outline, once painted.
-  std::string wrong;
-  WaitFor([&] {
-    const auto stack = server().MappedWindows();
-    const Image screen = server().GrabScreen();
-    wrong.clear();
-    for (Board board : {Board::Player, Board::Computer}) {
-      for (int p = 0; p < 50; ++p) {
-        const auto cell = CellWindow(stack, board, p);
-        if (!cell) {
-          wrong += Name(board, p) + ": gone\n";
-          continue;
-        }
-        const std::string d =
-            CompareWithPicture(*cell, water, pmk::SpriteGrid(0),
-                               XServer::VisibleMask(*cell, stack), screen);
-        if (!d.empty()) wrong += Name(board, p) + ": " + d;
-      }
-    }
-    return wrong.empty();
-  });
-  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(WaitForCellsShowingWater(), "");
 }
 
 TEST_F(BoardsTest, PanelStandsBetweenTheBoardsCutToItsOutline) {

@@ -424,6 +424,40 @@ void GameTest::ExpectCellsOfWater(const std::vector<TopWindow>& stack,
   }
 }
 
+std::string GameTest::WaitForCellsShowingWater(std::optional<int> size) {
+  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  std::string wrong;
+  WaitFor([&] {
+    const auto stack = server().MappedWindows();
+    const Image screen = server().GrabScreen();
+    wrong.clear();
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int p = 0; p < 50; ++p) {
+        const std::string name =
+            (board == Board::Player ? "player cell " : "computer cell ") +
+            std::to_string(p);
+        const auto cell = CellWindow(stack, board, p);
+        if (!cell) {
+          wrong += name + ": gone\n";
+          continue;
+        }
+        const Place want = CellPlace(board, p);
+        if (size && (cell->x != want.x || cell->y != want.y ||
+                     cell->width != *size || cell->height != *size)) {
+          wrong += name + ": " + cell->Describe() + "\n";
+          continue;
+        }
+        const std::string d =
+            CompareWithPicture(*cell, water, pmk::SpriteGrid(0),
+                               XServer::VisibleMask(*cell, stack), screen);
+        if (!d.empty()) wrong += name + ": " + d;
+      }
+    }
+    return wrong.empty();
+  });
+  return wrong;
+}
+
 void GameTest::ExpectBalloonPiecesMeet(const std::vector<TopWindow>& pieces,
                                        int s) {
   ASSERT_EQ(pieces.size(), 3u) << Listing();

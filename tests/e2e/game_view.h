@@ -202,6 +202,10 @@ class GameTest : public XvfbTest {
   // Every cell of both boards in `stack` at its place, `size` pixels square
   // and cut to the water outline.
   void ExpectCellsOfWater(const std::vector<TopWindow>& stack, int size);
+  // Waits until every cell of both boards shows the water sprite inside its
+  // outline, and with `size` also stands at its place, `size` pixels
+  // square; returns what is still wrong then, "" when nothing is.
+  std::string WaitForCellsShowingWater(std::optional<int> size = std::nullopt);
   // The balloon's three pieces (BalloonPieces) at scale `s`: the left one
   // at the anchor's x, the pieces edge to edge, the centre one picture row
   // below the ends' tops, the ends at their sizes, cut to their outlines

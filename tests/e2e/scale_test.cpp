@@ -123,37 +123,7 @@ TEST_P(ScaleTest, CellsPanelAndBalloonStandScaledAndShowTheirPicturesScaled) {
   // the water outline scaled and showing the water sprite scaled.
   EXPECT_EQ(CellPlace(Board::Player, 0).x, 54 * s());
   EXPECT_EQ(CellPlace(Board::Computer, 49).x, 312 * s());
-  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
-  std::string wrong;
-  WaitFor([&] {
-    const auto stack = server().MappedWindows();
-    const Image shot = server().GrabScreen();
-    wrong.clear();
-    for (Board board : {Board::Player, Board::Computer}) {
-      for (int p = 0; p < 50; ++p) {
-        const auto cell = CellWindow(stack, board, p);
-        const std::string name =
-            (board == Board::Player ? "player " : "computer ") +
-            std::to_string(p);
-        if (!cell) {
-          wrong += name + ": gone\n";
-          continue;
-        }
-        const Place want = CellPlace(board, p);
-        if (cell->x != want.x || cell->y != want.y || cell->width != 12 * s() ||
-            cell->height != 12 * s()) {
-          wrong += name + ": " + cell->Describe() + "\n";
-          continue;
-        }
-        const std::string d =
-            CompareWithPicture(*cell, water, pmk::SpriteGrid(0),
-                               XServer::VisibleMask(*cell, stack), shot);
-        if (!d.empty()) wrong += name + ": " + d;
-      }
-    }
-    return wrong.empty();
-  });
-  EXPECT_EQ(wrong, "");
+  EXPECT_EQ(WaitForCellsShowingWater(12 * s()), "");
 
   // The balloon: end pieces of 8 x 18 and 7 x 18 picture pixels, scaled,
   // the centre one picture row lower, all meeting, their outlines scaled.
