@@ -129,6 +129,16 @@ class WineTest : public WineGameTest {
            << " after the click";
   }
 
+  // Presses the warship of the start button and plays until the game is
+  // lost (see PlayUntilLost).
+  std::string PressWarshipAndPlayUntilLost(const TopWindow& button,
+                                           std::string* boxTitle) {
+    const auto at = PointIn(button, 5, 50);
+    if (!at) return "no pixel of the warship in the start button's outline";
+    server().Click(at->first, at->second);
+    return PlayUntilLost(boxTitle);
+  }
+
   // Plays until the game is lost, as a player who aims blindly: the ships
   // go into the first four columns of the first free rows, every bomb onto
   // the computer's first cell that still shows water. Answers the
@@ -341,12 +351,8 @@ TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
   EXPECT_EQ(Ini(), "") << "a fresh folder has no high-score file";
   const auto button = WaitForStartButton();
   ASSERT_TRUE(button);
-  const auto at = PointIn(*button, 5, 50);
-  ASSERT_TRUE(at);
-  server().Click(at->first, at->second);
-
   std::string title;
-  ASSERT_EQ(PlayUntilLost(&title), "") << Listing();
+  ASSERT_EQ(PressWarshipAndPlayUntilLost(*button, &title), "") << Listing();
   // The first recorded score takes rank 1 and says so in a box titled with
   // the game's title.
   EXPECT_EQ(title, "PMK");
@@ -480,11 +486,8 @@ TEST_P(WineTableTest, ALostGameRespectsTheTable) {
     std::filesystem::permissions(ini, std::filesystem::perms(0444));
   const auto button = StartButton();
   ASSERT_TRUE(button);
-  const auto at = PointIn(*button, 5, 50);
-  ASSERT_TRUE(at);
-  server().Click(at->first, at->second);
   std::string title;
-  ASSERT_EQ(PlayUntilLost(&title), "") << Listing();
+  ASSERT_EQ(PressWarshipAndPlayUntilLost(*button, &title), "") << Listing();
   EXPECT_EQ(title, "PMK");
 
   const std::string after = Ini();
