@@ -339,6 +339,18 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                DWORD size, const char* fileName);
 BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                 const char* value, const char* fileName);
+// Several profile writes that land as one: BeginProfileCopy puts a copy of
+// the file beside it (its bytes as they are, or an empty file when there
+// is none, in place of any copy an interrupted call left there) and gives
+// the copy's name; the profile calls change the copy; then
+// ReplaceWithProfileCopy moves it over the file in one step, so the file
+// holds either every change or none. Both refuse (FALSE, the file as it
+// was) what a profile write refuses: a file that cannot be read, a
+// read-only file, a folder that takes no file. DiscardProfileCopy removes
+// a copy that is not to be used.
+BOOL BeginProfileCopy(const char* fileName, std::string* copyName);
+BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName);
+void DiscardProfileCopy(const char* copyName);
 
 // Seeds from the clock.
 void Randomize();
