@@ -1,9 +1,9 @@
 // The Qt backend's life cycle and its links to the system: start-up (the
 // display check, the QApplication, SIGTERM), the font faces, shutdown,
 // screen metrics, the tick count, the event pump with its idle work, the
-// clock and the executable's folder. Windows live in windows.cpp, controls and
-// text in controls.cpp, pictures, cursors, menus and message boxes in
-// objects.cpp, the Xlib calls in x11.cpp.
+// clock and the executable's folder. Windows live in windows.cpp, their pool
+// in pool.cpp, controls and text in controls.cpp, pictures, cursors, menus
+// and message boxes in objects.cpp, the Xlib calls in x11.cpp.
 #include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <signal.h>
