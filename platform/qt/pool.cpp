@@ -130,7 +130,6 @@ bool IsPooled(const QWidget* widget) {
 
 void EmptyWindowPool() { DrainWindowPool(); }
 
-
 QWidget* TakePooledWidget() {
   if (Pool().empty()) return nullptr;
   QWidget* widget = Pool().back();
