@@ -421,6 +421,13 @@ void GetPrimaryMonitorOrigin(int* x, int* y) {
   if (y) *y = origin.y();
 }
 
+// availableGeometry follows _NET_WORKAREA (or the desktop's per-monitor
+// work areas) as the panels change it.
+int GetPrimaryWorkAreaTop() {
+  QScreen* screen = qtb::Primary();
+  return screen ? screen->availableGeometry().top() : 0;
+}
+
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }
 

@@ -79,21 +79,36 @@ TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
       << Listing();
 }
 
-// The start button stands on the bottom of the usable screen and follows
-// it when a desktop panel takes part of the screen.
+// The start button stands on the bottom of the usable screen, the work
+// area's top plus its height, and follows it when a desktop panel takes
+// part of the screen, at the bottom or at the top.
 TEST_F(StartupTest, TheStartButtonFollowsTheWorkArea) {
   StartGame();
   ASSERT_TRUE(WaitForStartButton());
-  server().SetWorkArea(0, 0, kScreenWidth, 740);
-  std::optional<TopWindow> moved;
-  EXPECT_TRUE(WaitFor([&] {
-    moved = WindowAt(server().MappedWindows(), StartButtonPlace(740),
-                     kStartWidth, kStartHeight);
-    return moved.has_value();
-  })) << Listing();
-  if (moved) {
-    EXPECT_EQ(moved->x, 0);
-    EXPECT_EQ(moved->y, 740 - kStartHeight);
+  const struct {
+    const char* panels;
+    int top, height;
+    int line;
+  } cases[] = {
+      {"a panel of 28 at the bottom", 0, 740, 740},
+      {"a bar of 32 at the top", 32, 736, kScreenHeight},
+      {"panels at the top and the bottom", 24, 700, 724},
+      {"none", 0, kScreenHeight, kScreenHeight},
+  };
+  for (const auto& c : cases) {
+    server().SetWorkArea(0, c.top, kScreenWidth, c.height);
+    std::optional<TopWindow> moved;
+    EXPECT_TRUE(WaitFor([&] {
+      moved = WindowAt(server().MappedWindows(), StartButtonPlace(c.line),
+                       kStartWidth, kStartHeight);
+      return moved.has_value();
+    })) << c.panels
+        << "\n"
+        << Listing();
+    if (moved) {
+      EXPECT_EQ(moved->x, 0) << c.panels;
+      EXPECT_EQ(moved->y, c.line - kStartHeight) << c.panels;
+    }
   }
 }
 
