@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/state.h"
+#include "core/game.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
