@@ -179,6 +179,11 @@ class PopupWindow : public GameWindow<QWidget> {
         windowHandle() != nullptr) {
       echoFilter_ = new GeometryEchoFilter(this);
       windowHandle()->installEventFilter(echoFilter_);
+      // A shadow would make a dark halo around every cell's outline.
+      if (auto* x11 =
+              qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        x11::NoShadow(x11->connection(), static_cast<unsigned long>(winId()));
+      }
     }
     return GameWindow<QWidget>::event(event);
   }
