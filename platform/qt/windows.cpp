@@ -299,6 +299,7 @@ void PrepareNativeForShow(WindowRec* w) {
 void Show(WindowRec* w) {
   if (w->kind == platform::WindowKind::Dialog && !Widget(w)->isVisible()) {
     desktop::PrepareDialog(Widget(w));
+    desktop::CentreOnceFramed(Widget(w));
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   Widget(w)->show();
