@@ -298,6 +298,11 @@ int GetSystemMetrics(int index);
 // stands on that monitor, its places counted from this corner. Windows
 // keeps the primary monitor at the origin; under X it may stand anywhere.
 void GetPrimaryMonitorOrigin(int* x, int* y);
+// The top of the primary monitor's work area in screen pixels: the
+// monitor's top, or the bottom edge of a panel along its top. With it the
+// work area's bottom, where the strip stands, is this plus SM_CYFULLSCREEN
+// plus SM_CYCAPTION.
+int GetPrimaryWorkAreaTop();
 // 15 / Scale() on the real backends (1440 / the dots per inch the scale
 // stands for); the headless backend's is configurable.
 double TwipsPerPixelX();
@@ -343,6 +348,18 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                DWORD size, const char* fileName);
 BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                 const char* value, const char* fileName);
+// Several profile writes that land as one: BeginProfileCopy puts a copy of
+// the file beside it (its bytes as they are, or an empty file when there
+// is none, in place of any copy an interrupted call left there) and gives
+// the copy's name; the profile calls change the copy; then
+// ReplaceWithProfileCopy moves it over the file in one step, so the file
+// holds either every change or none. Both refuse (FALSE, the file as it
+// was) what a profile write refuses: a file that cannot be read, a
+// read-only file, a folder that takes no file. DiscardProfileCopy removes
+// a copy that is not to be used.
+BOOL BeginProfileCopy(const char* fileName, std::string* copyName);
+BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName);
+void DiscardProfileCopy(const char* copyName);
 
 // Seeds from the clock.
 void Randomize();
