@@ -123,6 +123,41 @@ class WineTest : public WineGameTest {
            << " after the click";
   }
 
+  // Opens the version window from the menu of the start button's warship
+  // at `at`: a right press opens the menu at the pointer, and the keys
+  // choose its second item, "バージョン情報", whatever the font's size.
+  std::optional<TopWindow> OpenVersionWindow(std::pair<int, int> at) {
+    server().MoveMouse(at.first, at.second);
+    server().ButtonDown(kRightButton);
+    server().ButtonUp(kRightButton);
+    std::optional<TopWindow> menu;
+    EXPECT_TRUE(WaitFor([&] {
+      for (const TopWindow& w : server().MappedWindows()) {
+        if (w.width > kStartWidth) menu = w;
+      }
+      return menu.has_value();
+    })) << "no menu opened:\n"
+        << Listing();
+    if (!menu) return std::nullopt;
+    server().TapKey("Down");
+    server().TapKey("Down");
+    server().TapKey("Return");
+    std::optional<TopWindow> version;
+    EXPECT_TRUE(WaitFor([&] {
+      version = VersionWindow();
+      return version.has_value();
+    })) << "no version window:\n"
+        << Listing();
+    return version;
+  }
+
+  std::optional<TopWindow> VersionWindow() {
+    const std::string caption = "ﾊﾞｰｼﾞｮﾝ情報";
+    return server().FindWindow([&](const TopWindow& w) {
+      return w.utf8Name == caption || w.name == caption;
+    });
+  }
+
   // Presses the warship of the start button and plays until the game is
   // lost (see PlayUntilLost).
   std::string PressWarshipAndPlayUntilLost(const TopWindow& button,
@@ -148,7 +183,13 @@ class WineTest : public WineGameTest {
     const bool over = WaitFor(
         [&] {
           if (!game().Running()) {
-            problem = "the game ended";
+            // How it ended and what it said, to tell a crash from an exit.
+            problem = "the game ended before the start button was back (" +
+                      (game().status() ? game().status()->Describe()
+                                       : std::string("no status")) +
+                      "; the high-score box " +
+                      (boxSeen ? "was seen" : "was not seen") +
+                      "); its standard error:\n" + game().Stderr();
             return true;
           }
           const auto stack = server().MappedWindows();
@@ -287,32 +328,8 @@ TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
   ASSERT_TRUE(button);
   const auto at = PointIn(*button, 5, 50);
   ASSERT_TRUE(at);
-  // A right press on the warship opens the menu at the pointer; the keys
-  // choose its second item, "バージョン情報", whatever the font's size.
-  server().MoveMouse(at->first, at->second);
-  server().ButtonDown(kRightButton);
-  server().ButtonUp(kRightButton);
-  std::optional<TopWindow> menu;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const TopWindow& w : server().MappedWindows()) {
-      if (w.id != button->id && w.width > kStartWidth) menu = w;
-    }
-    return menu.has_value();
-  })) << "no menu opened:\n"
-      << Listing();
-  server().TapKey("Down");
-  server().TapKey("Down");
-  server().TapKey("Return");
-
-  const std::string caption = "ﾊﾞｰｼﾞｮﾝ情報";
-  std::optional<TopWindow> version;
-  ASSERT_TRUE(WaitFor([&] {
-    version = server().FindWindow([&](const TopWindow& w) {
-      return w.utf8Name == caption || w.name == caption;
-    });
-    return version.has_value();
-  })) << "no version window:\n"
-      << Listing();
+  const std::optional<TopWindow> version = OpenVersionWindow(*at);
+  ASSERT_TRUE(version);
   // A client area of 3945 x 1125 twips under a caption and a frame,
   // centred on the screen.
   EXPECT_GT(version->width, 263);
@@ -337,6 +354,65 @@ TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
   const auto status = game().WaitExit();
   ASSERT_TRUE(status) << "the close mark did not end the game:\n" << Listing();
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+// Minimised (as "Show desktop" does on Windows: without a taskbar button
+// it becomes a small title bar in the bottom-left corner), the version
+// window comes back, restored where it was, with a press on a cell right
+// after or with a press on that title bar; the press does nothing else.
+TEST_F(WineTest, APressBringsTheMinimisedVersionWindowBack) {
+#ifndef PMK_WINE_MINIMISE
+  GTEST_SKIP() << "no pmk_minimise.exe: the Windows contract tests' "
+                  "compilers are not installed";
+#else
+  const std::vector<TopWindow> stage = StartStage();
+  ASSERT_FALSE(stage.empty());
+  const auto panel = game::WindowAt(stage, game::PanelPlace(),
+                                    game::kPanelWidth, game::kPanelHeight);
+  ASSERT_TRUE(panel);
+  // The panel's emblem, between the two counters, takes the right press.
+  const std::optional<TopWindow> version =
+      OpenVersionWindow({panel->x + 36, panel->y + 20});
+  ASSERT_TRUE(version);
+  const auto cell = CellWindow(stage, Board::Computer, 0);
+  ASSERT_TRUE(cell);
+  const auto onCell = PointIn(*cell, 0, kCellSize);
+  ASSERT_TRUE(onCell);
+  const auto shown = [&] {
+    const std::optional<TopWindow> now = VersionWindow();
+    return now && now->x == version->x && now->y == version->y &&
+           now->width == version->width && now->height == version->height;
+  };
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(RunWine({PMK_WINE_MINIMISE})) << "no version window found";
+    if (round % 2 == 0) {
+      // A press on a cell at once.
+      server().Click(onCell->first, onCell->second);
+    } else {
+      // A press on the title bar it has become.
+      std::optional<TopWindow> bar;
+      ASSERT_TRUE(WaitFor([&] {
+        bar = VersionWindow();
+        return bar && !shown();
+      })) << "the version window was not minimised\n"
+          << Listing();
+      server().Click(bar->x + bar->width / 2, bar->y + bar->height / 2);
+    }
+    ASSERT_TRUE(WaitFor(shown))
+        << "the minimised version window did not come back\n"
+        << Listing();
+  }
+  server().MoveMouse(version->x + version->width / 2,
+                     version->y + version->height / 2);
+  server().TapKey("Return");
+  ASSERT_TRUE(WaitFor([&] { return !VersionWindow(); }))
+      << "Enter did not close the version window";
+  // No press aimed a bomb: the cell still shows water.
+  EXPECT_EQ(game::ReadBoard(server(), Board::Computer).at(0),
+            LookIndex("water"));
+#endif
 }
 
 TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
