@@ -41,8 +41,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!platform::Init(argc, argv)) {
-    std::fputs("pmk: no X display to show the game on (is DISPLAY set?)\n",
-               stderr);
+    std::fputs(
+        "pmk: no X display to show the game on: the game needs X11 or "
+        "XWayland (is DISPLAY set?)\n",
+        stderr);
     return 1;
   }
   pmk::Main();

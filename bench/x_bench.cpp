@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/x_record.h"
 #include "shapes/pictures.h"
 #include "tests/e2e/game_view.h"
 #include "tests/e2e/xharness.h"
@@ -57,7 +58,11 @@ double MillisBetween(Clock::time_point from, Clock::time_point to) {
 struct SeenWindow {
   int x = 0, y = 0, width = 0, height = 0;
   bool mapped = false;
-  Clock::time_point mappedAt;  // the latest MapNotify
+  // When it last came into sight: mapped where part of it lies on the
+  // screen, or moved there while mapped. The game keeps pooled windows
+  // mapped off screen and moves them in.
+  Clock::time_point mappedAt;
+  bool InSight() const { return mapped && x + width > 0 && y + height > 0; }
 };
 
 class RootWatch {
@@ -98,7 +103,7 @@ class RootWatch {
                   Clock::time_point* latest) const {
     int n = 0;
     for (const auto& [id, w] : windows_) {
-      if (!w.mapped || w.mappedAt < since || w.width != width ||
+      if (!w.InSight() || w.mappedAt < since || w.width != width ||
           w.height != height) {
         continue;
       }
@@ -125,16 +130,18 @@ class RootWatch {
         }
         case ConfigureNotify: {
           SeenWindow& w = windows_[e.xconfigure.window];
+          const bool before = w.InSight();
           w.x = e.xconfigure.x;
           w.y = e.xconfigure.y;
           w.width = e.xconfigure.width;
           w.height = e.xconfigure.height;
+          if (!before && w.InSight()) w.mappedAt = now;
           break;
         }
         case MapNotify: {
           SeenWindow& w = windows_[e.xmap.window];
           w.mapped = true;
-          w.mappedAt = now;
+          if (w.InSight()) w.mappedAt = now;
           break;
         }
         case UnmapNotify:
@@ -345,7 +352,9 @@ class Bench {
     bool ok = false;
     std::string error;
     double startupMs = 0, paintedMs = 0, boardsMs = 0, balloonMs = 0;
-    double boardsCpuMs = 0;  // the game's processor time meanwhile
+    double boardsCpuMs = 0;         // the game's processor time meanwhile
+    bench::XTraffic boardsTraffic;  // press to boards mapped
+    bench::XTraffic shipTraffic;    // the click that places the first ship
     Memory atStart, inStage;
   };
 
@@ -391,6 +400,8 @@ class Bench {
 
     // The press on the warship (window x below 55; (25, 11) is inside).
     server_.MoveMouse(button->x + 25 * scale_, button->y + 11 * scale_);
+    bench::XRecorder recorder(server_.DisplayName(), button->id);
+    recorder.Start();
     const Cpu before = ReadCpu(game->pid());
     const Clock::time_point press = Clock::now();
     server_.ButtonDown(e2e::kLeftButton);
@@ -413,13 +424,14 @@ class Bench {
     }
     run.boardsMs = MillisBetween(press, boardsAt);
     run.boardsCpuMs = (ReadCpu(game->pid()).runNs - before.runNs) / 1e6;
+    run.boardsTraffic = recorder.Stop();
     // The balloon last: its pieces stand above the top row of cells.
     const int rowTop = game::CellPlace(game::Board::Player, 0).y;
     Clock::time_point balloonAt = press;
     watch.Until([&] {
       int pieces = 0;
       for (const auto& [id, w] : watch.windows()) {
-        if (w.mapped && w.mappedAt >= press && w.y + w.height <= rowTop &&
+        if (w.InSight() && w.mappedAt >= press && w.y + w.height <= rowTop &&
             w.y > rowTop - 40 * scale_) {
           ++pieces;
           balloonAt = std::max(balloonAt, w.mappedAt);
@@ -429,7 +441,17 @@ class Bench {
     });
     run.balloonMs = MillisBetween(press, balloonAt);
 
-    if (!WaitBalloon(false) || !ClickPlayerCell(0, 4)) {
+    if (!WaitBalloon(false)) {
+      run.error = "no balloon";
+      Stop(game);
+      return run;
+    }
+    std::this_thread::sleep_for(300ms);
+    recorder.Start();
+    const bool ship = ClickPlayerCell(0, 4);
+    std::this_thread::sleep_for(300ms);
+    run.shipTraffic = recorder.Stop();
+    if (!ship) {
       run.error = "the first ship did not stand";
       Stop(game);
       return run;
@@ -503,6 +525,41 @@ std::vector<double> MemoryField(const std::vector<Bench::StageRun>& runs,
   return values;
 }
 
+// Rows of X traffic: requests, replies and events per `per` (windows or
+// picture changes), each over the runs, the last run's kinds in the note.
+void PrintTrafficRows(const std::vector<Bench::StageRun>& stageRuns,
+                      bench::XTraffic Bench::StageRun::*field,
+                      const std::string& what, double per,
+                      const std::string& requestGoal, double requestLimit,
+                      const std::string& replyGoal, double replyLimit) {
+  std::vector<double> requests, replies, events;
+  for (const auto& r : stageRuns) {
+    requests.push_back((r.*field).requests / per);
+    replies.push_back(((r.*field).replies + (r.*field).errors) / per);
+    events.push_back((r.*field).events / per);
+  }
+  if (stageRuns.empty()) return;
+  const bench::XTraffic& last = stageRuns.back().*field;
+  const bench::Summary req = bench::Summarize(requests);
+  const bench::Summary rep = bench::Summarize(replies);
+  bench::PrintRow(
+      "X requests " + what, "requests", req, 1, requestGoal,
+      requestGoal.empty() ? "" : bench::Verdict(req.max <= requestLimit),
+      "X RECORD of the game's client; last run " +
+          std::to_string(last.requests) + ": " +
+          bench::Breakdown(last.requestsByName, 12));
+  bench::PrintRow(
+      "X replies (round trips) " + what, "replies", rep, 2, replyGoal,
+      replyGoal.empty() ? "" : bench::Verdict(rep.max <= replyLimit),
+      "replies and errors the game's client asked for; last run " +
+          std::to_string(last.replies) + " replies, " +
+          std::to_string(last.errors) + " errors");
+  bench::PrintRow("X events " + what, "events", bench::Summarize(events), 1, "",
+                  "",
+                  "last run " + std::to_string(last.events) + ": " +
+                      bench::Breakdown(last.eventsByName, 8));
+}
+
 void PrintStageRows(const std::vector<Bench::StageRun>& stageRuns, int runs) {
   const std::string note = std::to_string(runs) + " runs after one warm-up";
   const bench::Summary startup =
@@ -523,6 +580,12 @@ void PrintStageRows(const std::vector<Bench::StageRun>& stageRuns, int runs) {
       "game's processor time, press to boards mapped", "ms",
       bench::Summarize(Field(stageRuns, &Bench::StageRun::boardsCpuMs)), 1, "",
       "", "all its threads, from schedstat, read once the boards stand");
+  PrintTrafficRows(stageRuns, &Bench::StageRun::boardsTraffic,
+                   "per board window, press to boards mapped", 101,
+                   "<= 8 (every run)", 8, "0 (every run)", 0);
+  PrintTrafficRows(stageRuns, &Bench::StageRun::shipTraffic,
+                   "per picture change, a ship placed (4 cells, the balloon)",
+                   4, "", 0, "", 0);
   bench::PrintRow(
       "press on warship to balloon mapped", "ms",
       bench::Summarize(Field(stageRuns, &Bench::StageRun::balloonMs)), 1, "",
@@ -670,12 +733,16 @@ std::optional<double> PlainStartup(Bench& bench, XServer& server,
 // their mappings against the start it reports. One run.
 std::optional<double> PlainWindows(Bench& bench, XServer& server,
                                    const e2e::TempFolder& folder,
-                                   const std::string& program) {
+                                   const std::string& program,
+                                   const std::string& depth = "",
+                                   int count = 100) {
   RootWatch watch(server.display());
   // A start left from the run before must not be read for this one.
   const std::string out = folder.File("windows.out");
   std::filesystem::remove(out);
-  Process plain({program, "1"}, folder.path(), bench.Env(), out,
+  std::vector<std::string> args{program, "1"};
+  if (!depth.empty()) args.push_back(depth);
+  Process plain(args, folder.path(), bench.Env(), out,
                 folder.File("windows.err"));
   std::optional<double> millis;
   Clock::time_point start{};
@@ -691,7 +758,7 @@ std::optional<double> PlainWindows(Bench& bench, XServer& server,
         Clock::time_point latest = start;
         if (start != Clock::time_point{} &&
             watch.CountMapped(start, game::kCellSize, game::kCellSize,
-                              &latest) >= 100) {
+                              &latest) >= count) {
           millis = MillisBetween(start, latest);
         }
         return millis.has_value() || !plain.Running();
@@ -715,6 +782,51 @@ void PrintPlainRows(const std::vector<double>& startup,
                   "no game: the cells' flags and mask, events pumped after "
                   "every pair, the floor under the boards; " +
                       note);
+}
+
+// The floors beside the game: plain Xlib mapping 101 shaped windows, and
+// the game's figures set against them and against plain Qt.
+void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
+                    const std::vector<double>& plainStartup,
+                    const std::vector<double>& plainWindows,
+                    const std::vector<double>& xlib24,
+                    const std::vector<double>& xlib32, int runs) {
+  const std::string note =
+      std::to_string(runs) + " runs, each right after a run of the game";
+  const bench::Summary x24 = bench::Summarize(xlib24);
+  const bench::Summary x32 = bench::Summarize(xlib32);
+  bench::PrintRow("plain Xlib: 101 shaped 12x12 windows mapped, 24-bit", "ms",
+                  x24, 2, "", "",
+                  "no toolkit: create, shape, map, one PutImage each, one "
+                  "flush; " +
+                      note);
+  bench::PrintRow("plain Xlib: 101 shaped 12x12 windows mapped, 32-bit", "ms",
+                  x32, 2, "", "", "the same on an ARGB visual; " + note);
+  const double boards =
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::boardsMs)).median;
+  const double startup =
+      bench::Summarize(Field(stageRuns, &Bench::StageRun::startupMs)).median;
+  const double qtWindows = bench::Summarize(plainWindows).median;
+  const double qtStartup = bench::Summarize(plainStartup).median;
+  const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  const auto one = [](double v) {
+    bench::Summary s;
+    s.median = s.min = s.max = v;
+    s.n = 1;
+    return s;
+  };
+  const double toQt = ratio(boards, qtWindows);
+  const double toXlib = ratio(boards, x24.median);
+  const double start = ratio(startup, qtStartup);
+  bench::PrintRow("boards / plain Qt's 100 windows", "x", one(toQt), 2,
+                  "<= 0.2", bench::Verdict(toQt <= 0.2),
+                  "ratio of the medians");
+  bench::PrintRow("boards / plain Xlib's 101 windows (24-bit)", "x",
+                  one(toXlib), 1, "<= 6", bench::Verdict(toXlib <= 6),
+                  "ratio of the medians");
+  bench::PrintRow("start-up / plain Qt's one window", "x", one(start), 2,
+                  "<= 1.05", bench::Verdict(start <= 1.05),
+                  "ratio of the medians");
 }
 
 // Wait on the Qt backend, on this server.
@@ -754,6 +866,11 @@ int main(int argc, char** argv) {
   const std::string busyLoop = std::filesystem::absolute(argv[2]).string();
   const std::string waitBench = std::filesystem::absolute(argv[3]).string();
   const std::string bareWindows = std::filesystem::absolute(argv[4]).string();
+  // The Xlib floor stands beside the Qt one.
+  const std::string xlibWindows =
+      (std::filesystem::absolute(argv[4]).parent_path() /
+       "pmk_bench_xlib_windows")
+          .string();
   if (!XServer::Installed()) {
     std::fputs("pmk_bench_x: Xvfb is not installed\n", stderr);
     return 1;
@@ -776,7 +893,7 @@ int main(int argc, char** argv) {
   // One run first that is not counted: it brings the libraries and fonts
   // into the page cache, as on any machine where the game has run before.
   std::vector<Bench::StageRun> stageRuns;
-  std::vector<double> plainStartup, plainWindows;
+  std::vector<double> plainStartup, plainWindows, xlibWindows24, xlibWindows32;
   for (int i = 0; part("stage") && i <= runs; ++i) {
     Bench::StageRun run = bench.RunStage();
     if (!run.ok) {
@@ -788,6 +905,14 @@ int main(int argc, char** argv) {
     if (!part("plain")) continue;
     const auto startup = PlainStartup(bench, server, folder, busyLoop);
     const auto windows = PlainWindows(bench, server, folder, bareWindows);
+    const auto xlib24 =
+        PlainWindows(bench, server, folder, xlibWindows, "24", 101);
+    const auto xlib32 =
+        PlainWindows(bench, server, folder, xlibWindows, "32", 101);
+    if (!xlib24 || !xlib32) {
+      std::fprintf(stderr, "pmk_bench_x: the plain Xlib program failed\n");
+      return 1;
+    }
     if (!startup || !windows) {
       std::fprintf(stderr, "pmk_bench_x: the plain Qt programs failed\n");
       return 1;
@@ -795,12 +920,16 @@ int main(int argc, char** argv) {
     if (i > 0) {
       plainStartup.push_back(*startup);
       plainWindows.push_back(*windows);
+      xlibWindows24.push_back(*xlib24);
+      xlibWindows32.push_back(*xlib32);
     }
   }
   if (part("stage")) PrintStageRows(stageRuns, runs);
   if (part("scale2") && !RunScaleTwo(argv[1], runs, stageRuns)) return 1;
   if (part("stage") && part("plain")) {
     PrintPlainRows(plainStartup, plainWindows, runs);
+    PrintFloorRows(stageRuns, plainStartup, plainWindows, xlibWindows24,
+                   xlibWindows32, runs);
   }
   if (part("idle") && !RunIdle(bench, server, folder, busyLoop)) return 1;
   if (part("wait") && !RunWait(bench, folder, waitBench)) return 1;

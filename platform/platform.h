@@ -295,6 +295,11 @@ int GetSystemMetrics(int index);
 // stands on that monitor, its places counted from this corner. Windows
 // keeps the primary monitor at the origin; under X it may stand anywhere.
 void GetPrimaryMonitorOrigin(int* x, int* y);
+// The top of the primary monitor's work area in screen pixels: the
+// monitor's top, or the bottom edge of a panel along its top. With it the
+// work area's bottom, where the strip stands, is this plus SM_CYFULLSCREEN
+// plus SM_CYCAPTION.
+int GetPrimaryWorkAreaTop();
 // 15 / Scale() on the real backends (1440 / the dots per inch the scale
 // stands for); the headless backend's is configurable.
 double TwipsPerPixelX();

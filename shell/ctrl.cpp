@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "core/model.h"
+#include "core/game.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"

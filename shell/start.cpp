@@ -2,7 +2,7 @@
 // starts a game, the close mark quits, a right press opens the menu.
 #include <utility>
 
-#include "core/state.h"
+#include "core/game.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -59,10 +59,10 @@ void frmStart::Label1_MouseDown(int /*index*/, int button, int /*shift*/,
   if (button == platform::kRightButton) {
     frmMenu::Instance().PopupMenu();
   } else {
-    GameState = kStateGame;
+    GameState = State(Phase::Game);
   }
 }
 
-void frmStart::Label2_Click() { GameState = kStateEnd; }
+void frmStart::Label2_Click() { GameState = State(Phase::End); }
 
 }  // namespace pmk

@@ -47,9 +47,8 @@ std::vector<std::string> LanguageVariants(std::string_view locale) {
   std::string name(locale);
   // Windows' "en-US" is gettext's "en_US"; a codeset keeps its hyphen.
   std::replace(name.begin(),
-               name.begin() + static_cast<std::ptrdiff_t>(
-                                  std::min(name.find_first_of(".@"),
-                                           name.size())),
+               name.begin() + static_cast<std::ptrdiff_t>(std::min(
+                                  name.find_first_of(".@"), name.size())),
                '-', '_');
   std::string modifier;
   if (const std::size_t at = name.find('@'); at != std::string::npos) {

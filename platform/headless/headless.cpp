@@ -73,6 +73,7 @@ void Reset(const Config& config) {
 
 const Config& CurrentConfig() { return S().config; }
 void SetWorkAreaHeight(int pixels) { S().config.workAreaHeight = pixels; }
+void SetWorkAreaTop(int pixels) { S().config.workAreaTop = pixels; }
 void SetPrimaryMonitorOrigin(int x, int y) {
   S().config.primaryX = x;
   S().config.primaryY = y;
@@ -150,6 +151,10 @@ int GetSystemMetrics(int index) {
 void GetPrimaryMonitorOrigin(int* x, int* y) {
   if (x) *x = S().config.primaryX;
   if (y) *y = S().config.primaryY;
+}
+
+int GetPrimaryWorkAreaTop() {
+  return S().config.primaryY + S().config.workAreaTop;
 }
 
 double TwipsPerPixelX() {

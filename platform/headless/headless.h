@@ -25,6 +25,8 @@ struct Config {
   int workAreaHeight = 738;        // SM_CYFULLSCREEN + SM_CYCAPTION
   int captionHeight = 19;          // SM_CYCAPTION
   int primaryX = 0, primaryY = 0;  // GetPrimaryMonitorOrigin
+  // The work area's top below the primary monitor's: a panel at the top.
+  int workAreaTop = 0;
   // Device pixels per picture pixel (platform::Scale()).
   int scale = 1;
   // 0: 15 / scale, as on the real backends; a test of an odd screen may
@@ -42,6 +44,9 @@ const Config& CurrentConfig();
 // Changes the work area height (the taskbar moved); the next
 // GetSystemMetrics sees it.
 void SetWorkAreaHeight(int pixels);
+// Moves the work area's top (a panel at the top of the screen), in pixels
+// below the primary monitor's top; GetPrimaryWorkAreaTop sees it.
+void SetWorkAreaTop(int pixels);
 // Moves the primary monitor (another one became primary); the next
 // GetPrimaryMonitorOrigin sees it.
 void SetPrimaryMonitorOrigin(int x, int y);

@@ -78,9 +78,20 @@ using namespace platform::detail;
 // The top-level widget of a window record.
 inline QWidget* Widget(const WindowRec* w) { return w->native->widget; }
 
-// Frees a destroyed window's widget, or gives a Popup's back to the window
-// pool (windows.cpp).
+// A new Popup widget with no record, and the record a Popup widget shows
+// (null: none); windows.cpp.
+QWidget* MakePopupWidget();
+void AdoptWidget(QWidget* popup, WindowRec* rec);
+
+// The window pool (pool.cpp).
+//
+// Frees a destroyed window's widget, or gives a Popup's back to the pool.
 void FreeWidget(WindowRec* window);
+// A pooled Popup widget, its native window made, or null when none waits.
+QWidget* TakePooledWidget();
+// The core event mask Qt selects on a Popup's native window, -1 until the
+// first pooled one has been made.
+long PopupEventMask();
 // Whether the pool holds fewer Popup widgets than a stage may take.
 bool WindowPoolShort();
 // Makes a few pooled Popup widgets, with their native windows, when the

@@ -1,7 +1,7 @@
 // Windows of the Qt backend: one top-level widget per record, its geometry
 // in whole device pixels, its outline as a widget mask (an X SHAPE region on
-// X11), its background and drawings, its mouse events, modal showing, and
-// the pool of Popup widgets made ahead of need.
+// X11), its background and drawings, its mouse events and modal showing.
+// The pool of Popup widgets made ahead of need is in pool.cpp.
 #include <QtGui/qguiapplication_platform.h>
 
 #include <QApplication>
@@ -266,10 +266,6 @@ void ApplySize(WindowRec* w) {
   }
 }
 
-// The core event mask Qt selects on a Popup's native window, the same for
-// all of them; read from the first pooled one (FillWindowPool).
-long g_popupEventMask = -1;
-
 // Showing a Popup whose native window already exists (a pooled one) would
 // cost a round trip more than showing a new one: Qt raises the window as
 // it shows it and moves it to its new place, and when the server's
@@ -284,14 +280,14 @@ void PrepareNativeForShow(WindowRec* w) {
   QWidget* widget = Widget(w);
   QWindow* native = widget->windowHandle();
   auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (x11 == nullptr || native == nullptr || g_popupEventMask < 0 ||
+  if (x11 == nullptr || native == nullptr || PopupEventMask() < 0 ||
       widget->isVisible() || !widget->testAttribute(Qt::WA_WState_Created)) {
     return;
   }
   const QRect r = widget->geometry();
   x11::RaiseAndPlaceQuietly(x11->connection(),
                             static_cast<unsigned long>(widget->winId()),
-                            g_popupEventMask, native->geometry() != r, r.x(),
+                            PopupEventMask(), native->geometry() != r, r.x(),
                             r.y(), r.width(), r.height());
 }
 
@@ -321,117 +317,13 @@ QRegion ToRegion(const std::vector<platform::Rect>& rects) {
   return region;
 }
 
-// The pool. Creating a native top-level window costs Qt's xcb plugin
-// several round trips to the X server (a sync, the WM_HINTS read, the
-// checked XInput selection), so Popup widgets are made, with their native
-// windows, while the game waits for input, and CreateWindow takes one from
-// here. Destroyed Popups come back, reset, instead of being freed, so the
-// next stage's boards cost no creation either and memory stays flat.
-// Dialogs never pass through the pool.
-//
-// Enough for the windows of a stage (100 cells, the panel, the balloon's
-// three pieces) beside the start button and the menu's owner, counting the
-// Popups that live; a few always wait for the balloon's next message.
-constexpr int kPoolTarget = 112;
-constexpr int kPoolMinimum = 8;
-// Made per call of FillWindowPool, so input waits for a few windows at most.
-constexpr int kPoolBatch = 8;
-// Returned widgets beyond this are freed.
-constexpr int kPoolLimit = 128;
-
-std::vector<PopupWindow*>& Pool() {
-  static std::vector<PopupWindow*> pool;
-  return pool;
-}
-
-int LivePopups() {
-  int n = 0;
-  for (const WindowRec* w : Handles().windows) {
-    if (w->kind == platform::WindowKind::Popup) ++n;
-  }
-  return n;
-}
-
-int PoolWanted() { return std::max(kPoolMinimum, kPoolTarget - LivePopups()); }
-
-// A hidden Popup widget with its native window, as CreateWindow leaves a
-// new one: at (0, 0), 1 x 1 pixel.
-PopupWindow* MakePooled() {
-  auto* widget = new PopupWindow(nullptr);
-  widget->move(0, 0);
-  widget->resize(1, 1);
-  widget->winId();
-  return widget;
-}
-
-// Gives a destroyed Popup's widget back to the pool as a new one would be:
-// no controls, outline, cursor, icon or modality, enabled. Its record goes;
-// place, size and title are set again by CreateWindow.
-void Recycle(PopupWindow* widget) {
-  widget->Adopt(nullptr);
-  const QList<QWidget*> children =
-      widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  qDeleteAll(children);
-  if (!widget->mask().isEmpty()) widget->clearMask();
-  if (widget->testAttribute(Qt::WA_SetCursor)) {
-    // Qt keeps a top-level's flag, as if the arrow were its own cursor.
-    widget->unsetCursor();
-    widget->setAttribute(Qt::WA_SetCursor, false);
-  }
-  if (!widget->isEnabled()) widget->setEnabled(true);
-  if (widget->testAttribute(Qt::WA_SetWindowIcon)) {
-    widget->setWindowIcon(QIcon());
-  }
-  if (widget->windowModality() != Qt::NonModal) {
-    widget->setWindowModality(Qt::NonModal);
-  }
-  Pool().push_back(widget);
-}
-
 }  // namespace
 
-void FreeWidget(WindowRec* w) {
-  if (w->kind == platform::WindowKind::Popup &&
-      static_cast<int>(Pool().size()) < kPoolLimit) {
-    Recycle(static_cast<PopupWindow*>(Widget(w)));  // and its controls
-  } else {
-    delete Widget(w);  // with its child controls
-  }
+QWidget* MakePopupWidget() { return new PopupWindow(nullptr); }
+
+void AdoptWidget(QWidget* widget, WindowRec* rec) {
+  static_cast<PopupWindow*>(widget)->Adopt(rec);
 }
-
-bool WindowPoolShort() {
-  return static_cast<int>(Pool().size()) < PoolWanted();
-}
-
-bool FillWindowPool() {
-  if (!HaveApp() || Handles().handlerDepth > 0) return false;
-  const int wanted = PoolWanted();
-  if (static_cast<int>(Pool().size()) >= wanted) return false;
-  for (int i = 0; i < kPoolBatch && static_cast<int>(Pool().size()) < wanted;
-       ++i) {
-    Pool().push_back(MakePooled());
-  }
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (g_popupEventMask < 0 && x11 != nullptr) {
-    g_popupEventMask = x11::EventMask(
-        x11->connection(), static_cast<unsigned long>(Pool().back()->winId()));
-  }
-  return true;
-}
-
-void DrainWindowPool() {
-  std::vector<PopupWindow*> pool;
-  pool.swap(Pool());
-  for (PopupWindow* widget : pool) delete widget;
-}
-
-int PooledWindowCount() { return static_cast<int>(Pool().size()); }
-
-bool IsPooled(const QWidget* widget) {
-  return std::find(Pool().begin(), Pool().end(), widget) != Pool().end();
-}
-
-void EmptyWindowPool() { DrainWindowPool(); }
 
 }  // namespace qtb
 
@@ -446,11 +338,9 @@ bool CreateNativeWindow(WindowRec* w) {
   w->native = new NativeWindow;
   if (w->kind == WindowKind::Dialog) {
     w->native->widget = new qtb::DialogWindow(w);
-  } else if (!qtb::Pool().empty()) {
-    qtb::PopupWindow* widget = qtb::Pool().back();
-    qtb::Pool().pop_back();
-    widget->Adopt(w);
-    w->native->widget = widget;
+  } else if (QWidget* pooled = qtb::TakePooledWidget()) {
+    qtb::AdoptWidget(pooled, w);
+    w->native->widget = pooled;
   } else {
     w->native->widget = new qtb::PopupWindow(w);
   }

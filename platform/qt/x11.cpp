@@ -81,8 +81,12 @@ void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
     event.configure.width = static_cast<std::uint16_t>(width);
     event.configure.height = static_cast<std::uint16_t>(height);
     event.configure.override_redirect = 1;
-    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                   event.bytes);
+    // An empty event mask sends the event to the window's creator, this
+    // client, alone. Sent through StructureNotify it would reach every
+    // client listening there too, and a compositor that keeps its own stack
+    // (xfwm4's) would take its above_sibling None for a restack to the
+    // bottom, under the desktop window.
+    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, event.bytes);
   }
 }
 

@@ -23,8 +23,9 @@ long EventMask(xcb_connection_t* connection, unsigned long window);
 // Raises an unmapped window of this client's to the top of the stack and,
 // when `place`, moves and sizes it, without the server reporting either
 // back to this client: StructureNotify is left out of `eventMask` for those
-// requests. The new geometry is then reported to this client by a synthetic
-// ConfigureNotify, which its receiver takes as given, with no round trip.
+// requests. The new geometry is then reported to this client alone by a
+// synthetic ConfigureNotify, which its receiver takes as given, with no
+// round trip; other clients see only the server's own events.
 void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
                           long eventMask, bool place, int x, int y, int width,
                           int height);

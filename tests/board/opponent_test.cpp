@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
@@ -97,8 +96,8 @@ TEST_F(OpponentTest, ShipsNeverWrapOrOverlapWhateverTheSeed) {
     ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), std::min(stage + 5, 40))
         << "seed " << s;
     for (int p = 0; p < 50; ++p) {
-      // The fleet stands in the captions too, and nowhere else.
-      ASSERT_EQ(Caption(Side::Enemy, p), pmk::EnemyBoard[p]) << s << " " << p;
+      // The fleet is hidden: no cell shows it, none is aimed at.
+      ASSERT_FALSE(pmk::EnemyAimed[p]) << s << " " << p;
       ASSERT_EQ(SpriteOf(Cell(Side::Enemy, p)), 0) << s << " " << p;
     }
   }
@@ -160,7 +159,6 @@ TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
         // As the resolution leaves it: a miss.
         pmk::PlayerBoard[p] = pmk::kMiss;
         pmk::PlayerAimed[p] = false;
-        pmk::PlayerCells.Item(p + 1)->LBLL.Caption = pmk::kMiss;
       }
     }
     EXPECT_EQ(aimed.size(), 50u);
@@ -179,7 +177,6 @@ TEST_F(OpponentTest, TheAimTakesShipCellsAndWaterAlike) {
     NewStage(1, s);
     for (int bow : {0, 10, 20}) {
       pmk::PlayerBoard[bow] = pmk::kBow;
-      pmk::PlayerCells.Item(bow + 1)->LBLL.Caption = pmk::kBow;
     }
     pmk::EnemyBoard[0] = pmk::kMiddle;  // one middle, one bomb a turn
     for (int i = 0; i < 6; ++i) {

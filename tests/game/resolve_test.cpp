@@ -12,8 +12,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -31,15 +30,10 @@ class ResolveTest : public GameFixture {
     pmk::BuildBoards();
     GameState = "FIRE";
   }
-  // A board entry and its caption, as placement writes them.
+  // A board entry, as placement writes it.
   static void Put(Side side, int position, const std::string& marker) {
-    if (side == Side::Player) {
-      pmk::PlayerBoard[position] = marker;
-      pmk::PlayerCells.Item(position + 1)->LBLL.Caption = marker;
-    } else {
-      pmk::EnemyBoard[position] = marker;
-      pmk::EnemyCells.Item(position + 1)->LBLR.Caption = marker;
-    }
+    (side == Side::Player ? pmk::PlayerBoard : pmk::EnemyBoard)[position] =
+        marker;
   }
   // A ship of `middles` middles with its bow at `bow`.
   static void Ship(Side side, int bow, int middles) {

@@ -21,7 +21,7 @@ PLANTS = [
     ("core/state.cpp", '#include "game/driver.h"', "upwards"),
     ("shapes/shapes.cpp", "#include <balloon/balloon.h>", "upwards"),
     ("balloon/balloon.cpp", '#include "board/cells.h"', "upwards"),
-    ("core/model.cpp", '#include "../shell/shell.h"', "upwards"),
+    ("core/rules.cpp", '#include "../shell/shell.h"', "upwards"),
     ("board/cells.cpp", '#include "scores/scores.h"', "across"),
     ("scores/scores.cpp", '  #  include "board/cells.h"', "across"),
     ("shell/menu.cpp", '#include "platform/headless/headless.h"',

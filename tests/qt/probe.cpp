@@ -7,7 +7,8 @@
 //   exit <code>    Init, shows a window, ExitProcess(code).
 //   fonts          Init, shows a window, then measures a text; prints
 //                  whether the font faces had been chosen before and after.
-//   pool           Init, waits until the idle work is done, then shows
+//   pool           Init, waits until the idle work is done, says
+//                  "pooled" and waits for "next0", then shows
 //                  three Popups from the window pool as the game shows its
 //                  cells, moves one, hides and shows another, printing
 //                  each step and Qt's own view of the windows, and waiting
@@ -67,6 +68,10 @@ void ShowPooledWindows() {
     platform::WaitForEvents(platform::INFINITE);
   }
   const int pooled = qtb::PooledWindowCount();
+  // The pool's native windows exist now, none of them mapped.
+  std::printf("pooled\n");
+  std::fflush(stdout);
+  AwaitNext(0);
   struct Placement {
     const char* name;
     int x, y, width, height;

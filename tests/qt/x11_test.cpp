@@ -1,7 +1,8 @@
 // The Qt backend on a real X server (a private Xvfb): windows from the
 // window pool, whose native windows exist before the game places them, are
 // placed, sized, cut and stacked on the server exactly as new ones, and Qt
-// knows where they are. Runs tests/qt/probe.cpp in its "pool" mode.
+// knows where they are; other clients hear of them only what the server did.
+// Runs tests/qt/probe.cpp in its "pool" mode.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -10,6 +11,9 @@
 #include <string>
 
 #include "tests/e2e/xharness.h"
+
+// Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/Xlib.h>
 
 namespace {
 
@@ -86,6 +90,7 @@ class QtX11Test : public ::testing::Test {
 };
 
 TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
+  Next(0);
   ASSERT_NO_FATAL_FAILURE(StartProbe());
   ASSERT_TRUE(WaitForLine("shown")) << probe_->Stderr();
   EXPECT_NE(probe_->Stdout().find("taken from the pool: 3\n"),
@@ -127,6 +132,56 @@ TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
   ASSERT_TRUE(top);
   EXPECT_GT(StackIndex(*again), StackIndex(*top));
   EXPECT_EQ(Place("A"), "A widget 40,300 12x12 native 40,300 12x12");
+}
+
+// A compositor that keeps its own stack (xfwm4's) listens for the
+// structure events of every window and restacks a window on each
+// ConfigureNotify it hears; one sent by the game with no sibling above
+// would put a cell under the desktop. Such a client hears the server's own
+// events of the pooled windows, and none sent by the game.
+TEST_F(QtX11Test, PooledWindowsSendOtherClientsNoStructureEvents) {
+  struct Close {
+    void operator()(Display* d) const { XCloseDisplay(d); }
+  };
+  std::unique_ptr<Display, Close> listener(
+      XOpenDisplay(server_.DisplayName().c_str()));
+  ASSERT_TRUE(listener);
+  Display* l = listener.get();
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  ASSERT_TRUE(WaitForLine("pooled")) << probe_->Stderr();
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  ASSERT_TRUE(
+      XQueryTree(l, DefaultRootWindow(l), &root, &parent, &children, &count));
+  for (unsigned int i = 0; i < count; ++i) {
+    XSelectInput(l, children[i], StructureNotifyMask);
+  }
+  if (children) XFree(children);
+  XSync(l, False);
+  Next(0);
+  ASSERT_TRUE(WaitForLine("shown")) << probe_->Stderr();
+  const auto a = At(40, 300, 12, 12);
+  const auto c = At(100, 290, 73, 33);
+  ASSERT_TRUE(a && c) << probe_->Stdout() << Listing();
+
+  XSync(l, False);
+  int mapped = 0, configured = 0, sent = 0;
+  while (XPending(l) > 0) {
+    XEvent e;
+    XNextEvent(l, &e);
+    if (e.xany.send_event) {
+      ++sent;
+    } else if (e.type == MapNotify) {
+      ++mapped;
+    } else if (e.type == ConfigureNotify) {
+      ++configured;
+    }
+  }
+  // The three windows were mapped, placed and raised on the server.
+  EXPECT_GE(mapped, 3);
+  EXPECT_GE(configured, 3);
+  EXPECT_EQ(sent, 0) << "events sent by the game reached another client";
 }
 
 }  // namespace

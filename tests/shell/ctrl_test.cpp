@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shapes/pictures.h"

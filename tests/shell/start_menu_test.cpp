@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "balloon/balloon.h"
+#include "core/game.h"
 #include "core/screen.h"
-#include "core/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shapes/pictures.h"

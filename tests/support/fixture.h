@@ -56,7 +56,8 @@ bool RunUntil(const std::function<bool()>& done, int maxIterations = 10000);
 
 // The cell window of a board position, or null.
 platform::HWND Cell(Side side, int position);
-// The marker in a cell's hidden label ("" when the cell does not exist).
+// What a cell's position reads in the game's value: "！" while aimed at,
+// else its marker ("" when the cell does not exist).
 std::string Caption(Side side, int position);
 // A pixel, relative to the window, that lies in the window's outline and
 // where no other window covers it (falling back to any outline pixel).

@@ -6,8 +6,8 @@
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
-#include <system_error>
 #include <string>
+#include <system_error>
 
 #include "platform/common/catalogs.h"
 #include "platform/platform.h"
