@@ -4,6 +4,7 @@
 
 #include "game/driver.h"
 #include "platform/platform.h"
+#include "version.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
   }
   if (argc > 1) {
     if (std::strcmp(argv[1], "--version") == 0)
-      std::printf("pmk %s\n", PMK_VERSION);
+      std::printf("pmk %s\n", pmk::kVersion);
     else
       std::fputs(kUsage, stdout);
     return 0;

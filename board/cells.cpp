@@ -34,7 +34,7 @@ void PlaceCell(platform::HWND window, std::int32_t& index, int position,
   index = position;
   platform::SetWindowTag(window, position);
   platform::MoveWindowTwips(window, left, top);
-  GiveLook(window, kWaterLook);
+  GiveLook(window, Look::Water);
   platform::ShowWindow(window, true);
   SetTopmost(window);
 }
@@ -58,11 +58,6 @@ sfrmR::sfrmR() {
 sfrmR::~sfrmR() { platform::DestroyWindow(hWnd); }
 
 void sfrmR::Form_Load() { SizeCell(hWnd); }
-
-void GiveLook(platform::HWND cell, Look look) {
-  ApplyShape(look.shape, cell);
-  platform::SetWindowPicture(cell, frmPic::Pic(look.sprite));
-}
 
 // Columns are 150 twips apart; each row lies half a cell to the left of the
 // row above it. The left edge is floating point, the top integer.

@@ -8,6 +8,7 @@
 #include "core/collection.h"
 #include "core/rules.h"
 #include "platform/platform.h"
+#include "shapes/looks.h"
 
 namespace pmk {
 
@@ -47,27 +48,10 @@ class sfrmR {
 extern Collection<std::unique_ptr<sfrmL>> PlayerCells;
 extern Collection<std::unique_ptr<sfrmR>> EnemyCells;
 
-// Cell looks: a shape of CellShapes first, then a sprite Pic(k).
-struct Look {
-  int shape;
-  int sprite;
-};
-inline constexpr Look kWaterLook{0, 0};
-inline constexpr Look kBowLook{4, 4};
-inline constexpr Look kFirstMiddleLook{6, 6};
-inline constexpr Look kSecondMiddleLook{7, 7};
-inline constexpr Look kSternLook{8, 8};
-inline constexpr Look kAimedLook{3, 3};
-inline constexpr Look kBlastLook1{9, 9};
-inline constexpr Look kBlastLook2{10, 10};
-inline constexpr Look kWreckLook{1, 1};
-inline constexpr Look kSplashLook1{13, 11};
-inline constexpr Look kSplashLook2{14, 12};
-inline constexpr Look kMissLook{2, 2};
-void GiveLook(platform::HWND cell, Look look);
 // The cell window of a board position, or null when the boards are down.
 platform::HWND CellWindow(Side side, int position);
-// Gives the cell of a position a look, when the cell stands.
+// Gives the cell of a position a look (see shapes/looks.h), when the cell
+// stands.
 void ShowLook(Side side, int position, Look look);
 
 // Geometry in twips; SB is ScreenBottom().

@@ -21,8 +21,8 @@ void ShowCountdown(const std::string& text, bool overEnemyBoard) {
               AnchorY(), 0);
 }
 
-const Look kShipLooks[kShipCells] = {kBowLook, kFirstMiddleLook,
-                                     kSecondMiddleLook, kSternLook};
+const Look kShipLooks[kShipCells] = {Look::Bow, Look::FirstMiddle,
+                                     Look::SecondMiddle, Look::Stern};
 
 }  // namespace
 
@@ -41,7 +41,7 @@ void sfrmL::Form_Click() {
 void sfrmR::Form_Click() {
   ShowFleetCounters();  // before any test, on every click
   if (Aim(TheGame, Index) != Aiming::Aimed) return;
-  GiveLook(hWnd, kAimedLook);
+  GiveLook(hWnd, Look::Aimed);
   HideBalloon();
   const int left = GameState.count();
   if (left == 0) return;  // the driver goes on from "BOM0"

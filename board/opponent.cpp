@@ -11,7 +11,7 @@ void PlaceEnemyFleet() { DealEnemyFleet(TheGame, platform::Rnd); }
 
 void PlaceEnemyBombs() {
   DealEnemyBombs(TheGame, platform::Rnd);
-  for (const int p : EnemyBombs) ShowLook(Side::Player, p, kAimedLook);
+  for (const int p : EnemyBombs) ShowLook(Side::Player, p, Look::Aimed);
 }
 
 }  // namespace pmk

@@ -28,18 +28,18 @@ void Animate(const Fall& fall) {
   const int p = fall.position;
   if (fall.result == Result::Hit) {
     for (int i = 0; i < 3; ++i) {
-      ShowLook(side, p, kBlastLook1);
+      ShowLook(side, p, Look::Blast1);
       Wait(kFrameMs);
-      ShowLook(side, p, kBlastLook2);
+      ShowLook(side, p, Look::Blast2);
       Wait(kFrameMs);
     }
-    ShowLook(side, p, kWreckLook);
+    ShowLook(side, p, Look::Wreck);
   } else if (fall.result == Result::Miss) {
-    ShowLook(side, p, kSplashLook1);
+    ShowLook(side, p, Look::Splash1);
     Wait(kFrameMs);
-    ShowLook(side, p, kSplashLook2);
+    ShowLook(side, p, Look::Splash2);
     Wait(kFrameMs);
-    ShowLook(side, p, kMissLook);
+    ShowLook(side, p, Look::Miss);
   }
   // An earlier hit or miss: nothing happens but the pause.
 }

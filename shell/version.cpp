@@ -1,6 +1,9 @@
 // The version window: the game's name and version, opened modally from the
 // menu and centred on the screen at every opening.
+#include "version.h"
+
 #include "core/texts.h"
+#include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shell/shell.h"
 
@@ -22,15 +25,16 @@ platform::HWND CreateVersionWindow() {
   const platform::HWND window =
       platform::CreateWindow(platform::WindowKind::Dialog, "frm_Version");
   platform::SetWindowCaption(window, Tr(Text::VersionCaption));
-  platform::SetWindowIcon(window, IconPicture());
+  platform::SetWindowIcon(window, PictureOf(Look::Icon));
   platform::SetWindowWidthTwips(window, 3945);
   platform::SetWindowHeightTwips(window, 1125);
 
-  platform::CreateImage(window, 105, 195, 480, 480, IconPicture());  // Image1
+  platform::CreateImage(window, 105, 195, 480, 480,
+                        PictureOf(Look::Icon));  // Image1
   platform::CreateLabel(window, 645, 150, 2385, 285, Tr(Text::GameName),
                         kTitleFont, kWindowText);  // Label2(0)
   platform::CreateLabel(window, 1515, 525, 1515, 285,
-                        Tr(Text::VersionLine, "1.0.0"), kVersionFont,
+                        Tr(Text::VersionLine, kVersion), kVersionFont,
                         kWindowText);  // Label2(1)
   // Command1, the default button: Enter closes the window as well. Unloading
   // ends the modal loop.

@@ -23,8 +23,8 @@ void AddLog(const WindowRec* window, const std::string& what,
 
 namespace {
 
-// ExtCreateRegion (common.cpp) asks here first: the byte length is kept for
-// LastRegionByteLength, and a pending injected fault refuses the record.
+// ExtCreateRegion (common/regions.cpp) asks here first: the byte length is kept
+// for LastRegionByteLength, and a pending injected fault refuses the record.
 bool OnCreateRegion(platform::DWORD byteLength) {
   S().lastRegionByteLength = byteLength;
   if (S().failExtCreateRegion > 0) {

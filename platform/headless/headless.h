@@ -69,17 +69,20 @@ std::uint64_t IdleReturns();
 struct DrawnText {
   int x, y;  // pixels
   std::string text;
+  bool operator==(const DrawnText&) const = default;
 };
 struct DrawnLine {
   int x1, y1, x2, y2;  // pixels
   std::uint32_t rgb;
   int width;
+  bool operator==(const DrawnLine&) const = default;
 };
 struct ControlInfo {
   std::string kind;              // "label", "image", "button", "zone"
   int left, top, width, height;  // pixels, relative to the client area
   std::string text;
   bool isDefault = false;
+  bool operator==(const ControlInfo&) const = default;
 };
 struct WindowInfo {
   platform::HWND handle;

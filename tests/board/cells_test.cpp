@@ -174,7 +174,7 @@ TEST_F(CellsTest, GiveLookAppliesTheShapeThenTheSprite) {
   pmk::BuildBoards();
   const platform::HWND cell = Cell(Side::Player, 7);
   headless::ClearLog();
-  pmk::GiveLook(cell, pmk::kSplashLook1);
+  pmk::GiveLook(cell, pmk::Look::Splash1);
   const auto& log = headless::Log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].what, "region");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "core/game.h"
+#include "core/rules.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
@@ -165,6 +165,28 @@ TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
     pmk::PlaceEnemyBombs();
     EXPECT_TRUE(pmk::EnemyBombs.Empty()) << "seed " << s;
     EXPECT_EQ(pmk::EnemyBombCount, 50);
+  }
+}
+
+// The rules aim from the value alone; with the boards on the screen the
+// cells show exactly the value's choices, draw for draw.
+TEST_F(OpponentTest, TheCellsShowTheAimTheValueDeals) {
+  for (std::uint64_t s = 1; s <= 30; ++s) {
+    NewStage(1 + static_cast<int>(s % 36), s);
+    pmk::PlaceEnemyFleet();
+    pmk::Game alone = pmk::TheGame;
+    platform::SetRandomSeed(s * 31);
+    pmk::PlaceEnemyBombs();
+    platform::SetRandomSeed(s * 31);
+    pmk::DealEnemyBombs(alone, platform::Rnd);
+    ASSERT_EQ(
+        std::vector<int>(pmk::EnemyBombs.begin(), pmk::EnemyBombs.end()),
+        std::vector<int>(alone.EnemyBombs.begin(), alone.EnemyBombs.end()))
+        << "seed " << s;
+    for (int p = 0; p < pmk::kBoardCells; ++p) {
+      EXPECT_EQ(SpriteOf(Cell(Side::Player, p)), alone.PlayerAimed[p] ? 3 : 0)
+          << "seed " << s << " cell " << p;
+    }
   }
 }
 

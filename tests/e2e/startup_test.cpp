@@ -65,13 +65,8 @@ TEST_F(StartupTest, ShowsTheStartButtonKeepsRunningAndEndsOnSigterm) {
 
 TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
   StartGame();
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  // Wait until it is painted: then its handlers are in place.
-  ASSERT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   // The close mark spans window x 55-77; (66, 10) is inside its outline.
   ASSERT_TRUE(button->Covers(button->x + 66, button->y + 10));
   server().Click(button->x + 66, button->y + 10);

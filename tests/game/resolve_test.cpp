@@ -174,19 +174,8 @@ TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
     }
     return rects;
   };
-  auto same = [](const std::vector<platform::Rect>& a,
-                 const std::vector<platform::Rect>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i].left != b[i].left || a[i].top != b[i].top ||
-          a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
-        return false;
-      }
-    }
-    return true;
-  };
-  EXPECT_TRUE(same(headless::Info(Cell(Side::Enemy, 11)).region, rectsOf(1)));
-  EXPECT_TRUE(same(headless::Info(Cell(Side::Player, 35)).region, rectsOf(2)));
+  EXPECT_EQ(headless::Info(Cell(Side::Enemy, 11)).region, rectsOf(1));
+  EXPECT_EQ(headless::Info(Cell(Side::Player, 35)).region, rectsOf(2));
 }
 
 TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {

@@ -28,7 +28,7 @@ PLANTS = [
      "a backend's own header"),
     ("game/driver.cpp", '#include "tests/support/fixture.h"',
      "above every layer"),
-    ("platform/common/common.cpp", '#include "platform/qt/internal.h"',
+    ("platform/common/regions.cpp", '#include "platform/qt/internal.h"',
      "upwards"),
     ("platform/headless/input.cpp", '#include "platform/win32/win32.h"',
      "across"),

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/common/catalogs.h"
+#include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/qt/fixture.h"
@@ -112,6 +113,18 @@ TEST_P(FitTest, EveryTextFitsItsBox) {
     EXPECT_LE(box.textHeight, box.height) << "too high";
   }
 }
+
+// The game's pictures and windows go before the QApplication does.
+class Backend : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    pmk::frmMenu::Unload();
+    pmk::ReleasePictures();
+    platform::Shutdown();
+  }
+};
+const ::testing::Environment* const kBackend =
+    ::testing::AddGlobalTestEnvironment(new Backend);
 
 // The catalogs' languages (po/LINGUAS) and Japanese, the texts' own.
 INSTANTIATE_TEST_SUITE_P(Languages, FitTest,

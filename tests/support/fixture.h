@@ -10,11 +10,22 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+
+namespace platform {
+
+// How GoogleTest prints a rectangle of a failed comparison.
+inline void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom
+       << "}";
+}
+
+}  // namespace platform
 
 namespace pmktest {
 
