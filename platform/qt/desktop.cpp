@@ -13,10 +13,12 @@
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/x11.h"
@@ -155,36 +157,73 @@ QMargins AskWindowManager(xcb_window_t window) {
 }
 
 // A press reaches the X server's windows before Qt decides that the open
-// modal window blocks it; a minimised modal window is brought back then,
-// raised and active, so the player is never left with a game that waits
-// for a window nobody can see.
+// modal window blocks it. Any press then brings the modal window back,
+// restored, raised and active, whatever Qt believes its state to be: the
+// window manager may have minimised it a moment ago without Qt having
+// heard of it yet. So the player is never left with a game that waits for
+// a window nobody can see. The press itself does nothing else (Qt blocks
+// it from the game's other windows).
 class BringBackFilter : public QAbstractNativeEventFilter {
  public:
   // Qt takes the mouse through XInput 2: a press comes as its generic
   // event, XI_ButtonPress (4); a core ButtonPress counts as well.
-  explicit BringBackFilter(xcb_connection_t* c) {
+  explicit BringBackFilter(xcb_connection_t* c) : c_(c) {
     const char name[] = "XInputExtension";
     Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
         c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
     if (reply && reply->present) xinput_ = reply->major_opcode;
+    activeWindow_ = Atom(c, "_NET_ACTIVE_WINDOW");
   }
 
-  bool IsPress(const xcb_generic_event_t* event) const {
+  // The server time of a press, or none when `event` is no press.
+  std::optional<xcb_timestamp_t> PressTime(
+      const xcb_generic_event_t* event) const {
     const int type = event->response_type & 0x7F;
-    if (type == XCB_BUTTON_PRESS) return true;
-    if (type != XCB_GE_GENERIC || xinput_ < 0) return false;
+    if (type == XCB_BUTTON_PRESS)
+      return reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+    if (type != XCB_GE_GENERIC || xinput_ < 0) return std::nullopt;
     const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
     constexpr int kXiButtonPress = 4;
-    return ge->extension == xinput_ && ge->event_type == kXiButtonPress;
+    if (ge->extension != xinput_ || ge->event_type != kXiButtonPress)
+      return std::nullopt;
+    // XIDeviceEvent: the time follows the event type and the device id.
+    std::uint32_t time = 0;
+    std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, 4);
+    return time;
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message,
                          qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
-    if (!IsPress(static_cast<xcb_generic_event_t*>(message))) return false;
+    const std::optional<xcb_timestamp_t> time =
+        PressTime(static_cast<xcb_generic_event_t*>(message));
+    if (!time) return false;
     QPointer<QWidget> modal = QApplication::activeModalWidget();
-    if (modal.isNull() || !modal->isMinimized()) return false;
-    // After Qt's own handling of the event, not in the middle of it.
+    if (modal.isNull() || !modal->isVisible()) return false;
+    // Asked of the window manager at once, behind any minimise it was
+    // asked for before the press: _NET_ACTIVE_WINDOW restores, raises and
+    // focuses (source 2: the player's own action), and mapping the window
+    // restores it under a manager of ICCCM alone. Either does nothing to
+    // a window that is already shown.
+    const auto window = static_cast<xcb_window_t>(modal->winId());
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    if (geometry && activeWindow_ != XCB_ATOM_NONE) {
+      xcb_client_message_event_t ask{};
+      ask.response_type = XCB_CLIENT_MESSAGE;
+      ask.format = 32;
+      ask.window = window;
+      ask.type = activeWindow_;
+      ask.data.data32[0] = 2;
+      ask.data.data32[1] = *time;
+      xcb_send_event(c_, 0, geometry->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                         XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&ask));
+    }
+    xcb_map_window(c_, window);
+    xcb_flush(c_);
+    // Qt's own view of the window, after its handling of the event.
     QMetaObject::invokeMethod(
         modal.data(),
         [modal] {
@@ -198,8 +237,85 @@ class BringBackFilter : public QAbstractNativeEventFilter {
   }
 
  private:
+  xcb_connection_t* c_;
   int xinput_ = -1;
+  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
 };
+
+// The dialogs waiting for their first frame extents (CentreOnceFramed), by
+// native window, with the client area's corner as placed.
+struct Unframed {
+  QPointer<QWidget> dialog;
+  QPoint placed;
+};
+
+class FrameFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit FrameFilter(xcb_connection_t* c)
+      : c_(c), extents_(Atom(c, "_NET_FRAME_EXTENTS")) {}
+
+  void Add(QWidget* dialog) {
+    const auto window = static_cast<xcb_window_t>(dialog->winId());
+    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                  [&](const auto& w) {
+                                    return w.first == window ||
+                                           w.second.dialog.isNull();
+                                  }),
+                   waiting_.end());
+    waiting_.push_back({window, {dialog, dialog->geometry().topLeft()}});
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message,
+                         qintptr*) override {
+    if (type != "xcb_generic_event_t" || waiting_.empty()) return false;
+    const auto* e = static_cast<xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->atom != extents_ || p->state != XCB_PROPERTY_NEW_VALUE) {
+      return false;
+    }
+    const auto it =
+        std::find_if(waiting_.begin(), waiting_.end(),
+                     [&](const auto& w) { return w.first == p->window; });
+    if (it == waiting_.end()) return false;
+    const Unframed unframed = it->second;
+    waiting_.erase(it);
+    const std::optional<QMargins> frame = ExtentsOf(c_, p->window, extents_);
+    if (!frame || frame->isNull() || unframed.dialog.isNull()) return false;
+    // The framed rectangle's centre where the unframed one's was: the
+    // client area moves by half the difference of the opposite edges.
+    const QPoint to = unframed.placed +
+                      QPoint(qRound((frame->left() - frame->right()) / 2.0),
+                             qRound((frame->top() - frame->bottom()) / 2.0));
+    QPointer<QWidget> dialog = unframed.dialog;
+    // After Qt's own handling of the event, not in the middle of it.
+    QMetaObject::invokeMethod(
+        dialog.data(),
+        [dialog, to] {
+          if (dialog.isNull() || !dialog->isVisible()) return;
+          dialog->setGeometry(QRect(to, dialog->size()));
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_atom_t extents_;
+  std::vector<std::pair<xcb_window_t, Unframed>> waiting_;
+};
+
+FrameFilter* Frames(xcb_connection_t* c) {
+  static std::unique_ptr<FrameFilter> filter;
+  static QPointer<QCoreApplication> installedOn;
+  if (installedOn != qApp) {
+    if (filter) qApp->removeNativeEventFilter(filter.get());
+    filter = std::make_unique<FrameFilter>(c);
+    qApp->installNativeEventFilter(filter.get());
+    installedOn = qApp;
+  }
+  return filter.get();
+}
 
 void InstallBringBack(xcb_connection_t* c) {
   static std::unique_ptr<BringBackFilter> filter;
@@ -235,6 +351,15 @@ QMargins FrameExtents(QWidget* dialog) {
   const QMargins frame = AskWindowManager(window);
   dialog->setProperty(kFrameProperty, QVariant::fromValue(frame));
   return frame;
+}
+
+void CentreOnceFramed(QWidget* dialog) {
+  QNativeInterface::QX11Application* x11 = X11();
+  if (x11 == nullptr || dialog == nullptr || dialog->isVisible()) return;
+  const QVariant known = dialog->property(kFrameProperty);
+  // Placed by a frame the window manager told, or not by its frame at all.
+  if (!known.isValid() || !known.value<QMargins>().isNull()) return;
+  Frames(x11->connection())->Add(dialog);
 }
 
 QMargins KnownFrame(const QWidget* dialog) {
