@@ -186,6 +186,35 @@ void RequestIconify(const XServer& server, XId client) {
   XSync(d, False);
 }
 
+MapWatch::MapWatch(const XServer& server, XId window) : window_(window) {
+  display_ = XOpenDisplay(server.DisplayName().c_str());
+  if (display_ == nullptr) return;
+  XSelectInput(display_, window, StructureNotifyMask);
+  XSync(display_, False);
+}
+
+MapWatch::~MapWatch() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+bool MapWatch::CameBack() {
+  if (display_ == nullptr) return false;
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == UnmapNotify && e.xunmap.window == window_) unmapped_ = true;
+    if (e.type == MapNotify && e.xmap.window == window_ && unmapped_)
+      back_ = true;
+  }
+  return back_;
+}
+
+void MapWatch::Restart() {
+  CameBack();
+  unmapped_ = back_ = false;
+}
+
 int StackIndex(const XServer& server, XId rootChild) {
   const std::vector<TopWindow> stack = server.MappedWindows();
   for (std::size_t i = 0; i < stack.size(); ++i) {

@@ -49,6 +49,26 @@ std::optional<Client> FindClient(const XServer& server,
 int WmState(const XServer& server, XId client);
 // Asks the window manager to minimise a client (ICCCM WM_CHANGE_STATE).
 void RequestIconify(const XServer& server, XId client);
+// Watches a window's unmaps and maps (StructureNotify) from its creation
+// on, over a connection of its own, so that a quick minimise and restore
+// between two looks is seen all the same.
+class MapWatch {
+ public:
+  MapWatch(const XServer& server, XId window);
+  ~MapWatch();
+  MapWatch(const MapWatch&) = delete;
+  MapWatch& operator=(const MapWatch&) = delete;
+  // Reads what the server has reported; true once the window has been
+  // unmapped and mapped again since the last Restart.
+  bool CameBack();
+  // Forgets what was seen so far.
+  void Restart();
+
+ private:
+  _XDisplay* display_ = nullptr;
+  XId window_ = 0;
+  bool unmapped_ = false, back_ = false;
+};
 // Where a root child stands in the stack, 0 at the bottom; -1 when not
 // mapped.
 int StackIndex(const XServer& server, XId rootChild);

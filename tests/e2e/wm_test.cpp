@@ -317,6 +317,50 @@ TEST_P(WindowManagerTest, TheStripStandsOnTheWorkAreasBottomWhereverThePanel) {
 // taskbar (mutter keeps SKIP_TASKBAR on a dialog only with a managed
 // transient parent), and under kwin's compositing the menu's lit item is
 // not always read back while other tests load the machine.
+// A minimise and a press on a cell at once, before the game can have
+// heard of the minimise: the window comes back every time, restored and
+// above the xterm, and the cell takes nothing.
+TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  ASSERT_NO_FATAL_FAILURE(WaitForStage());
+  Sight sight = WaitForSettled("the fresh stage");
+  std::optional<Client> version = OpenVersionWindow(sight);
+  ASSERT_TRUE(version);
+  if (!HasAtom(AtomsProperty(server(), version->id, "_NET_WM_ALLOWED_ACTIONS"),
+               "_NET_WM_ACTION_MINIMIZE"))
+    GTEST_SKIP() << GetParam() << " allows no minimising";
+
+  MapWatch watch(server(), version->id);
+  constexpr int kRounds = 50;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    watch.Restart();
+    RequestIconify(server(), version->id);
+    ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 10));
+    // Minimised (unmapped) by the window manager, then mapped again,
+    // normal and above the xterm.
+    ASSERT_TRUE(WaitFor([&] {
+      if (!watch.CameBack()) return false;
+      version = FindClient(server(), kVersionTitle);
+      return version && version->viewable &&
+             WmState(server(), version->id) == 1 &&
+             StackIndex(server(), version->frame) >
+                 StackIndex(server(), terminal_->frame);
+    })) << "the version window, minimised with a press on a cell at once, "
+           "did not come back normal and above the xterm (minimised and "
+           "mapped again: "
+        << watch.CameBack() << ")\n"
+        << Listing();
+  }
+  EXPECT_EQ(Look().Of(Board::Player)[10], kWater);
+  ASSERT_TRUE(WaitFor([&] { return server().FocusedWindow() == version->id; }))
+      << "the version window has no focus";
+  server().TapKey("Return");
+  ASSERT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }))
+      << "the version window stays after Return";
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "xfwm4"),
                          [](const auto& info) {
