@@ -1,8 +1,15 @@
 // The game under a window manager, beside a maximised xterm: its windows
 // stay above the xterm and take no focus and no place in the client list;
 // the version window is framed, centred by its frame, out of the taskbar,
-// and comes back when minimised all the same.
+// and comes back when minimised all the same. The same on the desktops
+// most players run (GNOME Shell, kwin, xfwm4 with its compositor and a
+// desktop window), where the strip also stands on the work area's bottom
+// with a panel at the top and at the bottom.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/game_view.h"
@@ -20,11 +27,21 @@ class WindowManagerTest : public PlayTest,
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    for (const char* program : {GetParam(), "xterm"}) {
-      if (!OnPath(program)) GTEST_SKIP() << program << " is not installed";
+    const std::string name = GetParam();
+    const bool session = IsDesktop(name);
+    for (const std::string& program : {name, std::string("xterm")}) {
+      if (!OnPath(program) || (session && !DesktopInstalled(name))) {
+        GTEST_SKIP() << program << " is not installed (scripts/setup test "
+                     << "installs it)";
+      }
     }
-    wm_ = StartWindowManager(server(), folder_, GetParam());
-    ASSERT_TRUE(wm_);
+    if (session) {
+      desktop_ = StartDesktop(server(), folder_, name);
+      ASSERT_TRUE(desktop_);
+    } else {
+      wm_ = StartWindowManager(server(), folder_, name);
+      ASSERT_TRUE(wm_);
+    }
     xterm_ =
         RunOn(server(), folder_, "xterm",
               {"xterm", "-maximized", "-title", "pmk-e2e-xterm", "-e", "cat"});
@@ -37,12 +54,45 @@ class WindowManagerTest : public PlayTest,
              terminal_->FrameHeight() > kScreenHeight - 40;
     })) << "no maximised xterm\n"
         << Listing();
+    // GNOME Shell starts on its overview, which shows the xterm small on a
+    // dark ground; Escape closes it. The xterm's white then reaches the
+    // screen's left edge.
+    int taps = 0;
+    ASSERT_TRUE(WaitFor([&] {
+      if (server().Grab(8, kScreenHeight / 2, 1, 1).At(8, kScreenHeight / 2) ==
+          0xFFFFFF) {
+        return true;
+      }
+      if (taps++ % 25 == 0) server().TapKey("Escape");
+      return false;
+    })) << "the xterm does not reach the left edge\n"
+        << Listing();
+  }
+
+  static bool IsDesktop(const std::string& name) {
+    return name == "gnome-shell" || name == "kwin_x11" || name == "xfwm4";
   }
 
   void TearDown() override {
     PlayTest::TearDown();
     xterm_.reset();
+    panel_.reset();
     wm_.reset();
+    desktop_.reset();
+  }
+
+  // Waits until the window manager has taken the panels out of the work
+  // area: its bottom at `line`.
+  void WaitForWorkAreaBottom(int line) {
+    std::vector<unsigned long> area;
+    ASSERT_TRUE(WaitFor([&] {
+      area = WorkArea(server());
+      return area.size() == 4 && static_cast<int>(area[1] + area[3]) == line;
+    })) << "the work area's bottom is not at "
+        << line << ": "
+        << (area.size() == 4
+                ? std::to_string(area[1]) + " + " + std::to_string(area[3])
+                : std::string("no _NET_WORKAREA"));
   }
 
   // The game's windows among the window manager's clients: those of its
@@ -100,7 +150,24 @@ class WindowManagerTest : public PlayTest,
     return version;
   }
 
+  // A window manager that tells the frame only after the map sees the
+  // version window moved once more, to its centre: waits for that, and
+  // gives the window as it then stands.
+  Client WhenCentred(const Client& version) {
+    Client now = version;
+    WaitFor([&] {
+      if (std::optional<Client> c = FindClient(server(), kVersionTitle)) {
+        now = *c;
+      }
+      return std::abs(now.FrameY() -
+                      (kScreenHeight - now.FrameHeight()) / 2.0) <= 1.0;
+    });
+    return now;
+  }
+
   std::unique_ptr<Process> wm_, xterm_;
+  std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<Panel> panel_;
   std::optional<Client> terminal_;
 };
 
@@ -132,7 +199,31 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
   // for the game's group, with a frame centred on the screen.
   std::optional<Client> version = OpenVersionWindow(sight);
   ASSERT_TRUE(version);
-  EXPECT_EQ(GameClients(), std::vector<XId>{version->id});
+  const auto transientFor =
+      NumbersProperty(server(), version->id, "WM_TRANSIENT_FOR");
+  ASSERT_EQ(transientFor.size(), 1u);
+  const auto hints = NumbersProperty(server(), version->id, "WM_HINTS");
+  ASSERT_GE(hints.size(), 9u);
+  // Transient for its group, or, where the window manager keeps a dialog
+  // out of the taskbar only with a managed parent (mutter), for such a
+  // parent of the game's: out of the taskbar itself, with no pixels.
+  std::vector<XId> clients = {version->id};
+  if (transientFor[0] != hints[8]) {
+    const XId parent = transientFor[0];
+    clients.push_back(parent);
+    EXPECT_TRUE(HasAtom(AtomsProperty(server(), parent, "_NET_WM_STATE"),
+                        "_NET_WM_STATE_SKIP_TASKBAR"))
+        << "the version window's parent is listed in the taskbar";
+    const std::optional<TopWindow> shown =
+        server().FindWindow([&](const TopWindow& w) { return w.id == parent; });
+    if (shown) {
+      EXPECT_EQ(shown->ShapeMask().Count(), 0) << shown->Describe();
+    }
+  }
+  std::vector<XId> mine = GameClients();
+  std::sort(mine.begin(), mine.end());
+  std::sort(clients.begin(), clients.end());
+  EXPECT_EQ(mine, clients);
   const std::vector<std::string> state =
       AtomsProperty(server(), version->id, "_NET_WM_STATE");
   EXPECT_TRUE(HasAtom(state, "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -140,12 +231,6 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
   EXPECT_TRUE(
       HasAtom(AtomsProperty(server(), version->id, "_NET_WM_WINDOW_TYPE"),
               "_NET_WM_WINDOW_TYPE_DIALOG"));
-  const auto transientFor =
-      NumbersProperty(server(), version->id, "WM_TRANSIENT_FOR");
-  ASSERT_EQ(transientFor.size(), 1u);
-  const auto hints = NumbersProperty(server(), version->id, "WM_HINTS");
-  ASSERT_GE(hints.size(), 9u);
-  EXPECT_EQ(transientFor[0], hints[8]) << "not transient for its group";
   // Motif hints: functions asked for without minimise (8) or maximise (16).
   const auto motif = NumbersProperty(server(), version->id, "_MOTIF_WM_HINTS");
   ASSERT_GE(motif.size(), 2u);
@@ -158,6 +243,7 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
   std::string actions;
   for (const std::string& a : allowed) actions += a + " ";
   RecordProperty("allowed_actions", actions);
+  version = WhenCentred(*version);
   EXPECT_NEAR(version->FrameX(), (kScreenWidth - version->FrameWidth()) / 2.0,
               1.0);
   EXPECT_NEAR(version->FrameY(), (kScreenHeight - version->FrameHeight()) / 2.0,
@@ -188,12 +274,62 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
       << "the version window has no focus";
   server().TapKey("Return");
   ASSERT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }));
-  EXPECT_TRUE(GameClients().empty());
+  // Its parent, where it has one, goes with it.
+  EXPECT_TRUE(WaitFor([&] { return GameClients().empty(); }))
+      << "game windows stay in _NET_CLIENT_LIST";
   sight = WaitForSettled("the stage again");
   ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 20));
   WaitForSettled("a second ship's first cell", [](const Sight& s) {
     return s.Of(Board::Player)[20] != kWater;
   });
+}
+
+// A panel at the top moves the work area down and leaves its bottom at the
+// screen's: the start button stands there; moved to the bottom, the panel
+// lifts the line and the start button follows it, and a stage's boards
+// stand on it, seen (their pixels on the screen, over the desktop window
+// and the xterm) and above the xterm. The version window is centred on
+// the screen and out of the taskbar.
+TEST_P(WindowManagerTest, TheStripStandsOnTheWorkAreasBottomWhereverThePanel) {
+  constexpr int kPanelHeight = 30;
+  panel_ = std::make_unique<Panel>(server(), true, kPanelHeight);
+  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(kScreenHeight));
+  StartGame();
+  ASSERT_TRUE(WaitForStartButton()) << "with a panel at the top";
+
+  panel_->MoveTo(false);
+  const int line = kScreenHeight - kPanelHeight;
+  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(line));
+  SetView(1, line);
+  ASSERT_TRUE(WaitForStartButton()) << "with a panel at the bottom";
+
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  ASSERT_NO_FATAL_FAILURE(WaitForStage());
+  Sight sight = WaitForSettled("the fresh stage on the lifted line");
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveTheTerminal("on the lifted line"));
+  ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 0));
+  sight = WaitForSettled("a ship's first cell", [](const Sight& s) {
+    return s.Of(Board::Player)[0] != kWater;
+  });
+
+  std::optional<Client> version = OpenVersionWindow(sight);
+  ASSERT_TRUE(version);
+  version = WhenCentred(*version);
+  RecordProperty("frame", std::to_string(version->left) + "," +
+                              std::to_string(version->right) + "," +
+                              std::to_string(version->top) + "," +
+                              std::to_string(version->bottom));
+  EXPECT_NEAR(version->FrameX(), (kScreenWidth - version->FrameWidth()) / 2.0,
+              1.0);
+  EXPECT_NEAR(version->FrameY(), (kScreenHeight - version->FrameHeight()) / 2.0,
+              1.0);
+  EXPECT_TRUE(HasAtom(AtomsProperty(server(), version->id, "_NET_WM_STATE"),
+                      "_NET_WM_STATE_SKIP_TASKBAR"))
+      << "the version window is listed in the taskbar";
+  ASSERT_TRUE(WaitFor([&] { return server().FocusedWindow() == version->id; }))
+      << "the version window has no focus";
+  server().TapKey("Return");
+  EXPECT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }));
 }
 
 // A minimise and a press on a cell at once, before the game can have
@@ -240,10 +376,16 @@ TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
       << "the version window stays after Return";
 }
 
+// StartDesktop also starts kwin_x11, which is not among these yet: under
+// its compositing the menu's lit item is not always read back while other
+// tests load the machine.
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
-                         ::testing::Values("openbox", "icewm"),
+                         ::testing::Values("openbox", "icewm", "gnome-shell",
+                                           "xfwm4"),
                          [](const auto& info) {
-                           return std::string(info.param);
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
                          });
 
 }  // namespace

@@ -40,6 +40,9 @@ class WineGameTest : public game::GameTest {
   // Runs a Windows program under the game's Wine server, on the test's
   // display, to its end; whether it exited with status 0.
   bool RunWine(const std::vector<std::string>& args);
+  // Variables the next StartGame sets (a value) or removes (nullopt) on
+  // top of Wine's own.
+  std::map<std::string, std::optional<std::string>> gameEnv_;
 
  private:
   std::map<std::string, std::optional<std::string>> wine_;  // environment

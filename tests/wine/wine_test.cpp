@@ -52,6 +52,18 @@ std::optional<std::pair<int, int>> PointIn(const TopWindow& w, int x0, int x1) {
 
 class WineTest : public WineGameTest {
  protected:
+  std::optional<TopWindow> OpenVersionWindow(
+      const std::string& caption, std::optional<TopWindow>* button,
+      std::optional<std::pair<int, int>>* at);
+  std::optional<TopWindow> ChooseVersionItem(const std::string& caption,
+                                             std::pair<int, int> at);
+  std::optional<TopWindow> VersionWindow(
+      const std::string& caption = "ﾊﾞｰｼﾞｮﾝ情報") {
+    return server().FindWindow([&](const TopWindow& w) {
+      return w.utf8Name == caption || w.name == caption;
+    });
+  }
+
   // Starts the game and waits for the start button to show its picture.
   std::optional<TopWindow> StartButton(const std::string& subfolder = "") {
     StartGame(subfolder);
@@ -121,41 +133,6 @@ class WineTest : public WineGameTest {
     return ::testing::AssertionFailure()
            << "cell " << position << " still shows " << before
            << " after the click";
-  }
-
-  // Opens the version window from the menu of the start button's warship
-  // at `at`: a right press opens the menu at the pointer, and the keys
-  // choose its second item, "バージョン情報", whatever the font's size.
-  std::optional<TopWindow> OpenVersionWindow(std::pair<int, int> at) {
-    server().MoveMouse(at.first, at.second);
-    server().ButtonDown(kRightButton);
-    server().ButtonUp(kRightButton);
-    std::optional<TopWindow> menu;
-    EXPECT_TRUE(WaitFor([&] {
-      for (const TopWindow& w : server().MappedWindows()) {
-        if (w.width > kStartWidth) menu = w;
-      }
-      return menu.has_value();
-    })) << "no menu opened:\n"
-        << Listing();
-    if (!menu) return std::nullopt;
-    server().TapKey("Down");
-    server().TapKey("Down");
-    server().TapKey("Return");
-    std::optional<TopWindow> version;
-    EXPECT_TRUE(WaitFor([&] {
-      version = VersionWindow();
-      return version.has_value();
-    })) << "no version window:\n"
-        << Listing();
-    return version;
-  }
-
-  std::optional<TopWindow> VersionWindow() {
-    const std::string caption = "ﾊﾞｰｼﾞｮﾝ情報";
-    return server().FindWindow([&](const TopWindow& w) {
-      return w.utf8Name == caption || w.name == caption;
-    });
   }
 
   // Presses the warship of the start button and plays until the game is
@@ -323,12 +300,61 @@ TEST_F(WineTest, TheCloseMarkEndsTheProgramWithStatusZero) {
   EXPECT_EQ(status->code, 0) << status->Describe();
 }
 
+// Starts the game, opens the menu with a right press on the warship and
+// chooses its second item with the keys, whatever the font's size; returns
+// the window then titled `caption`, the version window.
+std::optional<TopWindow> WineTest::OpenVersionWindow(
+    const std::string& caption, std::optional<TopWindow>* button,
+    std::optional<std::pair<int, int>>* at) {
+  *button = StartButton();
+  if (!*button) return std::nullopt;
+  *at = PointIn(**button, 5, 50);
+  if (!*at) return std::nullopt;
+  return ChooseVersionItem(caption, **at);
+}
+
+// Opens the menu with a right press at `at` (the warship of the start
+// button, or the emblem of the counter panel) and chooses its second item
+// with the keys, whatever the font's size; returns the window then titled
+// `caption`, the version window.
+std::optional<TopWindow> WineTest::ChooseVersionItem(const std::string& caption,
+                                                     std::pair<int, int> at) {
+  const std::vector<TopWindow> before = server().MappedWindows();
+  server().MoveMouse(at.first, at.second);
+  server().ButtonDown(kRightButton);
+  server().ButtonUp(kRightButton);
+  std::optional<TopWindow> menu;
+  if (!WaitFor([&] {
+        for (const TopWindow& w : server().MappedWindows()) {
+          const bool old =
+              std::any_of(before.begin(), before.end(),
+                          [&](const TopWindow& b) { return b.id == w.id; });
+          if (!old && w.width > kStartWidth) menu = w;
+        }
+        return menu.has_value();
+      })) {
+    ADD_FAILURE() << "no menu opened:\n" << Listing();
+    return std::nullopt;
+  }
+  server().TapKey("Down");
+  server().TapKey("Down");
+  server().TapKey("Return");
+
+  std::optional<TopWindow> version;
+  EXPECT_TRUE(WaitFor([&] {
+    version = VersionWindow(caption);
+    return version.has_value();
+  })) << "no window titled "
+      << caption << ":\n"
+      << Listing();
+  return version;
+}
+
 TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
-  const auto button = StartButton();
-  ASSERT_TRUE(button);
-  const auto at = PointIn(*button, 5, 50);
-  ASSERT_TRUE(at);
-  const std::optional<TopWindow> version = OpenVersionWindow(*at);
+  std::optional<TopWindow> button;
+  std::optional<std::pair<int, int>> at;
+  const std::optional<TopWindow> version =
+      OpenVersionWindow("ﾊﾞｰｼﾞｮﾝ情報", &button, &at);
   ASSERT_TRUE(version);
   // A client area of 3945 x 1125 twips under a caption and a frame,
   // centred on the screen.
@@ -356,6 +382,27 @@ TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
 }
 
+// With an English UI language (the variables Wine passes on), the version
+// window is titled in English.
+TEST_F(WineTest, InEnglishTheVersionWindowIsTitledAbout) {
+  gameEnv_ = {{"LANGUAGE", "en"},
+              {"LANG", "en_US.UTF-8"},
+              {"LC_ALL", std::nullopt},
+              {"LC_MESSAGES", std::nullopt}};
+  std::optional<TopWindow> button;
+  std::optional<std::pair<int, int>> at;
+  const std::optional<TopWindow> version =
+      OpenVersionWindow("About", &button, &at);
+  ASSERT_TRUE(version);
+  server().MoveMouse(version->x + version->width / 2,
+                     version->y + version->height / 2);
+  server().TapKey("Return");
+  EXPECT_TRUE(WaitFor([&] {
+    return !server().FindWindow(
+        [&](const TopWindow& w) { return w.id == version->id; });
+  })) << "Enter did not close the version window";
+}
+
 // Minimised (as "Show desktop" does on Windows: without a taskbar button
 // it becomes a small title bar in the bottom-left corner), the version
 // window comes back, restored where it was, with a press on a cell right
@@ -372,7 +419,7 @@ TEST_F(WineTest, APressBringsTheMinimisedVersionWindowBack) {
   ASSERT_TRUE(panel);
   // The panel's emblem, between the two counters, takes the right press.
   const std::optional<TopWindow> version =
-      OpenVersionWindow({panel->x + 36, panel->y + 20});
+      ChooseVersionItem("ﾊﾞｰｼﾞｮﾝ情報", {panel->x + 36, panel->y + 20});
   ASSERT_TRUE(version);
   const auto cell = CellWindow(stage, Board::Computer, 0);
   ASSERT_TRUE(cell);
