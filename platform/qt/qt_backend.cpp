@@ -371,6 +371,7 @@ bool Init(int argc, char** argv) {
   // logical DPI, and the game scales itself by the whole number nearest it.
   detail::InitScale(qtb::LogicalDpiY());
   qtb::ScaleApplicationFont();
+  qtb::StartWindowWatch();
   qtb::InstallSignalHandlers();
   static const bool endsWithoutTheServer =
       std::atexit(&qtb::EndAtOnceWithoutTheServer) == 0;
