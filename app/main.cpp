@@ -4,6 +4,7 @@
 
 #include "game/driver.h"
 #include "platform/platform.h"
+#include "version.h"
 
 namespace {
 
@@ -35,14 +36,16 @@ int main(int argc, char** argv) {
   }
   if (argc > 1) {
     if (std::strcmp(argv[1], "--version") == 0)
-      std::printf("pmk %s\n", PMK_VERSION);
+      std::printf("pmk %s\n", pmk::kVersion);
     else
       std::fputs(kUsage, stdout);
     return 0;
   }
   if (!platform::Init(argc, argv)) {
-    std::fputs("pmk: no X display to show the game on (is DISPLAY set?)\n",
-               stderr);
+    std::fputs(
+        "pmk: no X display to show the game on: the game needs X11 or "
+        "XWayland (is DISPLAY set?)\n",
+        stderr);
     return 1;
   }
   pmk::Main();

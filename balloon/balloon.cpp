@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "core/screen.h"
-#include "shapes/pictures.h"
+#include "shapes/looks.h"
 #include "shapes/shapes.h"
 
 namespace pmk {
@@ -38,16 +38,16 @@ constexpr double kNewPieceHeight = 150;
 // Where the text stands on the centre piece, in twips.
 constexpr double kTextTop = 40;
 
-// An end piece's look for one direction: the picture Picture1(k) and the
-// outline BalloonShapes entry of the same number. The piece is as large as
-// its picture in pixels: 270 twips high and 120 (8 px) or 105 (7 px) twips
-// wide at 15 twips per pixel.
-struct EndLook {
-  int left;   // Picture1 and BalloonShapes entry of frmL
-  int right;  // the same for frmR
+// The end pieces' looks for one direction (see shapes/looks.h). A piece is
+// as large as its picture in pixels: 270 twips high and 120 (8 px) or 105
+// (7 px) twips wide at 15 twips per pixel.
+struct EndLooks {
+  Look left;   // frmL
+  Look right;  // frmR
 };
 // Direction 0: the tail at the lower left; direction 1: at the lower right.
-constexpr EndLook kEndLooks[2] = {{0, 1}, {2, 3}};
+constexpr EndLooks kEndLooks[2] = {{Look::BalloonLeftTail, Look::BalloonRight},
+                                   {Look::BalloonLeft, Look::BalloonRightTail}};
 
 double PixelsToTwipsX(int pixels) {
   return pixels * platform::TwipsPerPixelX();
@@ -62,15 +62,15 @@ int HeightPixels(platform::HWND window) {
   return platform::TwipsToPixelsY(platform::WindowHeightTwips(window));
 }
 
-void GiveEndLook(platform::HWND piece, int k) {
-  const platform::HPICTURE picture = BalloonEndPicture(k);
+void GiveEndLook(platform::HWND piece, Look look) {
+  const platform::HPICTURE picture = PictureOf(look);
   const int s = platform::Scale();
   platform::SetWindowPicture(piece, picture);
   platform::SetWindowHeightTwips(
       piece, PixelsToTwipsY(s * platform::PictureHeight(picture)));
   platform::SetWindowWidthTwips(
       piece, PixelsToTwipsX(s * platform::PictureWidth(picture)));
-  ApplyBalloonShape(k, piece);
+  ApplyOutline(look, piece);
 }
 
 // Moves a piece to a screen pixel and lifts it to top-most.
@@ -90,9 +90,10 @@ platform::HWND CreatePiece(const char* name, const char* caption) {
 }
 
 // A new end piece: its first picture, as wide as it, 150 twips high.
-platform::HWND CreateEndPiece(const char* name, const char* caption, int k) {
+platform::HWND CreateEndPiece(const char* name, const char* caption,
+                              Look look) {
   const platform::HWND window = CreatePiece(name, caption);
-  const platform::HPICTURE picture = BalloonEndPicture(k);
+  const platform::HPICTURE picture = PictureOf(look);
   platform::SetWindowPicture(window, picture);
   platform::SetWindowWidthTwips(
       window,
@@ -103,7 +104,7 @@ platform::HWND CreateEndPiece(const char* name, const char* caption, int k) {
 
 }  // namespace
 
-frmL::frmL() { hWnd = CreateEndPiece("frmL", "LEFT", 0); }
+frmL::frmL() { hWnd = CreateEndPiece("frmL", "LEFT", Look::BalloonLeftTail); }
 frmL::~frmL() { platform::DestroyWindow(hWnd); }
 frmL& frmL::Instance() {
   if (g_frmL == nullptr) g_frmL = new frmL();
@@ -124,7 +125,7 @@ frmC& frmC::Instance() {
 bool frmC::Exists() { return g_frmC != nullptr; }
 void frmC::Unload() { delete std::exchange(g_frmC, nullptr); }
 
-frmR::frmR() { hWnd = CreateEndPiece("frmR", "RIGHT", 1); }
+frmR::frmR() { hWnd = CreateEndPiece("frmR", "RIGHT", Look::BalloonRight); }
 frmR::~frmR() { platform::DestroyWindow(hWnd); }
 frmR& frmR::Instance() {
   if (g_frmR == nullptr) g_frmR = new frmR();

@@ -22,8 +22,7 @@
 
 #include "bench/figures.h"
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"

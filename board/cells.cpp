@@ -2,7 +2,7 @@
 // building and tearing down of a stage's boards with the counter panel.
 #include "board/cells.h"
 
-#include "core/model.h"
+#include "core/game.h"
 #include "core/screen.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
@@ -27,15 +27,14 @@ platform::HWND CreateCellWindow(const char* name,
   return window;
 }
 
-// Steps 1-5 of placing one new cell: its Index (also the window's tag, so
-// logs name the position), place, water look, hidden label, shown on top.
-void PlaceCell(platform::HWND window, std::int32_t& index, HiddenLabel& label,
-               int position, double left, std::int32_t top) {
+// Placing one new cell: its Index (also the window's tag, so logs name the
+// position), place, water look, shown on top.
+void PlaceCell(platform::HWND window, std::int32_t& index, int position,
+               double left, std::int32_t top) {
   index = position;
   platform::SetWindowTag(window, position);
   platform::MoveWindowTwips(window, left, top);
-  GiveLook(window, kWaterLook);
-  label.Move(-1000, -1000);
+  GiveLook(window, Look::Water);
   platform::ShowWindow(window, true);
   SetTopmost(window);
 }
@@ -59,11 +58,6 @@ sfrmR::sfrmR() {
 sfrmR::~sfrmR() { platform::DestroyWindow(hWnd); }
 
 void sfrmR::Form_Load() { SizeCell(hWnd); }
-
-void GiveLook(platform::HWND cell, Look look) {
-  ApplyShape(look.shape, cell);
-  platform::SetWindowPicture(cell, frmPic::Pic(look.sprite));
-}
 
 // Columns are 150 twips apart; each row lies half a cell to the left of the
 // row above it. The left edge is floating point, the top integer.
@@ -91,14 +85,14 @@ void BuildBoards() {
     auto left = std::make_unique<sfrmL>();
     sfrmL& playerCell = *left;
     PlayerCells.Add(std::move(left));
-    PlaceCell(playerCell.hWnd, playerCell.Index, playerCell.LBLL, p,
+    PlaceCell(playerCell.hWnd, playerCell.Index, p,
               screenLeft + PlayerCellLeft(p), top);
 
     auto right = std::make_unique<sfrmR>();
     sfrmR& enemyCell = *right;
     EnemyCells.Add(std::move(right));
-    PlaceCell(enemyCell.hWnd, enemyCell.Index, enemyCell.LBLR, p,
-              screenLeft + EnemyCellLeft(p), top);
+    PlaceCell(enemyCell.hWnd, enemyCell.Index, p, screenLeft + EnemyCellLeft(p),
+              top);
 
     // The boards appear pair by pair; clicks pumped here meet the state
     // "game" and change nothing.
@@ -112,19 +106,32 @@ void BuildBoards() {
   SetTopmost(panel);
 }
 
+platform::HWND CellWindow(Side side, int position) {
+  if (position < 0) return nullptr;
+  if (side == Side::Enemy) {
+    return position < EnemyCells.Count() ? EnemyCells.Item(position + 1)->hWnd
+                                         : nullptr;
+  }
+  return position < PlayerCells.Count() ? PlayerCells.Item(position + 1)->hWnd
+                                        : nullptr;
+}
+
+void ShowLook(Side side, int position, Look look) {
+  const platform::HWND window = CellWindow(side, position);
+  if (window != nullptr) GiveLook(window, look);
+}
+
 void ClearBoards() {
-  // Cells that do not exist (no boards, or a partial set) are skipped, so
-  // the teardown also serves a game that never built its boards.
+  // Unloaded pair by pair, the computer's cell first. Cells that do not
+  // exist (no boards, or a partial set) are skipped, so the teardown also
+  // serves a game that never built its boards.
   for (int p = 0; p < kBoardCells; ++p) {
     if (p < EnemyCells.Count()) EnemyCells.Item(p + 1).reset();
     if (p < PlayerCells.Count()) PlayerCells.Item(p + 1).reset();
-    PlayerBoard[p] = kWater;
-    EnemyBoard[p] = kWater;
-    PlayerAimed[p] = false;
-    EnemyAimed[p] = false;
   }
   EnemyCells.Clear();
   PlayerCells.Clear();
+  ResetBoards(TheGame);
   frmCtrl::Unload();
 }
 

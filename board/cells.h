@@ -6,24 +6,15 @@
 #include <string>
 
 #include "core/collection.h"
+#include "core/rules.h"
 #include "platform/platform.h"
+#include "shapes/looks.h"
 
 namespace pmk {
 
-// A hidden label used only as the cell's storage: its caption is the cell's
-// marker (see core/model.h), and it sits outside the window.
-struct HiddenLabel {
-  std::string Caption;
-  double Left = 0;
-  double Top = 0;
-  void Move(double left, double top) {
-    Left = left;
-    Top = top;
-  }
-};
-
-// A cell of the player's board. Creating it loads it: the load handler
-// sizes it to 180 x 180 twips. Destroying it unloads the window.
+// A cell of the player's board: it shows its position of the game's board
+// and forwards its clicks to the rules. Creating it loads it: the load
+// handler sizes it to 180 x 180 twips. Destroying it unloads the window.
 class sfrmL {
  public:
   sfrmL();
@@ -32,14 +23,13 @@ class sfrmL {
   sfrmL& operator=(const sfrmL&) = delete;
 
   std::int32_t Index = 0;  // board position 0-49, set once by BuildBoards
-  HiddenLabel LBLL;
   platform::HWND hWnd = nullptr;
 
   void Form_Load();
   void Form_Click();  // ship placement
 };
 
-// A cell of the computer's board; alike but for its label and its click.
+// A cell of the computer's board; alike but for its click.
 class sfrmR {
  public:
   sfrmR();
@@ -48,7 +38,6 @@ class sfrmR {
   sfrmR& operator=(const sfrmR&) = delete;
 
   std::int32_t Index = 0;
-  HiddenLabel LBLR;
   platform::HWND hWnd = nullptr;
 
   void Form_Load();
@@ -59,24 +48,11 @@ class sfrmR {
 extern Collection<std::unique_ptr<sfrmL>> PlayerCells;
 extern Collection<std::unique_ptr<sfrmR>> EnemyCells;
 
-// Cell looks: a shape of CellShapes first, then a sprite Pic(k).
-struct Look {
-  int shape;
-  int sprite;
-};
-inline constexpr Look kWaterLook{0, 0};
-inline constexpr Look kBowLook{4, 4};
-inline constexpr Look kFirstMiddleLook{6, 6};
-inline constexpr Look kSecondMiddleLook{7, 7};
-inline constexpr Look kSternLook{8, 8};
-inline constexpr Look kAimedLook{3, 3};
-inline constexpr Look kBlastLook1{9, 9};
-inline constexpr Look kBlastLook2{10, 10};
-inline constexpr Look kWreckLook{1, 1};
-inline constexpr Look kSplashLook1{13, 11};
-inline constexpr Look kSplashLook2{14, 12};
-inline constexpr Look kMissLook{2, 2};
-void GiveLook(platform::HWND cell, Look look);
+// The cell window of a board position, or null when the boards are down.
+platform::HWND CellWindow(Side side, int position);
+// Gives the cell of a position a look (see shapes/looks.h), when the cell
+// stands.
+void ShowLook(Side side, int position, Look look);
 
 // Geometry in twips; SB is ScreenBottom().
 inline constexpr double kCellWidth = 180;
@@ -94,8 +70,7 @@ double AnchorY();
 // Builds the 100 cells row by row, then places and shows the counter panel.
 void BuildBoards();
 // Unloads every cell and the counter panel and resets both boards (markers
-// and aimed positions); harmless
-// when no boards exist.
+// and aimed positions); harmless when no boards exist.
 void ClearBoards();
 
 }  // namespace pmk

@@ -6,11 +6,11 @@ namespace pmk {
 
 std::int32_t ScreenBottom() {
   // The full-screen client height plus one caption bar is the usable screen
-  // height in pixels, below the primary monitor's top.
-  int left = 0, top = 0;
-  platform::GetPrimaryMonitorOrigin(&left, &top);
+  // height in pixels, below the work area's top: the line is the work
+  // area's bottom, wherever the panels stand.
   const std::int32_t pixels =
-      top + platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
+      platform::GetPrimaryWorkAreaTop() +
+      platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
       platform::GetSystemMetrics(platform::SM_CYCAPTION);
   // nearbyint in the default rounding mode takes halves to the even
   // neighbour: 737 px at 7.5 twips per pixel is 5528, 739 px is 5542.

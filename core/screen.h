@@ -8,8 +8,9 @@
 
 namespace pmk {
 
-// The bottom of the usable screen of the primary monitor in twips: the line
-// on which the game's windows stand. Asks the platform anew on every call.
+// The bottom of the usable screen of the primary monitor in twips (its work
+// area's top plus its height): the line on which the game's windows stand.
+// Asks the platform anew on every call.
 std::int32_t ScreenBottom();
 // The primary monitor's left edge in twips: the game's x places count from
 // it. 0 with one monitor. Asks the platform anew on every call.

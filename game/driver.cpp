@@ -8,9 +8,8 @@
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "board/opponent.h"
-#include "core/model.h"
+#include "core/rules.h"
 #include "core/screen.h"
-#include "core/state.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shapes/pictures.h"
@@ -37,12 +36,10 @@ void ShowStartButton() {
   if (!platform::IsWindowVisible(button)) platform::ShowWindow(button, true);
 }
 
-void BeginStage() {
+void OpenStage() {
   frmStart::Unload();
   BuildBoards();
-  EnemyBombCount = 0;
-  PlayerBombCount = 0;
-  GameState = kStateSet3;
+  BeginStage(TheGame);
   HideBalloon();
   ShowBalloon("船を3隻セットしてください", PlayerAnchorX(), AnchorY(), 0);
 }
@@ -50,14 +47,12 @@ void BeginStage() {
 void PlaceComputerFleet() {
   HideBalloon();
   PlaceEnemyFleet();
-  GameState = kStateMain;
+  GameState = State(Phase::Main);
 }
 
-void BeginTurn() {
-  PlayerBombs.Clear();
-  const int bombs = CountMiddles(PlayerBoard);
+void OpenTurn() {
+  const int bombs = BeginTurn(TheGame);
   ShowFleetCounters();
-  GameState = kStateBomPrefix + std::to_string(bombs);
   HideBalloon();
   ShowBalloon("爆弾を" + std::to_string(bombs) + "発セットしてください",
               EnemyAnchorX(), AnchorY(), 0);
@@ -66,41 +61,62 @@ void BeginTurn() {
 void AimComputerBombs() {
   HideBalloon();
   PlaceEnemyBombs();
-  GameState = kStateFire;
+  GameState = State(Phase::Fire);
 }
 
 void EndGame() {
   ClearBoards();
-  GameState = kStateStartDlg;
+  GameState = State(Phase::StartDlg);
 }
 
-// Runs the action of the first state that matches, in the table's order;
-// any other value has none.
+// Runs the action of the phase; the others have none.
 void RunStateAction() {
-  if (GameState == kStateStartDlg) {
-    ShowStartButton();
-  } else if (GameState == kStateGameOver) {
-    EndGame();
-  } else if (GameState == kStateGame) {
-    BeginStage();
-  } else if (GameState == kStateSet0) {
-    PlaceComputerFleet();
-  } else if (GameState == kStateMain) {
-    BeginTurn();
-  } else if (GameState == kStateBom0) {
-    AimComputerBombs();
-  } else if (GameState == kStateFire) {
-    ResolveBombs();
+  switch (GameState.phase()) {
+    case Phase::StartDlg:
+      ShowStartButton();
+      break;
+    case Phase::GameOver:
+      EndGame();
+      break;
+    case Phase::Game:
+      OpenStage();
+      break;
+    case Phase::Set:
+      if (GameState.count() == 0) PlaceComputerFleet();
+      break;
+    case Phase::Main:
+      OpenTurn();
+      break;
+    case Phase::Bom:
+      if (GameState.count() == 0) AimComputerBombs();
+      break;
+    case Phase::Fire:
+      ResolveBombs();
+      break;
+    case Phase::End:
+    case Phase::Unknown:
+      break;
   }
 }
 
-// States that wait for the player: the start button, ships or bombs still
-// to set, and any value without an action. "end" ends the loop instead.
+// The phases that wait for the player: the start button, ships or bombs
+// still to set, and any unknown value. "end" ends the loop instead.
 bool WaitsForInput() {
-  return GameState != kStateEnd && GameState != kStateGameOver &&
-         GameState != kStateGame && GameState != kStateSet0 &&
-         GameState != kStateMain && GameState != kStateBom0 &&
-         GameState != kStateFire;
+  switch (GameState.phase()) {
+    case Phase::StartDlg:
+    case Phase::Unknown:
+      return true;
+    case Phase::Set:
+    case Phase::Bom:
+      return GameState.count() != 0;
+    case Phase::Game:
+    case Phase::Main:
+    case Phase::Fire:
+    case Phase::GameOver:
+    case Phase::End:
+      return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -110,7 +126,7 @@ void StartUp() {
   RefreshHighScoreMenu();
   LoadBalloonShapes();
   LoadShapes();
-  GameState = kStateStartDlg;
+  GameState = State(Phase::StartDlg);
   Score = 0;
   Stage = 1;
 }
@@ -128,7 +144,7 @@ void Main() {
   StartUp();
   do {
     LoopIteration();
-  } while (GameState != kStateEnd);
+  } while (GameState.phase() != Phase::End);
   // Leave nothing behind: the boards (if "end" came mid-game), the start
   // button, the balloon, the menu's owner and every picture.
   ClearBoards();

@@ -23,9 +23,9 @@
 //
 // Units: window places and sizes are in twips (1/1440 inch) at this
 // interface; a backend keeps geometry in whole device pixels and converts
-// with TwipsToPixelsX/Y (common.cpp), so a value read back is the pixel value
-// times twips per pixel, as a forms toolkit reports it. Region rectangles are
-// device pixels. On a high-density screen the game runs at a whole-number
+// with TwipsToPixelsX/Y (common/twips.cpp), so a value read back is the pixel
+// value times twips per pixel, as a forms toolkit reports it. Region rectangles
+// are device pixels. On a high-density screen the game runs at a whole-number
 // scale (Scale()): twips per pixel are 15 / scale, every picture pixel is
 // drawn as scale x scale device pixels, and text is scale times its size at
 // 96 dpi. Strings are UTF-8, except the INI calls, which take narrow (ASCII)
@@ -80,11 +80,13 @@ using DWORD = std::uint32_t;
 // Identity transform: eM11 = 1, eM12 = 0, eM21 = 0, eM22 = 1, eDx = eDy = 0.
 struct XFORM {
   float eM11, eM12, eM21, eM22, eDx, eDy;
+  bool operator==(const XFORM&) const = default;
 };
 inline constexpr XFORM kIdentityXform{1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f};
 
 struct Rect {
   int left, top, right, bottom;  // right and bottom exclusive
+  bool operator==(const Rect&) const = default;
 };
 
 // Parses an RGNDATA record of `byteLength` bytes at `data`: a 32-byte
@@ -158,6 +160,7 @@ struct Font {
   std::string family;  // the game's face names; the backend substitutes
   double points = 9.0;
   bool bold = false;
+  bool operator==(const Font&) const = default;
 };
 
 // Mouse buttons as a forms toolkit codes them.
@@ -295,6 +298,11 @@ int GetSystemMetrics(int index);
 // stands on that monitor, its places counted from this corner. Windows
 // keeps the primary monitor at the origin; under X it may stand anywhere.
 void GetPrimaryMonitorOrigin(int* x, int* y);
+// The top of the primary monitor's work area in screen pixels: the
+// monitor's top, or the bottom edge of a panel along its top. With it the
+// work area's bottom, where the strip stands, is this plus SM_CYFULLSCREEN
+// plus SM_CYCAPTION.
+int GetPrimaryWorkAreaTop();
 // 15 / Scale() on the real backends (1440 / the dots per inch the scale
 // stands for); the headless backend's is configurable.
 double TwipsPerPixelX();
@@ -324,6 +332,7 @@ void WaitForEvents(DWORD timeoutMs);
 
 struct LocalTime {
   int year, month, day, hour, minute, second;
+  bool operator==(const LocalTime&) const = default;
 };
 LocalTime GetLocalTime();
 
@@ -339,6 +348,18 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                DWORD size, const char* fileName);
 BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                 const char* value, const char* fileName);
+// Several profile writes that land as one: BeginProfileCopy puts a copy of
+// the file beside it (its bytes as they are, or an empty file when there
+// is none, in place of any copy an interrupted call left there) and gives
+// the copy's name; the profile calls change the copy; then
+// ReplaceWithProfileCopy moves it over the file in one step, so the file
+// holds either every change or none. Both refuse (FALSE, the file as it
+// was) what a profile write refuses: a file that cannot be read, a
+// read-only file, a folder that takes no file. DiscardProfileCopy removes
+// a copy that is not to be used.
+BOOL BeginProfileCopy(const char* fileName, std::string* copyName);
+BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName);
+void DiscardProfileCopy(const char* copyName);
 
 // Seeds from the clock.
 void Randomize();

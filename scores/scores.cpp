@@ -82,11 +82,51 @@ std::string NewEntry(const std::string& scoreText) {
   return stamp + scoreText;
 }
 
-// Writes the new entry to its slot; whether every write of the call went
-// through (`written`) and the slot now reads back as the entry.
-bool Kept(int slot, const std::string& entry, bool written) {
-  written = WriteIni(kSection, SlotKey(slot), entry) && written;
-  return written && ReadIni(kSection, SlotKey(slot)) == entry;
+// ReadIni and WriteIni on the file at `path`.
+std::string ReadKey(const std::string& path, const std::string& section,
+                    const std::string& key) {
+  // 512 spaces, of which the call may use 511: at most 510 characters of a
+  // value and the NUL.
+  std::string buffer(512, ' ');
+  platform::GetPrivateProfileStringA(section.c_str(), key.c_str(), nullptr,
+                                     buffer.data(), 511, path.c_str());
+  const std::size_t nul = buffer.find('\0');
+  if (nul == std::string::npos) return "";
+  buffer.resize(nul);
+  const std::size_t first = buffer.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return buffer.substr(first, buffer.find_last_not_of(' ') - first + 1);
+}
+
+bool WriteKey(const std::string& path, const std::string& section,
+              const std::string& key, const std::string& value) {
+  return platform::WritePrivateProfileStringA(section.c_str(), key.c_str(),
+                                              value.c_str(), path.c_str()) != 0;
+}
+
+// Enters `entry` in `slot`, after moving the slots from it down one lower
+// when `shift` is set, as one replacement of the file: the writes go to a
+// copy beside it, key by key, and the copy then takes the file's place in
+// one step. A process that dies on the way leaves the old table whole.
+// Whether the file now holds the entry in its slot.
+bool WriteTable(int slot, bool shift, const std::string& entry) {
+  const std::string path = IniPath();
+  std::string copy;
+  if (!platform::BeginProfileCopy(path.c_str(), &copy)) return false;
+  bool written = true;
+  // Bottom-up, each value read just before it is copied: the old slot 5 is
+  // dropped and nothing is repeated down the table.
+  if (shift)
+    for (int j = kSlots - 1; j >= slot; --j)
+      written = written && WriteKey(copy, kSection, SlotKey(j + 1),
+                                    ReadKey(copy, kSection, SlotKey(j)));
+  written = written && WriteKey(copy, kSection, SlotKey(slot), entry);
+  if (!written ||
+      !platform::ReplaceWithProfileCopy(copy.c_str(), path.c_str())) {
+    platform::DiscardProfileCopy(copy.c_str());
+    return false;
+  }
+  return ReadIni(kSection, SlotKey(slot)) == entry;
 }
 
 // Everything of RecordScore but the menu refresh.
@@ -94,26 +134,18 @@ std::int16_t EnterScore(std::int32_t score, bool* saved) {
   *saved = true;
   const std::string scoreText = std::to_string(score);
   if (ReadIni(kSection, SlotKey(1)).empty()) {
-    *saved = Kept(1, NewEntry(scoreText), true);
+    *saved = WriteTable(1, false, NewEntry(scoreText));
     return 1;
   }
   for (int i = 1; i <= kSlots; ++i) {
     const std::string stored = ReadIni(kSection, SlotKey(i));
     if (stored.empty()) {
-      *saved = Kept(i, NewEntry(scoreText), true);
+      *saved = WriteTable(i, false, NewEntry(scoreText));
       return static_cast<std::int16_t>(i);
     }
     // Strictly greater: among equal scores the earlier entry ranks first.
     if (static_cast<double>(score) > StoredScore(stored)) {
-      const std::string entry = NewEntry(scoreText);
-      // Bottom-up, each value read just before it is copied: the old slot
-      // 5 is dropped and nothing is repeated down the table.
-      bool written = true;
-      for (int j = kSlots - 1; j >= i; --j)
-        written =
-            WriteIni(kSection, SlotKey(j + 1), ReadIni(kSection, SlotKey(j))) &&
-            written;
-      *saved = Kept(i, entry, written);
+      *saved = WriteTable(i, true, NewEntry(scoreText));
       return static_cast<std::int16_t>(i);
     }
   }
@@ -139,24 +171,12 @@ std::string IniPath() {
 }
 
 std::string ReadIni(const std::string& section, const std::string& key) {
-  // 512 spaces, of which the call may use 511: at most 510 characters of a
-  // value and the NUL.
-  std::string buffer(512, ' ');
-  platform::GetPrivateProfileStringA(section.c_str(), key.c_str(), nullptr,
-                                     buffer.data(), 511, IniPath().c_str());
-  const std::size_t nul = buffer.find('\0');
-  if (nul == std::string::npos) return "";
-  buffer.resize(nul);
-  const std::size_t first = buffer.find_first_not_of(' ');
-  if (first == std::string::npos) return "";
-  return buffer.substr(first, buffer.find_last_not_of(' ') - first + 1);
+  return ReadKey(IniPath(), section, key);
 }
 
 bool WriteIni(const std::string& section, const std::string& key,
               const std::string& value) {
-  return platform::WritePrivateProfileStringA(section.c_str(), key.c_str(),
-                                              value.c_str(),
-                                              IniPath().c_str()) != 0;
+  return WriteKey(IniPath(), section, key, value);
 }
 
 std::string ScoreNotSavedLine(const std::string& path) {

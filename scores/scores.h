@@ -16,10 +16,12 @@ std::string ReadIni(const std::string& section, const std::string& key);
 bool WriteIni(const std::string& section, const std::string& key,
               const std::string& value);
 // Enters a finished game's score into the top five; returns the rank taken
-// (1-5) or 0. With `saved`, also says whether the file now holds the new
-// entry in that slot: every write of the call went through and the slot
-// reads back as written (true when the score took no rank, as nothing was
-// to be kept). Always ends by refreshing the menu.
+// (1-5) or 0. The new table replaces the file in one step, so the file
+// holds either the table before the call or the one after it, even when
+// the process dies on the way. With `saved`, also says whether the file
+// now holds the new entry in that slot: the replacement went through and
+// the slot reads back as written (true when the score took no rank, as
+// nothing was to be kept). Always ends by refreshing the menu.
 std::int16_t RecordScore(std::int32_t score, bool* saved = nullptr);
 // The line the high-score message box adds below the rank when the score
 // could not be kept in the file at `path`, CR LF included.

@@ -28,10 +28,10 @@ struct RegionRecord {
 using CellShapeRecord = RegionRecord<41>;
 using BalloonShapeRecord = RegionRecord<25>;
 
-// 0-10 and 13-14 outline the sprites, 11 the start button, 12 the counter
-// panel; 15 is never filled.
+// The outlines of the sprites, the start button and the counter panel; which
+// entry cuts which picture is named in shapes/looks.h. 15 is never filled.
 extern std::array<CellShapeRecord, 16> CellShapes;
-// 0-3 outline the balloon's end pieces; 4 is never filled.
+// 0-3 outline the balloon's end pieces (shapes/looks.h); 4 is never filled.
 extern std::array<BalloonShapeRecord, 5> BalloonShapes;
 
 // Fill the tables; a second call stores the same values.

@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "core/model.h"
+#include "core/game.h"
+#include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -16,8 +17,6 @@ namespace {
 frmCtrl* g_frmCtrl = nullptr;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-// The counter panel's outline in CellShapes.
-constexpr int kControlPanelShape = 12;
 const platform::Font kCounterFont{"ＭＳ Ｐゴシック", 8.25, false};
 
 // At least two digits, a leading zero below 10.
@@ -32,7 +31,7 @@ std::string TwoDigits(int n) {
 // Each label sits on one of the picture's dark counter boxes.
 frmCtrl::frmCtrl() {
   hWnd = platform::CreateWindow(platform::WindowKind::Popup, "frmCtrl");
-  platform::SetWindowPicture(hWnd, ControlPanelPicture());
+  platform::SetWindowPicture(hWnd, PictureOf(Look::ControlPanel));
   LBLL = platform::CreateLabel(hWnd, 60, 240, 225, 255, "00", kCounterFont,
                                kWhite);
   LBLR = platform::CreateLabel(hWnd, 855, 240, 225, 255, "00", kCounterFont,
@@ -57,7 +56,7 @@ void frmCtrl::Unload() { delete std::exchange(g_frmCtrl, nullptr); }
 
 void frmCtrl::Form_Load() {
   SizeControlPanel(hWnd);
-  ApplyShape(kControlPanelShape, hWnd);
+  ApplyOutline(Look::ControlPanel, hWnd);
 }
 
 void frmCtrl::Form_MouseDown(int button, int /*shift*/, double /*x*/,

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "balloon/balloon.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "shell/shell.h"
 
 namespace pmk {
@@ -64,7 +64,7 @@ void frmMenu::mver_Click() { frm_Version::ShowModal(); }
 // to the driver.
 void frmMenu::mend_Click() {
   HideBalloon();
-  GameState = kStateGameOver;
+  GameState = State(Phase::GameOver);
 }
 
 }  // namespace pmk

@@ -2,7 +2,8 @@
 // starts a game, the close mark quits, a right press opens the menu.
 #include <utility>
 
-#include "core/state.h"
+#include "core/game.h"
+#include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -14,8 +15,6 @@ namespace {
 frmStart* g_frmStart = nullptr;
 
 constexpr std::uint32_t kWhite = 0xFFFFFF;
-// The start button's outline in CellShapes.
-constexpr int kStartButtonShape = 11;
 
 }  // namespace
 
@@ -25,7 +24,7 @@ constexpr int kStartButtonShape = 11;
 frmStart::frmStart() {
   hWnd = platform::CreateWindow(platform::WindowKind::Popup, "frmStart");
   platform::SetWindowBackColor(hWnd, kWhite);
-  platform::SetWindowPicture(hWnd, StartButtonPicture());
+  platform::SetWindowPicture(hWnd, PictureOf(Look::StartButton));
   Label1_0 = platform::CreateClickZone(
       hWnd, -75, -15, 900, 420, HandCursor(),
       [this](int button, int shift, double x, double y) {
@@ -50,7 +49,7 @@ void frmStart::Unload() { delete std::exchange(g_frmStart, nullptr); }
 
 void frmStart::Form_Load() {
   SizeStartButton(hWnd);
-  ApplyShape(kStartButtonShape, hWnd);
+  ApplyOutline(Look::StartButton, hWnd);
 }
 
 // A game starts on the press, with any button but the right one.
@@ -59,10 +58,10 @@ void frmStart::Label1_MouseDown(int /*index*/, int button, int /*shift*/,
   if (button == platform::kRightButton) {
     frmMenu::Instance().PopupMenu();
   } else {
-    GameState = kStateGame;
+    GameState = State(Phase::Game);
   }
 }
 
-void frmStart::Label2_Click() { GameState = kStateEnd; }
+void frmStart::Label2_Click() { GameState = State(Phase::End); }
 
 }  // namespace pmk

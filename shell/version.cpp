@@ -1,5 +1,10 @@
 // The version window: the game's name and version, opened modally from the
 // menu and centred on the screen at every opening.
+#include "version.h"
+
+#include <string>
+
+#include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shell/shell.h"
 
@@ -24,15 +29,17 @@ platform::HWND CreateVersionWindow() {
   const platform::HWND window =
       platform::CreateWindow(platform::WindowKind::Dialog, "frm_Version");
   platform::SetWindowCaption(window, "ﾊﾞｰｼﾞｮﾝ情報");
-  platform::SetWindowIcon(window, IconPicture());
+  platform::SetWindowIcon(window, PictureOf(Look::Icon));
   platform::SetWindowWidthTwips(window, 3945);
   platform::SetWindowHeightTwips(window, 1125);
 
-  platform::CreateImage(window, 105, 195, 480, 480, IconPicture());  // Image1
+  platform::CreateImage(window, 105, 195, 480, 480,
+                        PictureOf(Look::Icon));  // Image1
   platform::CreateLabel(window, 645, 150, 2385, 285, "ぺるもっく～", kTitleFont,
                         kWindowText);  // Label2(0)
-  platform::CreateLabel(window, 1515, 525, 1515, 285, "Version 1.0.0",
-                        kVersionFont, kWindowText);  // Label2(1)
+  platform::CreateLabel(window, 1515, 525, 1515, 285,
+                        std::string("Version ") + kVersion, kVersionFont,
+                        kWindowText);  // Label2(1)
   // Command1, the default button: Enter closes the window as well. Unloading
   // ends the modal loop.
   platform::CreateButton(window, 3075, 120, 795, 345, "OK", kDialogFont, true,

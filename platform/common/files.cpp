@@ -10,6 +10,7 @@ namespace platform::files {
 namespace {
 
 bool g_failBeforeRename = false;
+bool g_failBeforeMove = false;
 
 }  // namespace
 
@@ -47,5 +48,7 @@ bool IsTempName(const std::string& name, const std::string& base) {
 
 bool FailBeforeRename() { return g_failBeforeRename; }
 void SetFailBeforeRename(bool on) { g_failBeforeRename = on; }
+bool FailBeforeMove() { return g_failBeforeMove; }
+void SetFailBeforeMove(bool on) { g_failBeforeMove = on; }
 
 }  // namespace platform::files

@@ -40,6 +40,18 @@ Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts);
 bool ReplaceWhole(const std::string& path, const std::string& bytes,
                   const FileFacts& facts);
 
+// Whether there is a file at `path` that may not be replaced: one its
+// owner made read-only (or, on POSIX, one the writer may not write).
+bool IsReadOnly(const std::string& path);
+
+// Moves the file at `from` over the one at `to` in one step (a rename; the
+// old `to` is never missing, nor partly replaced), and makes the move reach
+// the disk. Refused (false, nothing moved) when `to` is read-only.
+bool MoveOver(const std::string& from, const std::string& to);
+
+// Removes the file at `path`, if there is one.
+void RemoveFile(const std::string& path);
+
 // The file a write to `path` should replace: the target of a symbolic link,
 // so that the link stays in place.
 std::string WriteTarget(const std::string& path);
@@ -55,9 +67,11 @@ std::string TempPathFor(const std::string& path);
 // Whether `name` is such a temporary name for the file named `base`.
 bool IsTempName(const std::string& name, const std::string& base);
 
-// The test switch of ini_testing::FailBeforeRename: ReplaceWhole stops just
+// The test switches of ini_testing: ReplaceWhole, or MoveOver, stops just
 // before its rename and fails, as if the process had died there.
 bool FailBeforeRename();
 void SetFailBeforeRename(bool on);
+bool FailBeforeMove();
+void SetFailBeforeMove(bool on);
 
 }  // namespace platform::files

@@ -26,6 +26,7 @@ using files::Load;
 
 namespace ini_testing {
 void FailBeforeRename(bool on) { files::SetFailBeforeRename(on); }
+void FailBeforeCopyReplaces(bool on) { files::SetFailBeforeMove(on); }
 std::size_t MaxFileBytes() { return files::kMaxFileBytes; }
 }  // namespace ini_testing
 
@@ -90,6 +91,49 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key,
   const encodings::Text stored = encodings::Decode(bytes);
   if (stored.encoding != text.encoding || stored.narrow != updated) return 0;
   return files::ReplaceWhole(path, bytes, facts) ? 1 : 0;
+}
+
+namespace {
+
+// The one copy of a file, beside it: ".PMK.ini.new" for PMK.ini. One name
+// per file, so that the next call replaces what an interrupted one left.
+std::string CopyPathFor(const std::string& path) {
+  const std::size_t nameAt = files::NameStart(path);
+  return path.substr(0, nameAt) + "." + path.substr(nameAt) + ".new";
+}
+
+}  // namespace
+
+BOOL BeginProfileCopy(const char* fileName, std::string* copyName) {
+  copyName->clear();
+  if (fileName == nullptr) return 0;
+  const std::string path = files::WriteTarget(fileName);
+  std::string bytes;
+  FileFacts facts;
+  if (files::LoadFile(path, &bytes, &facts) == Load::kRefused ||
+      files::IsReadOnly(path))
+    return 0;
+  const std::string copy = CopyPathFor(path);
+  if (!files::ReplaceWhole(copy, bytes, facts)) return 0;
+  *copyName = copy;
+  return 1;
+}
+
+BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName) {
+  if (copyName == nullptr || fileName == nullptr) return 0;
+  const std::string path = files::WriteTarget(fileName);
+  if (copyName != CopyPathFor(path)) return 0;
+  return files::MoveOver(copyName, path) ? 1 : 0;
+}
+
+// Only ever a copy's name: nothing else is removed through this call.
+void DiscardProfileCopy(const char* copyName) {
+  if (copyName == nullptr) return;
+  const std::string copy = copyName;
+  const std::size_t nameAt = files::NameStart(copy);
+  if (copy.size() > nameAt + 5 && copy[nameAt] == '.' &&
+      copy.compare(copy.size() - 4, 4, ".new") == 0)
+    files::RemoveFile(copy);
 }
 
 }  // namespace platform

@@ -12,6 +12,10 @@ namespace ini_testing {
 // there: the temporary file is left behind and the old file is untouched.
 void FailBeforeRename(bool on);
 
+// While on, ReplaceWithProfileCopy stops just before it moves the copy over
+// the file and returns FALSE, as if the process had died there.
+void FailBeforeCopyReplaces(bool on);
+
 // The largest file the INI calls read. A larger file reads as empty and is
 // never rewritten, so its bytes are not lost to a write.
 std::size_t MaxFileBytes();

@@ -1,5 +1,5 @@
 // Region records, the same on every backend: ExtCreateRegion, DeleteObject
-// and RegionRects live in common.cpp, and the core hands regions to windows
+// and RegionRects live in regions.cpp, and the core hands regions to windows
 // and takes them back through the functions below.
 #pragma once
 

@@ -22,8 +22,8 @@ void AddLog(const WindowRec* window, const std::string& what,
 
 namespace {
 
-// ExtCreateRegion (common.cpp) asks here first: the byte length is kept for
-// LastRegionByteLength, and a pending injected fault refuses the record.
+// ExtCreateRegion (common/regions.cpp) asks here first: the byte length is kept
+// for LastRegionByteLength, and a pending injected fault refuses the record.
 bool OnCreateRegion(platform::DWORD byteLength) {
   S().lastRegionByteLength = byteLength;
   if (S().failExtCreateRegion > 0) {
@@ -71,6 +71,7 @@ void Reset(const Config& config) {
 
 const Config& CurrentConfig() { return S().config; }
 void SetWorkAreaHeight(int pixels) { S().config.workAreaHeight = pixels; }
+void SetWorkAreaTop(int pixels) { S().config.workAreaTop = pixels; }
 void SetPrimaryMonitorOrigin(int x, int y) {
   S().config.primaryX = x;
   S().config.primaryY = y;
@@ -144,6 +145,10 @@ int GetSystemMetrics(int index) {
 void GetPrimaryMonitorOrigin(int* x, int* y) {
   if (x) *x = S().config.primaryX;
   if (y) *y = S().config.primaryY;
+}
+
+int GetPrimaryWorkAreaTop() {
+  return S().config.primaryY + S().config.workAreaTop;
 }
 
 double TwipsPerPixelX() {

@@ -25,6 +25,8 @@ struct Config {
   int workAreaHeight = 738;        // SM_CYFULLSCREEN + SM_CYCAPTION
   int captionHeight = 19;          // SM_CYCAPTION
   int primaryX = 0, primaryY = 0;  // GetPrimaryMonitorOrigin
+  // The work area's top below the primary monitor's: a panel at the top.
+  int workAreaTop = 0;
   // Device pixels per picture pixel (platform::Scale()).
   int scale = 1;
   // 0: 15 / scale, as on the real backends; a test of an odd screen may
@@ -42,6 +44,9 @@ const Config& CurrentConfig();
 // Changes the work area height (the taskbar moved); the next
 // GetSystemMetrics sees it.
 void SetWorkAreaHeight(int pixels);
+// Moves the work area's top (a panel at the top of the screen), in pixels
+// below the primary monitor's top; GetPrimaryWorkAreaTop sees it.
+void SetWorkAreaTop(int pixels);
 // Moves the primary monitor (another one became primary); the next
 // GetPrimaryMonitorOrigin sees it.
 void SetPrimaryMonitorOrigin(int x, int y);
@@ -59,17 +64,20 @@ std::uint64_t IdleReturns();
 struct DrawnText {
   int x, y;  // pixels
   std::string text;
+  bool operator==(const DrawnText&) const = default;
 };
 struct DrawnLine {
   int x1, y1, x2, y2;  // pixels
   std::uint32_t rgb;
   int width;
+  bool operator==(const DrawnLine&) const = default;
 };
 struct ControlInfo {
   std::string kind;              // "label", "image", "button", "zone"
   int left, top, width, height;  // pixels, relative to the client area
   std::string text;
   bool isDefault = false;
+  bool operator==(const ControlInfo&) const = default;
 };
 struct WindowInfo {
   platform::HWND handle;

@@ -116,10 +116,14 @@ Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts) {
   return result;
 }
 
+bool IsReadOnly(const std::string& path) {
+  // A file its owner made read-only stays as it is, as on Windows.
+  return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
+}
+
 bool ReplaceWhole(const std::string& path, const std::string& bytes,
                   const FileFacts& facts) {
-  // A file its owner made read-only stays as it is, as on Windows.
-  if (facts.exists && ::access(path.c_str(), W_OK) != 0) return false;
+  if (IsReadOnly(path)) return false;
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -146,6 +150,17 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes,
   RemoveStaleTemps(path);
   return true;
 }
+
+bool MoveOver(const std::string& from, const std::string& to) {
+  if (IsReadOnly(to) || FailBeforeMove()) return false;
+  // `from` reached the disk when it was written (ReplaceWhole syncs it).
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  SyncFolderOf(to);
+  RemoveStaleTemps(to);
+  return true;
+}
+
+void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
 
 std::string WriteTarget(const std::string& path) {
   struct stat info;

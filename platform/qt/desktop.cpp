@@ -13,10 +13,12 @@
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/qt/x11.h"
@@ -201,6 +203,81 @@ class BringBackFilter : public QAbstractNativeEventFilter {
   int xinput_ = -1;
 };
 
+// The dialogs waiting for their first frame extents (CentreOnceFramed), by
+// native window, with the client area's corner as placed.
+struct Unframed {
+  QPointer<QWidget> dialog;
+  QPoint placed;
+};
+
+class FrameFilter : public QAbstractNativeEventFilter {
+ public:
+  explicit FrameFilter(xcb_connection_t* c)
+      : c_(c), extents_(Atom(c, "_NET_FRAME_EXTENTS")) {}
+
+  void Add(QWidget* dialog) {
+    const auto window = static_cast<xcb_window_t>(dialog->winId());
+    waiting_.erase(std::remove_if(waiting_.begin(), waiting_.end(),
+                                  [&](const auto& w) {
+                                    return w.first == window ||
+                                           w.second.dialog.isNull();
+                                  }),
+                   waiting_.end());
+    waiting_.push_back({window, {dialog, dialog->geometry().topLeft()}});
+  }
+
+  bool nativeEventFilter(const QByteArray& type, void* message,
+                         qintptr*) override {
+    if (type != "xcb_generic_event_t" || waiting_.empty()) return false;
+    const auto* e = static_cast<xcb_generic_event_t*>(message);
+    if ((e->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+    const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+    if (p->atom != extents_ || p->state != XCB_PROPERTY_NEW_VALUE) {
+      return false;
+    }
+    const auto it =
+        std::find_if(waiting_.begin(), waiting_.end(),
+                     [&](const auto& w) { return w.first == p->window; });
+    if (it == waiting_.end()) return false;
+    const Unframed unframed = it->second;
+    waiting_.erase(it);
+    const std::optional<QMargins> frame = ExtentsOf(c_, p->window, extents_);
+    if (!frame || frame->isNull() || unframed.dialog.isNull()) return false;
+    // The framed rectangle's centre where the unframed one's was: the
+    // client area moves by half the difference of the opposite edges.
+    const QPoint to = unframed.placed +
+                      QPoint(qRound((frame->left() - frame->right()) / 2.0),
+                             qRound((frame->top() - frame->bottom()) / 2.0));
+    QPointer<QWidget> dialog = unframed.dialog;
+    // After Qt's own handling of the event, not in the middle of it.
+    QMetaObject::invokeMethod(
+        dialog.data(),
+        [dialog, to] {
+          if (dialog.isNull() || !dialog->isVisible()) return;
+          dialog->setGeometry(QRect(to, dialog->size()));
+        },
+        Qt::QueuedConnection);
+    return false;
+  }
+
+ private:
+  xcb_connection_t* c_;
+  xcb_atom_t extents_;
+  std::vector<std::pair<xcb_window_t, Unframed>> waiting_;
+};
+
+FrameFilter* Frames(xcb_connection_t* c) {
+  static std::unique_ptr<FrameFilter> filter;
+  static QPointer<QCoreApplication> installedOn;
+  if (installedOn != qApp) {
+    if (filter) qApp->removeNativeEventFilter(filter.get());
+    filter = std::make_unique<FrameFilter>(c);
+    qApp->installNativeEventFilter(filter.get());
+    installedOn = qApp;
+  }
+  return filter.get();
+}
+
 void InstallBringBack(xcb_connection_t* c) {
   static std::unique_ptr<BringBackFilter> filter;
   static QPointer<QCoreApplication> installedOn;
@@ -235,6 +312,15 @@ QMargins FrameExtents(QWidget* dialog) {
   const QMargins frame = AskWindowManager(window);
   dialog->setProperty(kFrameProperty, QVariant::fromValue(frame));
   return frame;
+}
+
+void CentreOnceFramed(QWidget* dialog) {
+  QNativeInterface::QX11Application* x11 = X11();
+  if (x11 == nullptr || dialog == nullptr || dialog->isVisible()) return;
+  const QVariant known = dialog->property(kFrameProperty);
+  // Placed by a frame the window manager told, or not by its frame at all.
+  if (!known.isValid() || !known.value<QMargins>().isNull()) return;
+  Frames(x11->connection())->Add(dialog);
 }
 
 QMargins KnownFrame(const QWidget* dialog) {

@@ -23,4 +23,11 @@ QMargins FrameExtents(QWidget* dialog);
 // The frame FrameExtents found for the dialog; none before it was asked.
 QMargins KnownFrame(const QWidget* dialog);
 
+// For a dialog about to be shown whose frame the window manager did not
+// tell beforehand (kwin 5.27 answers no _NET_REQUEST_FRAME_EXTENTS): when
+// its _NET_FRAME_EXTENTS first come, after the map, it is moved once so
+// that its framed rectangle keeps the centre the game placed it by, its
+// unframed one's. Nothing happens where the frame was told or never comes.
+void CentreOnceFramed(QWidget* dialog);
+
 }  // namespace qtb::desktop

@@ -156,6 +156,14 @@ bool UsesX11() {
   return qpa == nullptr || *qpa == '\0' || QByteArray(qpa).startsWith("xcb");
 }
 
+// Whether a QT_QPA_PLATFORM value names a Wayland platform ("wayland",
+// "wayland-egl", with or without arguments after a colon) alone or first
+// in its list of platforms to try.
+bool AsksForWaylandFirst(const char* qpa) {
+  const QByteArray first = QByteArray(qpa).split(';').first().trimmed();
+  return first.startsWith("wayland");
+}
+
 void PrepareEnvironment() {
   // Scaling off: the game's outlines are device pixels, and a 12 x 12 cell
   // must stay 12 x 12 at any Xft.dpi.
@@ -169,11 +177,24 @@ void PrepareEnvironment() {
   // still being read. The game's windows are a few hundred pixels each;
   // sending their pixels costs less.
   setenv("QT_XCB_NO_MITSHM", "1", 0);
-  // Native Wayland allows no absolute placement; XWayland does.
+  // Native Wayland allows no absolute placement; XWayland does. A Wayland
+  // platform asked for first (setup guides for some compositors put
+  // "wayland" or "wayland;xcb" in every session) would leave the game
+  // unplayable, so it runs on X all the same, and says so when there is an
+  // X display to run on; without one Init fails.
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
-  if (wayland != nullptr && *wayland != '\0' &&
-      (qpa == nullptr || *qpa == '\0')) {
+  if (qpa != nullptr && AsksForWaylandFirst(qpa)) {
+    const char* display = std::getenv("DISPLAY");
+    if (display != nullptr && *display != '\0') {
+      std::fprintf(stderr,
+                   "pmk: QT_QPA_PLATFORM=%s asks for Wayland; the game needs "
+                   "X11 and runs on XWayland (xcb)\n",
+                   qpa);
+    }
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+  } else if (wayland != nullptr && *wayland != '\0' &&
+             (qpa == nullptr || *qpa == '\0')) {
     setenv("QT_QPA_PLATFORM", "xcb", 1);
   }
 }
@@ -420,6 +441,13 @@ void GetPrimaryMonitorOrigin(int* x, int* y) {
   const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
   if (x) *x = origin.x();
   if (y) *y = origin.y();
+}
+
+// availableGeometry follows _NET_WORKAREA (or the desktop's per-monitor
+// work areas) as the panels change it.
+int GetPrimaryWorkAreaTop() {
+  QScreen* screen = qtb::Primary();
+  return screen ? screen->availableGeometry().top() : 0;
 }
 
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }

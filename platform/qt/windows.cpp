@@ -226,6 +226,11 @@ class PopupWindow : public GameWindow<QWidget> {
         windowHandle() != nullptr) {
       echoFilter_ = new GeometryEchoFilter(this);
       windowHandle()->installEventFilter(echoFilter_);
+      // A shadow would make a dark halo around every cell's outline.
+      if (auto* x11 =
+              qApp->nativeInterface<QNativeInterface::QX11Application>()) {
+        x11::NoShadow(x11->connection(), static_cast<unsigned long>(winId()));
+      }
     }
     return GameWindow<QWidget>::event(event);
   }
@@ -348,6 +353,7 @@ void PrepareNativeForShow(WindowRec* w) {
 void Show(WindowRec* w) {
   if (w->kind == platform::WindowKind::Dialog && !Widget(w)->isVisible()) {
     desktop::PrepareDialog(Widget(w));
+    desktop::CentreOnceFramed(Widget(w));
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   Widget(w)->show();

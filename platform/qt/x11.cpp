@@ -37,6 +37,27 @@ void SkipTaskbar(_XDisplay* display, unsigned long window) {
                   reinterpret_cast<unsigned char*>(states), 2);
 }
 
+void NoShadow(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return;
+  static xcb_connection_t* askedOn = nullptr;
+  static xcb_atom_t atom = XCB_ATOM_NONE;
+  if (askedOn != connection) {
+    static const char kName[] = "_COMPTON_SHADOW";
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName),
+        nullptr);
+    atom =
+        reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    std::free(reply);
+    askedOn = connection;
+  }
+  if (atom == XCB_ATOM_NONE) return;
+  const std::uint32_t none = 0;
+  xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
+                      static_cast<xcb_window_t>(window), atom,
+                      XCB_ATOM_CARDINAL, 32, 1, &none);
+}
+
 long EventMask(xcb_connection_t* connection, unsigned long window) {
   if (connection == nullptr || window == 0) return -1;
   xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(

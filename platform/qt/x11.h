@@ -15,7 +15,12 @@ void Sync(_XDisplay* display);
 // (_NET_WM_STATE); a window manager reads it when the window is mapped.
 void SkipTaskbar(_XDisplay* display, unsigned long window);
 
-// These two go over Qt's own xcb connection, in order with its requests.
+// These go over Qt's own xcb connection, in order with its requests.
+//
+// Asks compositors for no shadow around the window (_COMPTON_SHADOW 0, which
+// picom and its kin honour; their sample configurations shadow every
+// window they do not exclude). The atom costs one round trip, once.
+void NoShadow(xcb_connection_t* connection, unsigned long window);
 //
 // The core event mask this client selects on the window, -1 when unknown
 // (one round trip).

@@ -162,6 +162,21 @@ LocalTime GetLocalTime() {
 // ---------------------------------------------------------------------------
 // Screen metrics
 
+namespace {
+
+// The primary monitor's work area: the screen less the taskbar, wherever it
+// stands.
+::RECT WorkArea() {
+  ::RECT work{};
+  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+            ::GetSystemMetrics(SM_CYSCREEN)};
+  }
+  return work;
+}
+
+}  // namespace
+
 int GetSystemMetrics(int index) {
   if (index == SM_CYFULLSCREEN) {
     // The game adds SM_CYCAPTION to this and takes the sum as the usable
@@ -169,11 +184,7 @@ int GetSystemMetrics(int index) {
     // screen, so it is computed here from the work area on every system:
     // the work area's height less one caption bar, which makes the sum the
     // work area's height, as on X.
-    ::RECT work{};
-    if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
-      work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN),
-              ::GetSystemMetrics(SM_CYSCREEN)};
-    }
+    const ::RECT work = WorkArea();
     return (work.bottom - work.top) - ::GetSystemMetrics(SM_CYCAPTION);
   }
   // SM_CXSCREEN, SM_CYSCREEN and SM_CYCAPTION have the system's values.
@@ -186,6 +197,9 @@ void GetPrimaryMonitorOrigin(int* x, int* y) {
   if (x) *x = 0;
   if (y) *y = 0;
 }
+
+// A taskbar at the top of the screen moves the work area's top down.
+int GetPrimaryWorkAreaTop() { return WorkArea().top; }
 
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }

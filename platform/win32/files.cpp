@@ -30,6 +30,8 @@ std::wstring WidePath(const std::string& path) {
   return wide;
 }
 
+}  // namespace
+
 // A file made read-only stays as it is: the system's own profile calls
 // fail on it, while a rename would replace it (and Wine's does).
 bool IsReadOnly(const std::string& path) {
@@ -37,8 +39,6 @@ bool IsReadOnly(const std::string& path) {
   return attributes != INVALID_FILE_ATTRIBUTES &&
          (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
-
-}  // namespace
 
 std::size_t NameStart(const std::string& path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -103,6 +103,16 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes,
     return false;
   }
   return true;
+}
+
+bool MoveOver(const std::string& from, const std::string& to) {
+  if (IsReadOnly(to) || FailBeforeMove()) return false;
+  return ::MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+void RemoveFile(const std::string& path) {
+  ::DeleteFileW(WidePath(path).c_str());
 }
 
 std::string WriteTarget(const std::string& path) { return path; }

@@ -59,18 +59,6 @@ std::vector<platform::Rect> OutlineOf(int entry) {
   return rects;
 }
 
-bool SameRects(const std::vector<platform::Rect>& a,
-               const std::vector<platform::Rect>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].left != b[i].left || a[i].top != b[i].top ||
-        a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
-      return false;
-    }
-  }
-  return true;
-}
-
 TEST_F(BalloonTest, PiecesLandWhereTheAnchorPutsThemInBothDirections) {
   const double B = pmk::ScreenBottom();
   const std::string longText(40, 'x');
@@ -110,8 +98,8 @@ TEST_F(BalloonTest, PiecesLandWhereTheAnchorPutsThemInBothDirections) {
               platform::PictureName(pmk::BalloonEndPicture(c.leftPicture)));
     EXPECT_EQ(right.picture,
               platform::PictureName(pmk::BalloonEndPicture(c.rightPicture)));
-    EXPECT_TRUE(SameRects(left.region, OutlineOf(c.leftPicture)));
-    EXPECT_TRUE(SameRects(right.region, OutlineOf(c.rightPicture)));
+    EXPECT_EQ(left.region, OutlineOf(c.leftPicture));
+    EXPECT_EQ(right.region, OutlineOf(c.rightPicture));
     ASSERT_EQ(centre.texts.size(), 1u);
     EXPECT_EQ(centre.texts[0].text, c.text);
     EXPECT_EQ(centre.texts[0].x, 0);
@@ -169,8 +157,8 @@ TEST_F(BalloonTest, AnOtherDirectionKeepsTheEndPiecesAndShiftsNothing) {
     EXPECT_EQ(left2.width, left.width);
     EXPECT_EQ(left2.height, left.height);
     EXPECT_EQ(right2.width, right.width);
-    EXPECT_TRUE(SameRects(left2.region, left.region));
-    EXPECT_TRUE(SameRects(right2.region, right.region));
+    EXPECT_EQ(left2.region, left.region);
+    EXPECT_EQ(right2.region, right.region);
     EXPECT_EQ(left2.left, platform::TwipsToPixelsX(3690));  // no shift
     EXPECT_EQ(left2.top, platform::TwipsToPixelsY(B - 180 - 270));
   }
@@ -384,18 +372,8 @@ TEST_P(BalloonScaleTest, PiecesMeetWithEveryRowScaled) {
           }
           return rects;
         };
-        const auto same = [](const std::vector<platform::Rect>& a,
-                             const std::vector<platform::Rect>& b) {
-          if (a.size() != b.size()) return false;
-          for (std::size_t i = 0; i < a.size(); ++i) {
-            if (a[i].left != b[i].left || a[i].top != b[i].top ||
-                a[i].right != b[i].right || a[i].bottom != b[i].bottom)
-              return false;
-          }
-          return true;
-        };
-        EXPECT_TRUE(same(l.region, scaled(OutlineOf(direction == 0 ? 0 : 2))));
-        EXPECT_TRUE(same(r.region, scaled(OutlineOf(direction == 0 ? 1 : 3))));
+        EXPECT_EQ(l.region, scaled(OutlineOf(direction == 0 ? 0 : 2)));
+        EXPECT_EQ(r.region, scaled(OutlineOf(direction == 0 ? 1 : 3)));
 
         ASSERT_EQ(c.lines.size(), 2u);
         std::vector<int> rows;

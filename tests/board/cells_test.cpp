@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model.h"
+#include "core/game.h"
 #include "core/screen.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -80,11 +80,8 @@ TEST_F(CellsTest, EveryCellStartsAsWaterWithItsIndexAndAnEmptyCaption) {
     const pmk::sfrmR& right = *pmk::EnemyCells.Item(k);
     EXPECT_EQ(left.Index, k - 1);
     EXPECT_EQ(right.Index, k - 1);
-    EXPECT_EQ(left.LBLL.Caption, "");
-    EXPECT_EQ(right.LBLR.Caption, "");
-    // The labels are storage only, outside their windows.
-    EXPECT_EQ(left.LBLL.Left, -1000);
-    EXPECT_EQ(right.LBLR.Top, -1000);
+    EXPECT_EQ(Caption(Side::Player, k - 1), "");
+    EXPECT_EQ(Caption(Side::Enemy, k - 1), "");
     for (const platform::HWND window : {left.hWnd, right.hWnd}) {
       const headless::WindowInfo info = headless::Info(window);
       EXPECT_EQ(SpriteOf(window), 0) << k;
@@ -177,7 +174,7 @@ TEST_F(CellsTest, GiveLookAppliesTheShapeThenTheSprite) {
   pmk::BuildBoards();
   const platform::HWND cell = Cell(Side::Player, 7);
   headless::ClearLog();
-  pmk::GiveLook(cell, pmk::kSplashLook1);
+  pmk::GiveLook(cell, pmk::Look::Splash1);
   const auto& log = headless::Log();
   ASSERT_EQ(log.size(), 2u);
   EXPECT_EQ(log[0].what, "region");

@@ -5,8 +5,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -199,7 +198,6 @@ TEST_F(ClicksTest, ACellIsAimedAtOnceOnly) {
   // Cells hit or missed in an earlier turn are refused as well.
   for (const std::string& marker : {pmk::kHit, pmk::kMiss}) {
     pmk::EnemyBoard[45] = marker;
-    pmk::EnemyCells.Item(46)->LBLR.Caption = marker;
     Click(Side::Enemy, 45);
     EXPECT_EQ(pmk::PlayerBombs.Count(), 1) << marker;
   }

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/rules.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
@@ -97,8 +96,8 @@ TEST_F(OpponentTest, ShipsNeverWrapOrOverlapWhateverTheSeed) {
     ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), std::min(stage + 5, 40))
         << "seed " << s;
     for (int p = 0; p < 50; ++p) {
-      // The fleet stands in the captions too, and nowhere else.
-      ASSERT_EQ(Caption(Side::Enemy, p), pmk::EnemyBoard[p]) << s << " " << p;
+      // The fleet is hidden: no cell shows it, none is aimed at.
+      ASSERT_FALSE(pmk::EnemyAimed[p]) << s << " " << p;
       ASSERT_EQ(SpriteOf(Cell(Side::Enemy, p)), 0) << s << " " << p;
     }
   }
@@ -160,13 +159,34 @@ TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
         // As the resolution leaves it: a miss.
         pmk::PlayerBoard[p] = pmk::kMiss;
         pmk::PlayerAimed[p] = false;
-        pmk::PlayerCells.Item(p + 1)->LBLL.Caption = pmk::kMiss;
       }
     }
     EXPECT_EQ(aimed.size(), 50u);
     pmk::PlaceEnemyBombs();
     EXPECT_TRUE(pmk::EnemyBombs.Empty()) << "seed " << s;
     EXPECT_EQ(pmk::EnemyBombCount, 50);
+  }
+}
+
+// The rules aim from the value alone; with the boards on the screen the
+// cells show exactly the value's choices, draw for draw.
+TEST_F(OpponentTest, TheCellsShowTheAimTheValueDeals) {
+  for (std::uint64_t s = 1; s <= 30; ++s) {
+    NewStage(1 + static_cast<int>(s % 36), s);
+    pmk::PlaceEnemyFleet();
+    pmk::Game alone = pmk::TheGame;
+    platform::SetRandomSeed(s * 31);
+    pmk::PlaceEnemyBombs();
+    platform::SetRandomSeed(s * 31);
+    pmk::DealEnemyBombs(alone, platform::Rnd);
+    ASSERT_EQ(
+        std::vector<int>(pmk::EnemyBombs.begin(), pmk::EnemyBombs.end()),
+        std::vector<int>(alone.EnemyBombs.begin(), alone.EnemyBombs.end()))
+        << "seed " << s;
+    for (int p = 0; p < pmk::kBoardCells; ++p) {
+      EXPECT_EQ(SpriteOf(Cell(Side::Player, p)), alone.PlayerAimed[p] ? 3 : 0)
+          << "seed " << s << " cell " << p;
+    }
   }
 }
 
@@ -179,7 +199,6 @@ TEST_F(OpponentTest, TheAimTakesShipCellsAndWaterAlike) {
     NewStage(1, s);
     for (int bow : {0, 10, 20}) {
       pmk::PlayerBoard[bow] = pmk::kBow;
-      pmk::PlayerCells.Item(bow + 1)->LBLL.Caption = pmk::kBow;
     }
     pmk::EnemyBoard[0] = pmk::kMiddle;  // one middle, one bomb a turn
     for (int i = 0; i < 6; ++i) {

@@ -86,6 +86,8 @@ TEST_F(Windows, WithOneMonitorThePrimaryStandsAtTheOrigin) {
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   platform::GetPrimaryMonitorOrigin(nullptr, nullptr);
+  // No panel at the top: the work area starts at the monitor's top.
+  EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), 0);
 }
 
 TEST_F(Windows, ShowingAndHidingAreReadBack) {

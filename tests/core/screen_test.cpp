@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/state.h"
+#include "core/game.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
@@ -44,6 +44,35 @@ TEST_F(ScreenTest, ScreenBottomAsksAgainOnEveryCall) {
   EXPECT_EQ(pmk::ScreenBottom(), 11070);
   headless::SetWorkAreaHeight(700);
   EXPECT_EQ(pmk::ScreenBottom(), 10500);
+}
+
+// The line is the work area's bottom, its top plus its height, wherever the
+// panels stand: a panel at the bottom (or none) leaves the line where the
+// height alone puts it; one at the top moves the work area down and shrinks
+// it, and the line stays on the screen's bottom edge.
+TEST_F(ScreenTest, ScreenBottomIsTheWorkAreasBottomWhereverThePanelsStand) {
+  const struct {
+    int top, height;  // the work area below the monitor's top, pixels
+    int expected;
+  } cases[] = {
+      {0, 768, 11520},   // no panel
+      {0, 738, 11070},   // a panel of 30 at the bottom
+      {32, 736, 11520},  // a top bar of 32 (GNOME)
+      {30, 708, 11070},  // panels at the top and at the bottom
+  };
+  for (const auto& c : cases) {
+    Restart();
+    headless::SetWorkAreaTop(c.top);
+    headless::SetWorkAreaHeight(c.height);
+    EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), c.top);
+    EXPECT_EQ(pmk::ScreenBottom(), c.expected) << c.top << " + " << c.height;
+  }
+  // On a monitor that does not stand at the top, below its own top.
+  headless::SetPrimaryMonitorOrigin(1024, 100);
+  headless::SetWorkAreaTop(32);
+  headless::SetWorkAreaHeight(736);
+  EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), 132);
+  EXPECT_EQ(pmk::ScreenBottom(), 868 * 15);
 }
 
 // The strip stands on the primary monitor: x counts from its left edge,

@@ -23,12 +23,8 @@ class BoardsTest : public GameTest {
   }
 
   void PressWarship(int which) {
-    const auto button = WaitForStartButton();
+    const auto button = WaitForPaintedStartButton();
     ASSERT_TRUE(button);
-    ASSERT_EQ(
-        WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                       pmk::StartButtonGrid()),
-        "");
     // The warship is window x below 55; (25, 11) is inside its outline.
     ASSERT_TRUE(button->Covers(button->x + 25, button->y + 11));
     server().MoveMouse(button->x + 25, button->y + 11);
@@ -89,7 +85,7 @@ TEST_F(BoardsTest, CellsStandAtTheirPlacesCutToTheWaterLook) {
   ASSERT_EQ(CellPlace(Board::Computer, 49).y, 757);
 
   ASSERT_NO_FATAL_FAILURE(StartStage());
-  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  const Mask water = OutlineMask(pmk::Look::Water, kCellSize, kCellSize);
   for (Board board : {Board::Player, Board::Computer}) {
     for (int p = 0; p < 50; ++p) {
       SCOPED_TRACE(Name(board, p));
@@ -116,7 +112,8 @@ TEST_F(BoardsTest, PanelStandsBetweenTheBoardsCutToItsOutline) {
   EXPECT_EQ(panel->y, kBottom - kPanelHeight);
   EXPECT_EQ(panel->width, kPanelWidth);
   EXPECT_EQ(panel->height, kPanelHeight);
-  const Mask outline = CellShapeMask(12, kPanelWidth, kPanelHeight);
+  const Mask outline =
+      OutlineMask(pmk::Look::ControlPanel, kPanelWidth, kPanelHeight);
   EXPECT_EQ(panel->ShapeMask(), outline) << panel->ShapeMask().Compare(outline);
   // The picture shows everywhere but in the two counters' boxes (LBLL at
   // 60, 240 twips and LBLR at 855, 240, each 225 x 255), where the counts

@@ -88,11 +88,16 @@ Place PanelPlace(int bottomPx) {
 }
 
 const std::vector<Look>& CellLooks() {
-  static const std::vector<Look> looks = {
-      {0, 0, "water"},         {1, 1, "wreck"},      {2, 2, "miss"},
-      {3, 3, "aimed"},         {4, 4, "bow"},        {6, 6, "first middle"},
-      {7, 7, "second middle"}, {8, 8, "stern"},      {9, 9, "blast 1"},
-      {10, 10, "blast 2"},     {11, 13, "splash 1"}, {12, 14, "splash 2"}};
+  static const std::vector<Look> looks = [] {
+    std::vector<Look> cells;
+    for (const pmk::LookEntry& e : pmk::kLooks) {
+      if (e.pictures == pmk::Pictures::Sprite &&
+          e.look != pmk::Look::SpareMiddle) {
+        cells.push_back({e.picture, e.outline, e.name});
+      }
+    }
+    return cells;
+  }();
   return looks;
 }
 
@@ -114,6 +119,13 @@ Mask BalloonShapeMask(int entry, int width, int height) {
   LoadTables();
   return RecordMask(pmk::BalloonShapes.at(static_cast<std::size_t>(entry)),
                     width, height);
+}
+
+Mask OutlineMask(pmk::Look look, int width, int height) {
+  const pmk::LookEntry& e = pmk::EntryOf(look);
+  return e.outlines == pmk::Outlines::Balloon
+             ? BalloonShapeMask(e.outline, width, height)
+             : CellShapeMask(e.outline, width, height);
 }
 
 Mask PictureMask(const pmk::PixelGrid& picture, std::uint32_t key) {
@@ -385,6 +397,20 @@ std::optional<TopWindow> GameTest::WaitForStartButton() {
   return button;
 }
 
+std::optional<TopWindow> GameTest::WaitForPaintedStartButton() {
+  const std::optional<TopWindow> button = WaitForStartButton();
+  if (!button) return std::nullopt;
+  const std::string difference = WaitForPicture(
+      *button, OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight),
+      pmk::StartButtonGrid());
+  if (!difference.empty()) {
+    ADD_FAILURE() << "the start button never showed its picture: "
+                  << difference;
+    return std::nullopt;
+  }
+  return button;
+}
+
 std::string GameTest::WaitForPicture(const TopWindow& window,
                                      const Mask& outline,
                                      const pmk::PixelGrid& picture,
@@ -406,7 +432,7 @@ std::string GameTest::WaitForPicture(const TopWindow& window,
 
 void GameTest::ExpectCellsOfWater(const std::vector<TopWindow>& stack,
                                   int size) {
-  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  const Mask water = OutlineMask(pmk::Look::Water, kCellSize, kCellSize);
   for (Board board : {Board::Player, Board::Computer}) {
     for (int p = 0; p < 50; ++p) {
       SCOPED_TRACE(
@@ -425,7 +451,7 @@ void GameTest::ExpectCellsOfWater(const std::vector<TopWindow>& stack,
 }
 
 std::string GameTest::WaitForCellsShowingWater(std::optional<int> size) {
-  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  const Mask water = OutlineMask(pmk::Look::Water, kCellSize, kCellSize);
   std::string wrong;
   WaitFor([&] {
     const auto stack = server().MappedWindows();
@@ -475,12 +501,12 @@ void GameTest::ExpectBalloonPiecesMeet(const std::vector<TopWindow>& pieces,
   EXPECT_EQ(right.height, 18 * s);
   // The end pieces are cut to their outlines (the records reach beyond the
   // windows; only the part inside counts) and show their pictures.
-  EXPECT_EQ(
-      WaitForPicture(left, BalloonShapeMask(0, 8, 18), pmk::BalloonEndGrid(0)),
-      "");
-  EXPECT_EQ(
-      WaitForPicture(right, BalloonShapeMask(1, 7, 18), pmk::BalloonEndGrid(1)),
-      "");
+  EXPECT_EQ(WaitForPicture(left, OutlineMask(pmk::Look::BalloonLeftTail, 8, 18),
+                           pmk::BalloonEndGrid(0)),
+            "");
+  EXPECT_EQ(WaitForPicture(right, OutlineMask(pmk::Look::BalloonRight, 7, 18),
+                           pmk::BalloonEndGrid(1)),
+            "");
 }
 
 }  // namespace e2e::game

@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "tests/e2e/fixture.h"
 #include "tests/e2e/xharness.h"
@@ -60,7 +61,8 @@ Place StartButtonPlace(int bottomPx = -1);
 inline constexpr int kPanelWidth = 73, kPanelHeight = 33;
 Place PanelPlace(int bottomPx = -1);
 
-// A cell look: a sprite with the outline it is shown with.
+// A cell look: a sprite with the outline it is shown with, from the game's
+// table of looks (the spare middle, which no cell shows, left out).
 struct Look {
   int sprite;
   int shape;
@@ -75,6 +77,8 @@ int LookOf(int sprite);  // index into CellLooks of the look of a sprite
 // view's scale.
 Mask CellShapeMask(int entry, int width, int height);
 Mask BalloonShapeMask(int entry, int width, int height);
+// The same for the outline of a look of the game's table.
+Mask OutlineMask(pmk::Look look, int width, int height);
 // The pixels of a picture that are not its key colour (0xRRGGBB), scaled.
 Mask PictureMask(const pmk::PixelGrid& picture, std::uint32_t key);
 
@@ -194,6 +198,10 @@ class GameTest : public XvfbTest {
 
   // The start button, once it is mapped where it belongs; fails otherwise.
   std::optional<TopWindow> WaitForStartButton();
+  // The start button once it also shows its picture inside its outline:
+  // painted, its handlers are in place. Fails (and gives nullopt) when
+  // either does not come.
+  std::optional<TopWindow> WaitForPaintedStartButton();
   // Waits until `window` shows `picture` inside `outline` (see
   // CompareWithPicture); returns the last difference, "" when it agrees.
   std::string WaitForPicture(const TopWindow& window, const Mask& outline,

@@ -19,12 +19,8 @@ class MenuTest : public GameTest {
     GameTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     StartGame();
-    button_ = WaitForStartButton();
+    button_ = WaitForPaintedStartButton();
     ASSERT_TRUE(button_);
-    ASSERT_EQ(
-        WaitForPicture(*button_, CellShapeMask(11, kStartWidth, kStartHeight),
-                       pmk::StartButtonGrid()),
-        "");
   }
 
   // A right press on the warship (window pixel (25, 11), inside its
@@ -122,12 +118,8 @@ TEST_F(MenuTest, EndItemWithoutAGameKeepsTheStartButton) {
   ASSERT_FALSE(last.empty()) << "Up lit no item in the menu's lower half";
   ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
 
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  EXPECT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   EXPECT_TRUE(game().Running()) << game().status()->Describe();
   button_ = button;
   ASSERT_NO_FATAL_FAILURE(CloseGame());

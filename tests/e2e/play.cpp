@@ -163,13 +163,8 @@ void PlayTest::ClickCell(const Sight& sight, Board board, int position) {
 }
 
 void PlayTest::PressWarship() {
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  // Painted means its handlers are in place.
-  ASSERT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   // (25, 11) lies on the warship, inside the outline.
   const int x = button->x + 25 * ViewScale(), y = button->y + 11 * ViewScale();
   ASSERT_TRUE(button->Covers(x, y));

@@ -107,7 +107,8 @@ TEST_P(ScaleTest, StartButtonIsItsPictureScaledAtTheBottomLeft) {
   EXPECT_EQ(button->y + button->height, GetParam().height);
   EXPECT_EQ(button->width, 80 * s());
   EXPECT_EQ(button->height, 21 * s());
-  const Mask outline = CellShapeMask(11, kStartWidth, kStartHeight);
+  const Mask outline =
+      OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight);
   ASSERT_EQ(outline, PictureMask(pmk::StartButtonGrid(), pmk::kStartButtonKey));
   EXPECT_TRUE(button->shaped);
   EXPECT_EQ(button->ShapeMask(), outline)
@@ -168,7 +169,8 @@ TEST_P(ScaleTest, CellsPanelAndBalloonStandScaledAndShowTheirPicturesScaled) {
   EXPECT_EQ(panel->x, 144 * s());
   EXPECT_EQ(panel->width, 73 * s());
   EXPECT_EQ(panel->height, 33 * s());
-  const Mask outline = CellShapeMask(12, kPanelWidth, kPanelHeight);
+  const Mask outline =
+      OutlineMask(pmk::Look::ControlPanel, kPanelWidth, kPanelHeight);
   EXPECT_EQ(panel->ShapeMask(), outline) << panel->ShapeMask().Compare(outline);
   const std::vector<PixelRect> boxes = {
       {4 * s(), 16 * s(), 15 * s(), 17 * s()},

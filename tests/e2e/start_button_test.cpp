@@ -10,7 +10,8 @@ TEST_F(StartButtonTest, IsCutToItsOutlineAndShowsItsPicture) {
   StartGame();
   const auto button = WaitForStartButton();
   ASSERT_TRUE(button);
-  const Mask outline = CellShapeMask(11, kStartWidth, kStartHeight);
+  const Mask outline =
+      OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight);
   // The record covers the picture's pixels that are not its key colour;
   // the window's SHAPE region must be exactly that.
   ASSERT_EQ(outline, PictureMask(pmk::StartButtonGrid(), pmk::kStartButtonKey))
@@ -40,7 +41,8 @@ TEST_F(StartButtonTest, AtAHigherDpiTheWindowAndItsOutlineTakeTheWholeScale) {
   EXPECT_EQ(button->width, 160);
   EXPECT_EQ(button->height, 42);
   EXPECT_EQ(button->y, kBottom - 42);
-  const Mask outline = CellShapeMask(11, kStartWidth, kStartHeight);
+  const Mask outline =
+      OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight);
   EXPECT_EQ(outline.width(), 160);
   EXPECT_EQ(button->ShapeMask(), outline)
       << button->ShapeMask().Compare(outline);

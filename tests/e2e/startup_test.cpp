@@ -3,9 +3,12 @@
 // mark, and at once when there is no display; its two options answer
 // without one.
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <iostream>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,13 +65,8 @@ TEST_F(StartupTest, ShowsTheStartButtonKeepsRunningAndEndsOnSigterm) {
 
 TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
   StartGame();
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  // Wait until it is painted: then its handlers are in place.
-  ASSERT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   // The close mark spans window x 55-77; (66, 10) is inside its outline.
   ASSERT_TRUE(button->Covers(button->x + 66, button->y + 10));
   server().Click(button->x + 66, button->y + 10);
@@ -79,37 +77,86 @@ TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
       << Listing();
 }
 
-// The start button stands on the bottom of the usable screen and follows
-// it when a desktop panel takes part of the screen.
+// The start button stands on the bottom of the usable screen, the work
+// area's top plus its height, and follows it when a desktop panel takes
+// part of the screen, at the bottom or at the top.
 TEST_F(StartupTest, TheStartButtonFollowsTheWorkArea) {
   StartGame();
   ASSERT_TRUE(WaitForStartButton());
-  server().SetWorkArea(0, 0, kScreenWidth, 740);
-  std::optional<TopWindow> moved;
-  EXPECT_TRUE(WaitFor([&] {
-    moved = WindowAt(server().MappedWindows(), StartButtonPlace(740),
-                     kStartWidth, kStartHeight);
-    return moved.has_value();
-  })) << Listing();
-  if (moved) {
-    EXPECT_EQ(moved->x, 0);
-    EXPECT_EQ(moved->y, 740 - kStartHeight);
+  const struct {
+    const char* panels;
+    int top, height;
+    int line;
+  } cases[] = {
+      {"a panel of 28 at the bottom", 0, 740, 740},
+      {"a bar of 32 at the top", 32, 736, kScreenHeight},
+      {"panels at the top and the bottom", 24, 700, 724},
+      {"none", 0, kScreenHeight, kScreenHeight},
+  };
+  for (const auto& c : cases) {
+    server().SetWorkArea(0, c.top, kScreenWidth, c.height);
+    std::optional<TopWindow> moved;
+    EXPECT_TRUE(WaitFor([&] {
+      moved = WindowAt(server().MappedWindows(), StartButtonPlace(c.line),
+                       kStartWidth, kStartHeight);
+      return moved.has_value();
+    })) << c.panels
+        << "\n"
+        << Listing();
+    if (moved) {
+      EXPECT_EQ(moved->x, 0) << c.panels;
+      EXPECT_EQ(moved->y, c.line - kStartHeight) << c.panels;
+    }
   }
 }
 
-// Without a display the game needs no server; it tells so and ends.
-TEST(StartupWithoutDisplayTest, PrintsOneLineAndExitsWithStatusOne) {
-  TempFolder folder;
-  ASSERT_FALSE(folder.path().empty());
-  auto game = LaunchGame(folder, std::nullopt);
-  ASSERT_TRUE(game);
-  const auto status = game->WaitExit();
-  ASSERT_TRUE(status) << "pmk still runs without a display";
-  EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
-  const std::string err = game->Stderr();
-  EXPECT_GT(err.size(), 1u);
+// A Wayland platform asked for in the environment, as some compositors'
+// setup guides suggest: the game runs on X all the same, its start button
+// in its corner, and says so in one line.
+TEST_F(StartupTest, AWaylandPlatformAskedForRunsOnXAndSaysSo) {
+  // A session's own runtime folder, as a Wayland session has one.
+  const std::string runtime = folder_.File("runtime");
+  ASSERT_EQ(mkdir(runtime.c_str(), 0700), 0);
+  GameLaunch launch;
+  launch.env = {{"QT_QPA_PLATFORM", "wayland;xcb"},
+                {"WAYLAND_DISPLAY", "wayland-pmk-e2e"},
+                {"XDG_RUNTIME_DIR", runtime}};
+  StartGame(launch);
+  const auto button = WaitForStartButton();
+  ASSERT_TRUE(button) << game().Stderr();
+  EXPECT_EQ(button->x, 0);
+  EXPECT_EQ(button->y, kBottom - kStartHeight);
+  const std::string err = game().Stderr();
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-  EXPECT_EQ(err.back(), '\n') << err;
+  EXPECT_NE(err.find("XWayland"), std::string::npos) << err;
+}
+
+// Without a display the game needs no server; it tells so and ends.
+// Also in a Wayland session without XWayland, whatever platform is asked
+// for: the line says that the game needs X11 or XWayland.
+TEST(StartupWithoutDisplayTest, PrintsOneLineAndExitsWithStatusOne) {
+  const std::map<std::string, std::optional<std::string>> sessions[] = {
+      {},
+      {{"WAYLAND_DISPLAY", "wayland-pmk-e2e"}},
+      {{"WAYLAND_DISPLAY", "wayland-pmk-e2e"}, {"QT_QPA_PLATFORM", "wayland"}},
+      {{"QT_QPA_PLATFORM", "wayland;xcb"}},
+  };
+  for (const auto& session : sessions) {
+    TempFolder folder;
+    ASSERT_FALSE(folder.path().empty());
+    GameLaunch launch;
+    launch.env = session;
+    auto game = LaunchGame(folder, std::nullopt, launch);
+    ASSERT_TRUE(game);
+    const auto status = game->WaitExit();
+    ASSERT_TRUE(status) << "pmk still runs without a display";
+    EXPECT_TRUE(status->exited && status->code == 1) << status->Describe();
+    const std::string err = game->Stderr();
+    ASSERT_GT(err.size(), 1u);
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    EXPECT_EQ(err.back(), '\n') << err;
+    EXPECT_NE(err.find("needs X11 or XWayland"), std::string::npos) << err;
+  }
 }
 
 // The options answer on their own, without a display or an X server.

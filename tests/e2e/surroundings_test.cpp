@@ -132,12 +132,8 @@ TEST_F(SurroundingsTest, AnUnwritableFolderPlaysAWholeGameAndWritesNothing) {
   EXPECT_EQ(FilesIn(gameFolder_), std::vector<std::string>{"pmk"})
       << "the game wrote into a folder it may not write to";
 
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  ASSERT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   server().Click(button->x + 66, button->y + 10);
   const auto status = game().WaitExit();
   ASSERT_TRUE(status) << "pmk still runs after a click on the close mark";
@@ -232,12 +228,8 @@ TEST_F(SurroundingsTest, WithoutAJapaneseFontTheGameStillPlays) {
           .empty())
       << "Up lit no item in the menu's lower half";
   ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  ASSERT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   server().Click(button->x + 66, button->y + 10);
   const auto status = game().WaitExit();
   ASSERT_TRUE(status) << "pmk still runs after a click on the close mark";

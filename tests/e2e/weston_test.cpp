@@ -178,7 +178,7 @@ TEST_F(WestonTest, OnlyTheOutlinesShowAfterAHitAndAMiss) {
     const std::vector<TopWindow> stack = Stack();
     const Image composite = weston_->Composite(0, 0, 0);
     difference = CompareWithPicture(
-        *button, CellShapeMask(11, kStartWidth, kStartHeight),
+        *button, OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight),
         pmk::StartButtonGrid(), XServer::VisibleMask(*button, stack),
         composite);
     if (difference.empty()) {
@@ -276,7 +276,7 @@ TEST_F(WestonTest, TheStripStandsOnThePrimaryMonitor) {
   EXPECT_TRUE(WaitFor([&] {
     const std::vector<TopWindow> stack = Stack();
     difference = CompareWithPicture(
-        *right, CellShapeMask(11, kStartWidth, kStartHeight),
+        *right, OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight),
         pmk::StartButtonGrid(), XServer::VisibleMask(*right, stack),
         weston_->Composite(1, kScreenWidth, 0));
     return difference.empty();

@@ -95,12 +95,8 @@ TEST_F(WholeGameTest, PlaysToTheLostGameAndRecordsTheScoreBesideTheGame) {
   EXPECT_LE(at, after + 1) << stamp;
 
   // The game goes on after it and ends on the close mark.
-  const auto button = WaitForStartButton();
+  const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
-  ASSERT_EQ(
-      WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                     pmk::StartButtonGrid()),
-      "");
   server().Click(button->x + 66, button->y + 10);
   const auto status = game().WaitExit();
   ASSERT_TRUE(status) << "pmk still runs after a click on the close mark";

@@ -70,15 +70,6 @@ std::optional<std::vector<Rect>> Expected(const std::uint8_t* bytes,
   return rects;
 }
 
-bool SameRects(const std::vector<Rect>& a, const std::vector<Rect>& b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](const Rect& x, const Rect& y) {
-                      return x.left == y.left && x.top == y.top &&
-                             x.right == y.right && x.bottom == y.bottom;
-                    });
-}
-
 bool Covers(const std::vector<Rect>& rects, int x, int y) {
   for (const Rect& r : rects)
     if (x >= r.left && x < r.right && y >= r.top && y < r.bottom) return true;
@@ -128,7 +119,7 @@ void TryRecord(const std::uint8_t* bytes, std::size_t length,
   const std::vector<Rect> rects = platform::RegionRects(region);
   FUZZ_CHECK(rects.size() == U32(block.get() + 8),
              "the region holds nCount rectangles");
-  FUZZ_CHECK(SameRects(rects, *expected),
+  FUZZ_CHECK(rects == *expected,
              "the region holds the record's rectangles in stored order");
   for (const Rect& r : rects)
     FUZZ_CHECK(r.left <= r.right && r.top <= r.bottom,

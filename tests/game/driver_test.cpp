@@ -7,9 +7,8 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/model.h"
+#include "core/game.h"
 #include "core/screen.h"
-#include "core/state.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"

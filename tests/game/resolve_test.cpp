@@ -12,8 +12,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
@@ -31,15 +30,10 @@ class ResolveTest : public GameFixture {
     pmk::BuildBoards();
     GameState = "FIRE";
   }
-  // A board entry and its caption, as placement writes them.
+  // A board entry, as placement writes it.
   static void Put(Side side, int position, const std::string& marker) {
-    if (side == Side::Player) {
-      pmk::PlayerBoard[position] = marker;
-      pmk::PlayerCells.Item(position + 1)->LBLL.Caption = marker;
-    } else {
-      pmk::EnemyBoard[position] = marker;
-      pmk::EnemyCells.Item(position + 1)->LBLR.Caption = marker;
-    }
+    (side == Side::Player ? pmk::PlayerBoard : pmk::EnemyBoard)[position] =
+        marker;
   }
   // A ship of `middles` middles with its bow at `bow`.
   static void Ship(Side side, int bow, int middles) {
@@ -180,19 +174,8 @@ TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
     }
     return rects;
   };
-  auto same = [](const std::vector<platform::Rect>& a,
-                 const std::vector<platform::Rect>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (a[i].left != b[i].left || a[i].top != b[i].top ||
-          a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
-        return false;
-      }
-    }
-    return true;
-  };
-  EXPECT_TRUE(same(headless::Info(Cell(Side::Enemy, 11)).region, rectsOf(1)));
-  EXPECT_TRUE(same(headless::Info(Cell(Side::Player, 35)).region, rectsOf(2)));
+  EXPECT_EQ(headless::Info(Cell(Side::Enemy, 11)).region, rectsOf(1));
+  EXPECT_EQ(headless::Info(Cell(Side::Player, 35)).region, rectsOf(2));
 }
 
 TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {

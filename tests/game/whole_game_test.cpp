@@ -9,8 +9,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"

@@ -1,19 +1,18 @@
 // What the score writer and the kill test share: the five-slot table, the
 // journal line that the writer appends before each RecordScore, and the
-// tables one RecordScore passes through on its way.
+// two tables a file may hold while that call runs.
 //
-// RecordScore writes the file key by key (the shift of the lower slots,
-// bottom up, then the new entry), and each write replaces the whole file at
-// once. So a process killed during the call leaves the file at one of a
-// known sequence of tables: the one before the call, the one after each of
-// its writes, the last being the table after the call. The writer appends
-// that sequence to the journal before it calls RecordScore; the test
-// checks that the file holds one of them.
+// RecordScore replaces the file whole, once: the new table is written into
+// a copy beside it and the copy then takes the file's place in one step.
+// So a process killed during the call leaves the file at the table before
+// the call or the table after it, never at one in between. The writer
+// appends both to the journal before it calls RecordScore; the test checks
+// that the file holds one of them.
 //
 // Journal: one line per call, LF-terminated, written with a single write()
-// to a file opened for appending. The line is the tables of the sequence
-// separated by tabs; a table is its five slot values separated by "|", an
-// empty slot as nothing. Entries hold only digits, "/", " ", ":" and ",".
+// to a file opened for appending. The line is the two tables separated by
+// a tab; a table is its five slot values separated by "|", an empty slot as
+// nothing. Entries hold only digits, "/", " ", ":" and ",".
 #pragma once
 
 #include <array>
@@ -73,32 +72,25 @@ inline std::int64_t EntryScore(const std::string& entry) {
   return std::stoll(entry.substr(entry.rfind(',') + 1));
 }
 
-// The tables a RecordScore(score) with this new entry passes through,
-// from `before` to the table after it, one per write; `rank` gets the
-// result it must return. Written from the ranking rules: an empty slot 1
-// takes the score; otherwise the first slot that is empty or holds a lower
-// score does, the slots from it down move one lower, bottom up, and the
-// old slot 5 is dropped; a score that beats none changes nothing.
-inline std::vector<Table> CallSequence(const Table& before, std::int64_t score,
-                                       const std::string& entry, int* rank) {
-  std::vector<Table> tables = {before};
-  Table t = before;
+// The table before a RecordScore(score) with this new entry and the table
+// after it; `rank` gets the result it must return. Written from the ranking
+// rules: an empty slot 1 takes the score; otherwise the first slot that is
+// empty or holds a lower score does, the slots from it down move one lower
+// and the old slot 5 is dropped; a score that beats none changes nothing.
+inline std::vector<Table> CallTables(const Table& before, std::int64_t score,
+                                     const std::string& entry, int* rank) {
+  Table after = before;
   *rank = 0;
   for (int i = 0; i < 5; ++i) {
-    if (t[i].empty() || score > EntryScore(t[i])) {
-      if (!t[i].empty()) {
-        for (int j = 3; j >= i; --j) {
-          t[j + 1] = t[j];
-          tables.push_back(t);
-        }
-      }
-      t[i] = entry;
-      tables.push_back(t);
+    if (after[i].empty() || score > EntryScore(after[i])) {
+      if (!after[i].empty())
+        for (int j = 3; j >= i; --j) after[j + 1] = after[j];
+      after[i] = entry;
       *rank = i + 1;
       break;
     }
   }
-  return tables;
+  return {before, after};
 }
 
 }  // namespace killtest

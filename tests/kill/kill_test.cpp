@@ -1,16 +1,17 @@
 // The high-score file survives the game being killed at any moment.
 //
 // The writer (score_writer.cpp) records scores in an endless loop into one
-// PMK.ini; the test starts it 200 times and kills it with SIGKILL at a
-// random moment each time, mostly while it writes. After every kill the
-// file must be whole (every line "[Data]" or "HISCOREn=" with an entry or
-// nothing, each ending in CR LF, no NUL, no cut line), hold a valid top
-// five (filled slots contiguous from slot 1, scores not increasing), and be
-// one of the tables that the interrupted RecordScore passes through (see
-// journal.h): the one before it, the one after one of its writes, or the
-// one after it. The next run goes on from that file, so a temporary file
-// that a kill left behind must not disturb later writes; the writer checks
-// every call it completes.
+// PMK.ini; the test starts it again and again (200 times; under Wine, where
+// the writer is the Windows build and every start costs more, 60 times) and
+// kills it with SIGKILL at a random moment each time, mostly while it
+// writes. After every kill the file must be whole (every line "[Data]" or
+// "HISCOREn=" with an entry or nothing, each ending in CR LF, no NUL, no cut
+// line), hold a valid top five (filled slots contiguous from slot 1, scores
+// not increasing), and hold either the table before the interrupted
+// RecordScore or the table after it (see journal.h), never one in between.
+// The next run goes on from that file, so neither the copy that a kill
+// left beside it nor a temporary file may disturb later writes: the writer
+// checks every call it completes, and the copy is never read as scores.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -42,7 +43,16 @@ namespace {
 
 using killtest::Table;
 
+#ifdef PMK_KILL_WINE_PREFIX
+// The writer is pmk_kill_writer.exe under Wine, in a copy of the prefix.
+constexpr int kKills = 60;
+constexpr int kKillWindowUs = 300000;  // a Windows write takes longer
+constexpr int kReadyLimitMs = 180000;  // Wine starts slowly on a busy machine
+#else
 constexpr int kKills = 200;
+constexpr int kKillWindowUs = 50000;
+constexpr int kReadyLimitMs = 60000;
+#endif
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -124,12 +134,18 @@ bool IsStoreLine(std::string_view line, bool first, int* slot) {
   return ::testing::AssertionSuccess();
 }
 
-// The temporary files of the INI writes: ".PMK.ini." and six letters.
+// What the writes leave beside PMK.ini when they are killed: the copy that
+// RecordScore fills before it takes the file's place, and the temporary
+// files of single writes (".PMK.ini." or "..PMK.ini.new." and six letters).
+constexpr const char* kCopy = ".PMK.ini.new";
+
 std::set<std::string> TempFiles(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name.rfind(".PMK.ini.", 0) == 0) names.insert(name);
+    if (name != kCopy && (name.rfind(".PMK.ini.", 0) == 0 ||
+                          name.rfind("..PMK.ini.new.", 0) == 0))
+      names.insert(name);
   }
   return names;
 }
@@ -139,19 +155,35 @@ struct Writer {
   int ready = -1;  // read end of the writer's standard output
 };
 
-Writer Start(const std::string& folder, std::uint64_t seed) {
+// The writer's command line and environment. Under Wine the folder is
+// named by its drive Z: path (Z: is the root of the Linux file system).
+std::vector<std::string> WriterCommand(const std::string& folder,
+                                       std::uint64_t seed) {
+#ifdef PMK_KILL_WINE_PREFIX
+  return {"wine", PMK_KILL_WRITER, "Z:" + folder, std::to_string(seed)};
+#else
+  return {PMK_KILL_WRITER, folder, std::to_string(seed)};
+#endif
+}
+
+Writer Start(const std::vector<std::string>& command,
+             const std::vector<std::string>& environment) {
   Writer writer;
   int pipeFds[2];
   if (::pipe2(pipeFds, O_CLOEXEC) != 0) return writer;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  const std::string seedText = std::to_string(seed);
-  char* const args[] = {const_cast<char*>(PMK_KILL_WRITER),
-                        const_cast<char*>(folder.c_str()),
-                        const_cast<char*>(seedText.c_str()), nullptr};
-  if (posix_spawn(&writer.pid, PMK_KILL_WRITER, &actions, nullptr, args,
-                  environ) != 0)
+  std::vector<char*> args, env;
+  for (const std::string& arg : command)
+    args.push_back(const_cast<char*>(arg.c_str()));
+  args.push_back(nullptr);
+  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
+  for (const std::string& e : environment)
+    env.push_back(const_cast<char*>(e.c_str()));
+  env.push_back(nullptr);
+  if (posix_spawnp(&writer.pid, args[0], &actions, nullptr, args.data(),
+                   env.data()) != 0)
     writer.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
@@ -159,28 +191,68 @@ Writer Start(const std::string& folder, std::uint64_t seed) {
   return writer;
 }
 
+#ifdef PMK_KILL_WINE_PREFIX
+// Runs a command to its end; whether it exited with status 0.
+bool RunToEnd(const std::vector<std::string>& command,
+              const std::vector<std::string>& environment) {
+  const Writer child = Start(command, environment);
+  if (child.pid <= 0) return false;
+  ::close(child.ready);
+  int status = 0;
+  return ::waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+#endif
+
 // Blocks until the writer has signalled that it starts writing, with a
 // generous limit for a slow machine; false when it died or never did.
 bool WaitReady(const Writer& writer) {
   pollfd fd{writer.ready, POLLIN, 0};
-  if (::poll(&fd, 1, 60000) != 1) return false;
+  if (::poll(&fd, 1, kReadyLimitMs) != 1) return false;
   char byte;
   return ::read(writer.ready, &byte, 1) == 1;
+}
+
+std::string MakeTempFolder(const char* name) {
+  std::string pattern =
+      (std::filesystem::temp_directory_path() / name).string();
+  return mkdtemp(pattern.data()) != nullptr ? pattern : "";
 }
 
 class KillTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "pmk-kill-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    folder_ = pattern;
+    folder_ = MakeTempFolder("pmk-kill-XXXXXX");
+    ASSERT_FALSE(folder_.empty());
+#ifdef PMK_KILL_WINE_PREFIX
+    // A copy of the run's prefix, and its server kept up between the
+    // writer's starts, so a start costs no prefix set-up.
+    wineFolder_ = MakeTempFolder("pmk-kill-wine-XXXXXX");
+    ASSERT_FALSE(wineFolder_.empty());
+    const std::string prefix = wineFolder_ + "/prefix";
+    ASSERT_TRUE(std::filesystem::exists(PMK_KILL_WINE_PREFIX "/user.reg"))
+        << "no Wine prefix at " PMK_KILL_WINE_PREFIX
+           " (made by the test wine_prefix: scripts/wine-test prefix DIR)";
+    ASSERT_TRUE(RunToEnd({"cp", "-a", PMK_KILL_WINE_PREFIX, prefix}, {}))
+        << "cannot copy the Wine prefix " PMK_KILL_WINE_PREFIX;
+    environment_ = {"WINEPREFIX=" + prefix, "WINEDEBUG=-all",
+                    "WINEDLLOVERRIDES=mscoree,mshtml="};
+    ASSERT_TRUE(RunToEnd({"wineserver", "-p"}, environment_));
+#endif
   }
   void TearDown() override {
+#ifdef PMK_KILL_WINE_PREFIX
+    RunToEnd({"wineserver", "-k"}, environment_);
+    RunToEnd({"wineserver", "-w"}, environment_);
+    std::error_code ignoredWine;
+    std::filesystem::remove_all(wineFolder_, ignoredWine);
+#endif
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
   std::string folder_;
+  std::string wineFolder_;
+  std::vector<std::string> environment_;
 };
 
 TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
@@ -189,29 +261,32 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
               folder_.c_str());
   std::mt19937_64 random(seed);
   const std::string ini = folder_ + "/PMK.ini";
+  const std::string copy = folder_ + "/" + kCopy;
   const std::string journalPath = folder_ + "/journal";
 
   Table last;  // the table the previous run left; empty at first
   std::set<std::string> temps;
-  int beforeCall = 0, betweenWrites = 0, afterCall = 0, inWrite = 0;
-  int beforeFirstCall = 0;
+  int beforeCall = 0, afterCall = 0, inWrite = 0, copyLeft = 0;
+  int beforeFirstCall = 0, staleCopyPassed = 0;
   long calls = 0;
+  bool staleCopy = false;  // the last kill left a copy unlike the file
 
   for (int run = 0; run < kKills; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
     std::filesystem::remove(journalPath);
-    const Writer writer = Start(folder_, random());
+    const Writer writer = Start(WriterCommand(folder_, random()), environment_);
     ASSERT_GT(writer.pid, 0) << "cannot start " << PMK_KILL_WRITER;
     // One run in five is killed at a moment counted from its start, which
     // may fall before it has read the file; the others from its first
-    // call on, anywhere in up to 50 ms of back-to-back writes.
+    // call on, anywhere in a stretch of back-to-back writes.
     bool ready = true;
     if (run % 5 == 0) {
       std::this_thread::sleep_for(
           std::chrono::microseconds(500 + random() % 20000));
     } else {
       ready = WaitReady(writer);
-      std::this_thread::sleep_for(std::chrono::microseconds(random() % 50000));
+      std::this_thread::sleep_for(
+          std::chrono::microseconds(random() % kKillWindowUs));
     }
     ::kill(writer.pid, SIGKILL);
     int status = 0;
@@ -220,14 +295,15 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
     ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
         << "the writer ended by itself, status " << status << ": "
         << ReadBytes(folder_ + "/failure");
-    ASSERT_TRUE(ready) << "the writer never signalled";
+    ASSERT_TRUE(ready) << "the writer never signalled within "
+                       << kReadyLimitMs / 1000 << " s";
 
     // The file is whole and a valid top five.
     Table table;
     ASSERT_TRUE(ParseStoreFile(ReadBytes(ini), &table));
     ASSERT_TRUE(IsTopFive(table));
 
-    // ... and one of the tables the interrupted call passes through.
+    // ... and the table before the interrupted call or the one after it.
     const std::string journal = ReadBytes(journalPath);
     const std::size_t lastEnd = journal.rfind('\n');
     const std::vector<std::string_view> lines =
@@ -240,34 +316,42 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
       ++beforeFirstCall;
       ASSERT_EQ(table, last) << "killed before its first call";
     } else {
-      std::vector<Table> sequence;
-      ASSERT_TRUE(killtest::DecodeLine(lines.front(), &sequence));
-      ASSERT_EQ(sequence.front(), last) << "the run did not start where the "
-                                           "last one was killed";
-      ASSERT_TRUE(killtest::DecodeLine(lines.back(), &sequence));
+      std::vector<Table> tables;
+      ASSERT_TRUE(killtest::DecodeLine(lines.front(), &tables));
+      ASSERT_EQ(tables.front(), last) << "the run did not start where the "
+                                         "last one was killed";
+      ASSERT_TRUE(killtest::DecodeLine(lines.back(), &tables));
+      ASSERT_EQ(tables.size(), 2u) << lines.back();
       if (lastEnd + 1 != journal.size()) {
         // Killed while writing the journal line: that call had not begun.
-        ASSERT_EQ(table, sequence.back());
+        ASSERT_EQ(table, tables.back());
         ++afterCall;
+      } else if (table == tables.front()) {
+        ++beforeCall;
       } else {
-        std::size_t at = 0;
-        while (at < sequence.size() && sequence[at] != table) ++at;
-        ASSERT_LT(at, sequence.size())
-            << "the file holds " << killtest::EncodeTable(table) << ", none of "
+        ASSERT_EQ(table, tables.back())
+            << "the file holds " << killtest::EncodeTable(table)
+            << ", neither the table before the call nor the one after it: "
             << lines.back();
-        // The same table may stand at several places (a copy that changed
-        // nothing); the first counts.
-        if (at == 0)
-          ++beforeCall;
-        else if (at + 1 == sequence.size())
-          ++afterCall;
-        else
-          ++betweenWrites;
+        ++afterCall;
       }
+      // A call that went through after a kill had left a copy of another
+      // table beside the file: the writer checked that its result came from
+      // the file, not from that copy.
+      if (staleCopy && lines.size() >= 2) ++staleCopyPassed;
     }
 
-    // A kill inside a write leaves at most its one temporary file, and
-    // what it holds is a start of a store file.
+    // The copy a kill leaves is whole: it is made in one step too.
+    staleCopy = false;
+    if (std::filesystem::exists(copy)) {
+      Table copied;
+      EXPECT_TRUE(ParseStoreFile(ReadBytes(copy), &copied)) << kCopy;
+      staleCopy = copied != table;
+      ++copyLeft;
+    }
+
+    // A kill inside a single write leaves at most its one temporary file,
+    // and what it holds is a start of a store file.
     const std::set<std::string> now = TempFiles(folder_);
     int added = 0;
     for (const std::string& name : now) {
@@ -288,12 +372,14 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
   }
 
   std::printf(
-      "%d kills: %d before the first call of a run, %d before a call's "
-      "first write, %d between two writes of a call, %d after a call's "
-      "last write; %d inside a file write (temporary file left behind)\n",
-      kKills, beforeFirstCall, beforeCall, betweenWrites, afterCall, inWrite);
-  std::printf("%ld calls of RecordScore begun in all; final table %s\n", calls,
-              killtest::EncodeTable(last).c_str());
+      "%d kills: %d before the first call of a run, %d with the table before "
+      "the call, %d with the table after it; %d left the copy beside the "
+      "file, %d a temporary file of a single write\n",
+      kKills, beforeFirstCall, beforeCall, afterCall, copyLeft, inWrite);
+  std::printf(
+      "%ld calls of RecordScore begun in all; %d runs went through a call "
+      "with a stale copy of another table beside the file; final table %s\n",
+      calls, staleCopyPassed, killtest::EncodeTable(last).c_str());
   std::printf("%zu temporary files left in the folder\n", temps.size());
   // Most runs were killed while they wrote, not before they began.
   EXPECT_GE(kKills - beforeFirstCall, kKills / 2);

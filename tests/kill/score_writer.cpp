@@ -1,9 +1,11 @@
 // The process that the kill test kills: it records scores into PMK.ini in
-// FOLDER as fast as it can, forever, on the headless backend.
+// FOLDER as fast as it can, forever, on the headless backend. Built for
+// Linux and, as pmk_kill_writer.exe, for Windows (run under Wine), where the
+// file is replaced by the Windows file calls.
 //
 // Usage: pmk_kill_writer FOLDER SEED
 //
-// Before each RecordScore it appends the tables the call will pass through
+// Before each RecordScore it appends the tables before and after the call
 // to FOLDER/journal (see journal.h); after it, it checks that the call
 // returned the rank it had to and left the table it had to, and otherwise
 // writes what it found to FOLDER/failure and exits with status 3. When it
@@ -14,7 +16,12 @@
 // enter nowhere among them; the local time moves on by a few seconds per
 // call, so no two entries are alike.
 #include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#include <sys/stat.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +37,31 @@ namespace {
 
 using killtest::Table;
 
+#ifdef _WIN32
+// The C runtime's names on Windows; the journal and the failure are binary.
+int Open(const std::string& path, int flags) {
+  return ::_open(path.c_str(), flags | _O_BINARY, _S_IREAD | _S_IWRITE);
+}
+int Put(int fd, const char* bytes, std::size_t size) {
+  return ::_write(fd, bytes, static_cast<unsigned>(size));
+}
+void Close(int fd) { ::_close(fd); }
+constexpr int kAppend = _O_WRONLY | _O_CREAT | _O_APPEND;
+constexpr int kTruncate = _O_WRONLY | _O_CREAT | _O_TRUNC;
+constexpr int kStdout = 1;
+#else
+int Open(const std::string& path, int flags) {
+  return ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+}
+ssize_t Put(int fd, const char* bytes, std::size_t size) {
+  return ::write(fd, bytes, size);
+}
+void Close(int fd) { ::close(fd); }
+constexpr int kAppend = O_WRONLY | O_CREAT | O_APPEND;
+constexpr int kTruncate = O_WRONLY | O_CREAT | O_TRUNC;
+constexpr int kStdout = STDOUT_FILENO;
+#endif
+
 Table ReadTable() {
   Table table;
   for (int i = 0; i < 5; ++i)
@@ -40,7 +72,7 @@ Table ReadTable() {
 bool WriteAll(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const auto put = Put(fd, bytes.data() + done, bytes.size() - done);
     if (put <= 0) return false;
     done += static_cast<std::size_t>(put);
   }
@@ -48,11 +80,10 @@ bool WriteAll(int fd, const std::string& bytes) {
 }
 
 [[noreturn]] void Fail(const std::string& folder, const std::string& what) {
-  const int fd =
-      ::open((folder + "/failure").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int fd = Open(folder + "/failure", kTruncate);
   if (fd >= 0) {
     WriteAll(fd, what + "\n");
-    ::close(fd);
+    Close(fd);
   }
   std::_Exit(3);
 }
@@ -113,13 +144,12 @@ int main(int argc, char** argv) {
 
   // The journal only ever grows by whole writes of one line; a line cut by
   // the kill is the last one, and its call had not begun.
-  const int journal = ::open((folder + "/journal").c_str(),
-                             O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int journal = Open(folder + "/journal", kAppend);
   if (journal < 0) Fail(folder, "cannot open the journal");
 
   Table table = ReadTable();
   std::uint64_t seconds = random() % 1000000000;
-  if (::write(STDOUT_FILENO, "r", 1) != 1) Fail(folder, "cannot signal");
+  if (Put(kStdout, "r", 1) != 1) Fail(folder, "cannot signal");
 
   for (;;) {
     const std::int32_t score = PickScore(table, random);
@@ -127,7 +157,7 @@ int main(int argc, char** argv) {
     const platform::LocalTime now = TimeAt(seconds);
     headless::SetLocalTime(now);
     int rank = 0;
-    const std::vector<Table> tables = killtest::CallSequence(
+    const std::vector<Table> tables = killtest::CallTables(
         table, score, Stamp(now) + "," + std::to_string(score), &rank);
     // Written before the call: a kill during the call finds it complete.
     if (!WriteAll(journal, killtest::EncodeLine(tables)))

@@ -20,10 +20,12 @@ struct Child {
 };
 
 // Starts the probe with `args` and this process's environment changed by
-// `env` (an empty value unsets the variable). Everything the child needs is
-// made before the fork, which then only execs.
+// `env` (an empty value unsets the variable); with `andStderr` its standard
+// error comes through the same pipe. Everything the child needs is made
+// before the fork, which then only execs.
 Child Start(const std::vector<std::string>& args,
-            const std::map<std::string, std::string>& env) {
+            const std::map<std::string, std::string>& env,
+            bool andStderr = false) {
   std::vector<std::string> vars;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string var = *e;
@@ -46,6 +48,7 @@ Child Start(const std::vector<std::string>& args,
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(pipeFds[1], STDOUT_FILENO);
+    if (andStderr) dup2(pipeFds[1], STDERR_FILENO);
     close(pipeFds[0]);
     close(pipeFds[1]);
     execve(PMK_QT_PROBE, argv.data(), envp.data());
@@ -118,6 +121,53 @@ TEST(QtProcessTest, InitTurnsScalingOffAndPrefersXcbOnWayland) {
   EXPECT_NE(out.find("QT_ENABLE_HIGHDPI_SCALING=0\n"), std::string::npos)
       << out;
   EXPECT_NE(out.find("QT_SCALE_FACTOR=(unset)\n"), std::string::npos) << out;
+}
+
+// The game needs X: a Wayland platform asked for alone or first gives way
+// to xcb, said in one line when there is an X display to run on (here one
+// that is named but not there, so Init fails after the line); platforms
+// asked for otherwise stay as asked.
+TEST(QtProcessTest, AWaylandPlatformAskedForFirstGivesWayToXcb) {
+  const struct {
+    const char* asked;
+    const char* display;
+    const char* after;  // QT_QPA_PLATFORM after Init
+    bool said;          // the line on standard error
+  } cases[] = {
+      {"wayland", ":987", "xcb", true},
+      {"wayland;xcb", ":987", "xcb", true},
+      {" wayland-egl:dummy ; xcb", ":987", "xcb", true},
+      {"wayland", "", "xcb", false},  // nothing to run on: Init fails
+      {"xcb;wayland", ":987", "xcb;wayland", false},
+      {"offscreen", "", "offscreen", false},
+      {"minimal", "", "minimal", false},
+  };
+  const std::string line = "asks for Wayland; the game needs X11";
+  for (const auto& c : cases) {
+    Child child = Start({"init"},
+                        {{"QT_QPA_PLATFORM", c.asked},
+                         {"DISPLAY", c.display},
+                         {"WAYLAND_DISPLAY", "wayland-pmk-test"}},
+                        true);
+    ASSERT_GT(child.pid, 0);
+    const std::string out = ReadUntil(child.out);
+    const int status = Finish(child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out;
+    EXPECT_NE(out.find("QT_QPA_PLATFORM=" + std::string(c.after) + "\n"),
+              std::string::npos)
+        << c.asked << ":\n"
+        << out;
+    const std::size_t at = out.find(line);
+    EXPECT_EQ(at != std::string::npos, c.said) << c.asked << ":\n" << out;
+    if (at != std::string::npos) {
+      EXPECT_EQ(out.find(line, at + 1), std::string::npos) << out;
+    }
+    const bool runs = std::string(c.after) == "offscreen" ||
+                      std::string(c.after) == "minimal";
+    EXPECT_NE(out.find(runs ? "init ok" : "init failed"), std::string::npos)
+        << c.asked << ":\n"
+        << out;
+  }
 }
 
 TEST(QtProcessTest, OffscreenNeedsNoDisplay) {

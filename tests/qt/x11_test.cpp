@@ -13,6 +13,7 @@
 #include "tests/e2e/xharness.h"
 
 // Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -138,8 +139,10 @@ TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
 // structure events of every window and restacks a window on each
 // ConfigureNotify it hears; one sent by the game with no sibling above
 // would put a cell under the desktop. Such a client hears the server's own
-// events of the pooled windows, and none sent by the game.
-TEST_F(QtX11Test, PooledWindowsSendOtherClientsNoStructureEvents) {
+// events of the pooled windows, and none sent by the game. And a
+// compositor that shadows every window it does not exclude (picom's sample
+// configuration) finds each one asking for no shadow.
+TEST_F(QtX11Test, PooledWindowsSendOtherClientsNoStructureEventsNorShadows) {
   struct Close {
     void operator()(Display* d) const { XCloseDisplay(d); }
   };
@@ -182,6 +185,22 @@ TEST_F(QtX11Test, PooledWindowsSendOtherClientsNoStructureEvents) {
   // pooled, off screen, or mapped now).
   EXPECT_GE(mapped + configured, 3);
   EXPECT_EQ(sent, 0) << "events sent by the game reached another client";
+
+  // Nor do compositors shadow them: each asks for no shadow.
+  for (const TopWindow& w : {*a, *c}) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(l, w.id, XInternAtom(l, "_COMPTON_SHADOW", 0),
+                                 0, 1, False, XA_CARDINAL, &type, &format,
+                                 &count, &after, &data),
+              Success);
+    ASSERT_TRUE(data != nullptr && format == 32 && count == 1)
+        << w.Describe() << " has no _COMPTON_SHADOW";
+    EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), 0u) << w.Describe();
+    XFree(data);
+  }
 }
 
 }  // namespace

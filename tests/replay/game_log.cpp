@@ -18,8 +18,7 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"

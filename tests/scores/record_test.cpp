@@ -168,6 +168,8 @@ TEST_P(RecordTest, TakesTheRankAndShiftsBelowIt) {
   EXPECT_EQ(captions[c.rank - 1].substr(9),
             "2004年07月09日 21:03:45  スコア:" + std::to_string(c.score))
       << c.what;
+  // The copy the table was written into has taken the file's place.
+  EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordTest, ::testing::ValuesIn(kRecordCases),
@@ -209,16 +211,91 @@ TEST_F(ScoresTest, ExtremeScoresAreWrittenInPlainDecimal) {
   EXPECT_EQ(ReadSlots()[1], "2004/07/09 21:03:45,-2147483648");
 }
 
-TEST_F(ScoresTest, WriteDyingBeforeTheRenameKeepsTheOldTable) {
+// A call that dies on the way to the new table, as a process killed there
+// would: in a single write of the copy, or with the copy complete, just
+// before it takes the file's place. The file keeps the old table, the copy
+// is gone, and the next call starts from the file.
+struct DyingCase {
+  const char* what;
+  void (*failAt)(bool on);
+};
+
+class DyingWriteTest : public ScoresTest,
+                       public ::testing::WithParamInterface<DyingCase> {};
+
+TEST_P(DyingWriteTest, KeepsTheOldTable) {
   WriteSlots({k100, k80, k60, k40, k20});
   const std::string before = ReadBytes(IniFile());
-  platform::ini_testing::FailBeforeRename(true);
+  GetParam().failAt(true);
   StaleCaptions();
   bool saved = true;
   EXPECT_EQ(pmk::RecordScore(500, &saved), 1);  // the rank it computed
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
+  EXPECT_FALSE(scorestest::Exists(folder_ / ".PMK.ini.new"));
+
+  GetParam().failAt(false);
+  EXPECT_EQ(pmk::RecordScore(70, &saved), 3);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadSlots()[2], "2004/07/09 21:03:45,70");
+  EXPECT_EQ(ReadSlots()[4], k40);
+}
+
+const DyingCase kDyingCases[] = {
+    {"in a single write of the copy", platform::ini_testing::FailBeforeRename},
+    {"with the copy complete", platform::ini_testing::FailBeforeCopyReplaces},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, DyingWriteTest,
+                         ::testing::ValuesIn(kDyingCases),
+                         scorestest::CaseName<DyingCase>);
+
+// A process killed while it wrote the copy leaves it beside the file. It is
+// never read as scores, and the next call writes its table over it.
+TEST_F(ScoresTest, ACopyLeftBesideTheFileIsNeverReadAndTheNextCallReplacesIt) {
+  WriteSlots({k100, k80, nullptr, nullptr, nullptr});
+  const std::string copy = folder_ / ".PMK.ini.new";
+  scorestest::WriteBytes(copy,
+                         "[Data]\r\nHISCORE1=2004/02/02 10:00:00,999\r\n"
+                         "HISCORE2=2004/02/02 10:00:00,999\r\n");
+  pmk::RefreshHighScoreMenu();
+  EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
+  EXPECT_EQ(ReadSlots()[0], k100);
+
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(90, &saved), 2);
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadBytes(IniFile()),
+            "[Data]\r\nHISCORE1=2004/01/01 10:00:00,100\r\n"
+            "HISCORE2=2004/07/09 21:03:45,90\r\n"
+            "HISCORE5=\r\nHISCORE4=\r\n"  // the shift copies the empty slots
+            "HISCORE3=2004/01/02 10:00:00,80\r\n");
+  EXPECT_FALSE(scorestest::Exists(copy));
+  EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
+}
+
+// A PMK.ini that is a link to a file elsewhere stays a link; the new table
+// replaces the file it points to.
+TEST_F(ScoresTest, ALinkedFileKeepsItsLink) {
+  const std::string elsewhere = folder_ / "elsewhere";
+  ASSERT_EQ(::mkdir(elsewhere.c_str(), 0700), 0);
+  const std::string target = elsewhere + "/scores.ini";
+  scorestest::WriteBytes(target,
+                         "[Data]\r\nHISCORE1=" + std::string(k100) + "\r\n");
+  ASSERT_EQ(::symlink(target.c_str(), IniFile().c_str()), 0);
+  bool saved = false;
+  EXPECT_EQ(pmk::RecordScore(150, &saved), 1);
+  EXPECT_TRUE(saved);
+  struct stat info;
+  ASSERT_EQ(::lstat(IniFile().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISLNK(info.st_mode));
+  EXPECT_EQ(ReadBytes(target),
+            "[Data]\r\nHISCORE1=2004/07/09 21:03:45,150\r\n"
+            "HISCORE5=\r\nHISCORE4=\r\nHISCORE3=\r\n"
+            "HISCORE2=" +
+                std::string(k100) + "\r\n");
+  EXPECT_EQ(scorestest::EntryCount(elsewhere), 1);
 }
 
 TEST_F(ScoresTest, FolderThatCannotExistTakesNothing) {

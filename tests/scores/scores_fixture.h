@@ -30,6 +30,7 @@ class ScoresTest : public ::testing::Test {
   }
   void TearDown() override {
     platform::ini_testing::FailBeforeRename(false);
+    platform::ini_testing::FailBeforeCopyReplaces(false);
     pmk::frmMenu::Unload();
     headless::Reset();
   }

@@ -3,15 +3,18 @@
 // failures, replacing an outline, and the window sizes.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "tests/shapes/records.h"
@@ -57,27 +60,65 @@ struct MaskCase {
 
 void PrintTo(const MaskCase& c, std::ostream* os) { *os << c.name; }
 
+// "first middle" -> "FirstMiddle", for test names.
+std::string TestName(const char* name) {
+  std::string out;
+  bool up = true;
+  for (const char* c = name; *c != '\0'; ++c) {
+    if (*c == ' ') {
+      up = true;
+    } else {
+      out += up ? static_cast<char>(std::toupper(*c)) : *c;
+      up = false;
+    }
+  }
+  return out;
+}
+
+// Every look of the game's table that has an outline.
 std::vector<MaskCase> MaskCases() {
   std::vector<MaskCase> cases;
-  // Sprites 0-10 take the entries of their own number, 11 and 12 take 13
-  // and 14.
-  for (int k = 0; k <= 12; ++k) {
+  for (const pmk::LookEntry& e : pmk::kLooks) {
+    if (e.outlines == pmk::Outlines::None) continue;
+    const pmk::Look look = e.look;
+    const std::uint32_t key =
+        e.pictures == pmk::Pictures::Sprite         ? pmk::kSpriteKey
+        : e.pictures == pmk::Pictures::StartButton  ? pmk::kStartButtonKey
+        : e.pictures == pmk::Pictures::ControlPanel ? pmk::kControlPanelKey
+                                                    : pmk::kBalloonKey;
     cases.push_back(
-        {"Pic" + std::to_string(k), false, k <= 10 ? k : k + 2,
-         [k]() -> const pmk::PixelGrid& { return pmk::SpriteGrid(k); },
-         pmk::kSpriteKey});
-  }
-  cases.push_back(
-      {"StartButton", false, 11, pmk::StartButtonGrid, pmk::kStartButtonKey});
-  cases.push_back({"ControlPanel", false, 12, pmk::ControlPanelGrid,
-                   pmk::kControlPanelKey});
-  for (int k = 0; k <= 3; ++k) {
-    cases.push_back(
-        {"Picture1_" + std::to_string(k), true, k,
-         [k]() -> const pmk::PixelGrid& { return pmk::BalloonEndGrid(k); },
-         pmk::kBalloonKey});
+        {TestName(e.name), e.outlines == pmk::Outlines::Balloon, e.outline,
+         [look]() -> const pmk::PixelGrid& { return pmk::GridOf(look); }, key});
   }
   return cases;
+}
+
+// The table names each sprite and each filled outline once.
+TEST(LookTable, EverySpriteAndFilledOutlineOnce) {
+  std::set<int> sprites, cellOutlines, balloonOutlines, balloonEnds;
+  for (const pmk::LookEntry& e : pmk::kLooks) {
+    if (e.pictures == pmk::Pictures::Sprite) {
+      EXPECT_TRUE(sprites.insert(e.picture).second) << e.name;
+    }
+    if (e.pictures == pmk::Pictures::BalloonEnd) {
+      EXPECT_TRUE(balloonEnds.insert(e.picture).second) << e.name;
+    }
+    if (e.outlines == pmk::Outlines::Cell) {
+      EXPECT_TRUE(cellOutlines.insert(e.outline).second) << e.name;
+    }
+    if (e.outlines == pmk::Outlines::Balloon) {
+      EXPECT_TRUE(balloonOutlines.insert(e.outline).second) << e.name;
+    }
+  }
+  const auto upTo = [](int last) {
+    std::set<int> all;
+    for (int i = 0; i <= last; ++i) all.insert(i);
+    return all;
+  };
+  EXPECT_EQ(sprites, upTo(12));
+  EXPECT_EQ(cellOutlines, upTo(14));  // 15 is never filled
+  EXPECT_EQ(balloonOutlines, upTo(3));
+  EXPECT_EQ(balloonEnds, upTo(3));
 }
 
 // Sizes the window the way its owner does: the cells, the start button and
@@ -87,9 +128,9 @@ void SizeFor(platform::HWND window, const MaskCase& c) {
   if (c.balloon) {
     platform::SetWindowHeightTwips(window, 270);
     platform::SetWindowWidthTwips(window, c.grid().width == 8 ? 120 : 105);
-  } else if (c.entry == 11) {
+  } else if (c.entry == pmk::OutlineOf(pmk::Look::StartButton)) {
     pmk::SizeStartButton(window);
-  } else if (c.entry == 12) {
+  } else if (c.entry == pmk::OutlineOf(pmk::Look::ControlPanel)) {
     pmk::SizeControlPanel(window);
   } else {
     pmk::SizeCell(window);

@@ -4,8 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shapes/pictures.h"
@@ -78,7 +77,8 @@ TEST_F(CounterPanelTest, IsCutToItsOutlineWithTheCounterLabels) {
   const headless::WindowInfo info = headless::Info(ShownPanel());
   EXPECT_EQ(info.width, 73);
   EXPECT_EQ(info.height, 33);
-  EXPECT_TRUE(pmktest::SameRects(info.region, pmktest::CellOutline(12)));
+  EXPECT_EQ(info.region,
+            pmktest::CellOutline(pmk::OutlineOf(pmk::Look::ControlPanel)));
   EXPECT_EQ(info.picture, platform::PictureName(pmk::ControlPanelPicture()));
   ASSERT_EQ(info.controls.size(), 2u);
   EXPECT_EQ(info.controls[0].left, 4);

@@ -6,6 +6,7 @@
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+#include "shapes/looks.h"
 #include "shapes/shapes.h"
 
 namespace pmktest {
@@ -20,18 +21,6 @@ inline std::vector<platform::Rect> CellOutline(int entry) {
                      static_cast<int>(w[2]), static_cast<int>(w[3])});
   }
   return rects;
-}
-
-inline bool SameRects(const std::vector<platform::Rect>& a,
-                      const std::vector<platform::Rect>& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (a[i].left != b[i].left || a[i].top != b[i].top ||
-        a[i].right != b[i].right || a[i].bottom != b[i].bottom) {
-      return false;
-    }
-  }
-  return true;
 }
 
 // A pixel of the (shown) window's outline, relative to the window, with x

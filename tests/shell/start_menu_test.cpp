@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "balloon/balloon.h"
+#include "core/game.h"
 #include "core/screen.h"
-#include "core/state.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shapes/pictures.h"
@@ -48,7 +48,8 @@ TEST_F(StartButtonTest, IsCutToItsOutlineAndNotTopmost) {
   const headless::WindowInfo info = headless::Info(button);
   EXPECT_EQ(info.width, 80);
   EXPECT_EQ(info.height, 21);
-  EXPECT_TRUE(pmktest::SameRects(info.region, pmktest::CellOutline(11)));
+  EXPECT_EQ(info.region,
+            pmktest::CellOutline(pmk::OutlineOf(pmk::Look::StartButton)));
   EXPECT_EQ(info.picture, platform::PictureName(pmk::StartButtonPicture()));
   EXPECT_EQ(info.backColor, 0xFFFFFFu);
   EXPECT_FALSE(info.topmost);

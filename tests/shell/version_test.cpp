@@ -1,12 +1,14 @@
 // The version window: opened modally from the menu, centred on the whole
 // screen at every opening, closed by OK, Enter or the close box.
+#include "version.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "core/state.h"
+#include "core/game.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -66,7 +68,7 @@ TEST_F(VersionWindowTest, OpensModallyWithItsCaptionSizeAndControls) {
   for (const auto& c : info.controls) texts.push_back(c.kind + ":" + c.text);
   ASSERT_EQ(texts.size(), 5u);
   EXPECT_EQ(texts[1], "label:ぺるもっく～");
-  EXPECT_EQ(texts[2], "label:Version 1.0.0");
+  EXPECT_EQ(texts[2], std::string("label:Version ") + pmk::kVersion);
   EXPECT_EQ(texts[3], "button:OK");
   EXPECT_TRUE(info.controls[3].isDefault);
   // The notice fits its box on one line.

@@ -6,7 +6,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "platform/headless/headless.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -39,16 +39,8 @@ std::string TwoDigits(int n) {
 }
 
 int CountAimed(bool enemy) {
-  int n = 0;
-  if (enemy) {
-    for (const auto& cell : pmk::EnemyCells)
-      n += cell->LBLR.Caption == pmk::kAimed;
-  } else {
-    for (const auto& cell : pmk::PlayerCells) {
-      n += cell->LBLL.Caption == pmk::kAimed;
-    }
-  }
-  return n;
+  const pmk::Aimed& aimed = enemy ? pmk::EnemyAimed : pmk::PlayerAimed;
+  return static_cast<int>(std::count(aimed.begin(), aimed.end(), true));
 }
 
 class Report {
@@ -70,20 +62,14 @@ class Report {
   std::vector<std::string>& lines_;
 };
 
-// A cell's caption shows what the model holds: "！" while the position is
-// aimed at, when the entry still holds what the bomb will fall on, and its
-// board entry otherwise.
-void CheckCaptions(Report& r, const char* side, const pmk::Board& board,
-                   const pmk::Aimed& aimed, int position,
-                   const std::string& caption) {
+// A position aimed at still holds what the bomb will fall on: water or a
+// ship part.
+void CheckAimed(Report& r, const char* side, const pmk::Board& board,
+                const pmk::Aimed& aimed, int position) {
   const std::string& entry = board[position];
-  const bool shown = aimed[position]
-                         ? caption == pmk::kAimed && pmk::IsAimable(entry)
-                         : caption == entry;
-  r.Expect(shown, [&] {
+  r.Expect(!aimed[position] || pmk::IsAimable(entry), [&] {
     return std::string(side) + " cell " + std::to_string(position) +
-           ": caption \"" + caption + "\", board \"" + entry + "\"" +
-           (aimed[position] ? ", aimed at" : "");
+           ": aimed at, board \"" + entry + "\"";
   });
 }
 
@@ -98,10 +84,8 @@ void CheckBoardsExist(Report& r) {
     r.Expect(
         platform::IsWindow(left->hWnd) && platform::IsWindow(right->hWnd),
         [&] { return "cell item " + std::to_string(k) + " has no window"; });
-    CheckCaptions(r, "player", pmk::PlayerBoard, pmk::PlayerAimed, k - 1,
-                  left->LBLL.Caption);
-    CheckCaptions(r, "computer", pmk::EnemyBoard, pmk::EnemyAimed, k - 1,
-                  right->LBLR.Caption);
+    CheckAimed(r, "player", pmk::PlayerBoard, pmk::PlayerAimed, k - 1);
+    CheckAimed(r, "computer", pmk::EnemyBoard, pmk::EnemyAimed, k - 1);
   }
   r.Expect(pmk::frmCtrl::Exists(), "boards without the counter panel");
   r.Expect(!pmk::frmStart::Exists(), "start button during a stage");

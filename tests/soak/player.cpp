@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "board/cells.h"
-#include "core/model.h"
+#include "core/game.h"
 #include "core/screen.h"
-#include "core/state.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 
@@ -112,7 +111,7 @@ std::vector<int> FreeShipPlaces() {
 std::vector<int> AimableCells() {
   std::vector<int> cells;
   for (int p = 0; p < pmk::EnemyCells.Count(); ++p) {
-    if (pmk::IsAimable(pmk::EnemyCells.Item(p + 1)->LBLR.Caption)) {
+    if (pmk::IsAimable(pmk::Reading(pmk::EnemyBoard, pmk::EnemyAimed, p))) {
       cells.push_back(p);
     }
   }

@@ -18,7 +18,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "scores/scores.h"
 #include "shell/shell.h"

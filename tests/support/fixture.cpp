@@ -14,8 +14,7 @@
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
-#include "core/model.h"
-#include "core/state.h"
+#include "core/game.h"
 #include "game/driver.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
@@ -30,17 +29,7 @@ void ResetGame() {
   pmk::frmCtrl::Unload();
   pmk::frmMenu::Unload();
   pmk::ReleasePictures();
-  pmk::GameState = "start-dlg";
-  pmk::Score = 0;
-  pmk::Stage = 1;
-  pmk::EnemyBombCount = 0;
-  pmk::PlayerBombCount = 0;
-  pmk::PlayerBombs.Clear();
-  pmk::EnemyBombs.Clear();
-  pmk::PlayerBoard.fill(pmk::kWater);
-  pmk::EnemyBoard.fill(pmk::kWater);
-  pmk::PlayerAimed.fill(false);
-  pmk::EnemyAimed.fill(false);
+  pmk::TheGame = pmk::Game();
 }
 
 void GameFixture::SetUp() {
@@ -101,15 +90,11 @@ platform::HWND Cell(Side side, int position) {
 }
 
 std::string Caption(Side side, int position) {
-  if (position < 0) return "";
+  if (Cell(side, position) == nullptr) return "";
   if (side == Side::Player) {
-    return position < pmk::PlayerCells.Count()
-               ? pmk::PlayerCells.Item(position + 1)->LBLL.Caption
-               : "";
+    return pmk::Reading(pmk::PlayerBoard, pmk::PlayerAimed, position);
   }
-  return position < pmk::EnemyCells.Count()
-             ? pmk::EnemyCells.Item(position + 1)->LBLR.Caption
-             : "";
+  return pmk::Reading(pmk::EnemyBoard, pmk::EnemyAimed, position);
 }
 
 namespace {

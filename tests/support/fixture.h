@@ -10,11 +10,22 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
+
+namespace platform {
+
+// How GoogleTest prints a rectangle of a failed comparison.
+inline void PrintTo(const Rect& r, std::ostream* out) {
+  *out << "{" << r.left << "," << r.top << "," << r.right << "," << r.bottom
+       << "}";
+}
+
+}  // namespace platform
 
 namespace pmktest {
 
@@ -56,7 +67,8 @@ bool RunUntil(const std::function<bool()>& done, int maxIterations = 10000);
 
 // The cell window of a board position, or null.
 platform::HWND Cell(Side side, int position);
-// The marker in a cell's hidden label ("" when the cell does not exist).
+// What a cell's position reads in the game's value: "！" while aimed at,
+// else its marker ("" when the cell does not exist).
 std::string Caption(Side side, int position);
 // A pixel, relative to the window, that lies in the window's outline and
 // where no other window covers it (falling back to any outline pixel).

@@ -16,11 +16,11 @@ namespace {
 
 using game::Board;
 using game::CellLooks;
-using game::CellShapeMask;
 using game::CellWindow;
 using game::kCellSize;
 using game::kStartHeight;
 using game::kStartWidth;
+using game::OutlineMask;
 using game::Pixels;
 
 // A whole lost game takes ten turns or so of about 15 s each.
@@ -56,13 +56,7 @@ class WineTest : public WineGameTest {
   std::optional<TopWindow> StartButton(const std::string& subfolder = "") {
     StartGame(subfolder);
     if (HasFatalFailure()) return std::nullopt;
-    auto button = WaitForStartButton();
-    if (!button) return std::nullopt;
-    EXPECT_EQ(
-        WaitForPicture(*button, CellShapeMask(11, kStartWidth, kStartHeight),
-                       pmk::StartButtonGrid()),
-        "");
-    return button;
+    return WaitForPaintedStartButton();
   }
 
   // Presses the warship (window x below 55) and waits for both boards and
@@ -234,7 +228,8 @@ TEST_F(WineTest, StartButtonStandsInTheCornerCutToItsOutline) {
   EXPECT_EQ(button->y + button->height, game::kBottom);
   EXPECT_EQ(button->width, kStartWidth);
   EXPECT_EQ(button->height, kStartHeight);
-  const Mask outline = CellShapeMask(11, kStartWidth, kStartHeight);
+  const Mask outline =
+      OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight);
   EXPECT_TRUE(button->shaped);
   EXPECT_EQ(button->ShapeMask(), outline)
       << "window, record:\n"
@@ -250,8 +245,8 @@ TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
   const auto panel = game::WindowAt(stack, game::PanelPlace(),
                                     game::kPanelWidth, game::kPanelHeight);
   ASSERT_TRUE(panel);
-  const Mask panelOutline =
-      CellShapeMask(12, game::kPanelWidth, game::kPanelHeight);
+  const Mask panelOutline = OutlineMask(pmk::Look::ControlPanel,
+                                        game::kPanelWidth, game::kPanelHeight);
   EXPECT_EQ(panel->ShapeMask(), panelOutline)
       << panel->ShapeMask().Compare(panelOutline);
 
@@ -397,7 +392,8 @@ TEST_P(WineScaleTest, StartButtonCellsAndBalloonAtTheirScaledPlaces) {
   EXPECT_EQ(button->y + button->height, 1536);
   EXPECT_EQ(button->width, 160);
   EXPECT_EQ(button->height, 42);
-  const Mask buttonOutline = CellShapeMask(11, kStartWidth, kStartHeight);
+  const Mask buttonOutline =
+      OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight);
   EXPECT_EQ(button->ShapeMask(), buttonOutline)
       << button->ShapeMask().Compare(buttonOutline);
 
@@ -405,7 +401,7 @@ TEST_P(WineScaleTest, StartButtonCellsAndBalloonAtTheirScaledPlaces) {
   ASSERT_FALSE(HasFailure());
   ExpectCellsOfWater(stack, 24);
   ASSERT_FALSE(HasFatalFailure());
-  const Mask water = CellShapeMask(0, kCellSize, kCellSize);
+  const Mask water = OutlineMask(pmk::Look::Water, kCellSize, kCellSize);
   const auto first = CellWindow(stack, Board::Player, 0);
   ASSERT_TRUE(first);
   EXPECT_EQ(WaitForPicture(*first, water, pmk::SpriteGrid(0)), "");

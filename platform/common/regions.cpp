@@ -1,32 +1,15 @@
-// The parts of the platform that are the same on every backend: twips to
-// pixels, the random source and regions.
-#include <chrono>
-#include <climits>
-#include <cmath>
-#include <random>
+// The region registry: every region ExtCreateRegion makes is live until
+// DeleteObject or its window releases it, so a handle is checked before use
+// and none is leaked.
+#include "platform/common/regions.h"
+
 #include <unordered_set>
 
 #include "platform/common/region_data.h"
-#include "platform/common/regions.h"
 #include "platform/platform.h"
 
 namespace platform {
 namespace {
-
-// Nearest whole pixel, halves to the even neighbour (nearbyint under the
-// default rounding mode). Values beyond int clamp; NaN gives 0.
-int ToPixels(double twips, double twipsPerPixel) {
-  const double px = std::nearbyint(twips / twipsPerPixel);
-  if (std::isnan(px)) return 0;
-  if (px <= static_cast<double>(INT_MIN)) return INT_MIN;
-  if (px >= static_cast<double>(INT_MAX)) return INT_MAX;
-  return static_cast<int>(px);
-}
-
-std::mt19937_64& Generator() {
-  static std::mt19937_64 generator;
-  return generator;
-}
 
 std::unordered_set<RegionRec*>& LiveRegions() {
   static std::unordered_set<RegionRec*> regions;
@@ -36,25 +19,6 @@ std::unordered_set<RegionRec*>& LiveRegions() {
 detail::RegionCreateHook g_regionCreateHook = nullptr;
 
 }  // namespace
-
-int TwipsToPixelsX(double twips) { return ToPixels(twips, TwipsPerPixelX()); }
-int TwipsToPixelsY(double twips) { return ToPixels(twips, TwipsPerPixelY()); }
-
-void Randomize() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto steady = std::chrono::steady_clock::now().time_since_epoch();
-  std::seed_seq seq{static_cast<std::uint64_t>(now.count()),
-                    static_cast<std::uint64_t>(steady.count())};
-  Generator().seed(seq);
-}
-
-void SetRandomSeed(std::uint64_t seed) { Generator().seed(seed); }
-
-double Rnd() {
-  // The top 53 bits of a 64-bit draw as a fraction: every value is a
-  // multiple of 2^-53 in [0, 1), all equally likely.
-  return static_cast<double>(Generator()() >> 11) * 0x1.0p-53;
-}
 
 HRGN ExtCreateRegion(const XFORM* xform, DWORD byteLength, const void* data) {
   if (g_regionCreateHook != nullptr && !g_regionCreateHook(byteLength)) {

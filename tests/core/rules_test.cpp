@@ -1,0 +1,483 @@
+// The rules of a game as a value: no window, no backend, no clock. Each
+// case sets up a Game, applies one rule and reads the outcome and the value.
+#include "core/rules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace pmk {
+namespace {
+
+// A board from five rows of ten characters: '.' water, '<' bow, 'o'
+// middle, '>' stern, 'x' hit, '-' miss.
+Board MakeBoard(const std::string& rows) {
+  Board board;
+  for (std::size_t p = 0; p < kBoardCells && p < rows.size(); ++p) {
+    switch (rows[p]) {
+      case '<':
+        board[p] = kBow;
+        break;
+      case 'o':
+        board[p] = kMiddle;
+        break;
+      case '>':
+        board[p] = kStern;
+        break;
+      case 'x':
+        board[p] = kHit;
+        break;
+      case '-':
+        board[p] = kMiss;
+        break;
+      default:
+        board[p] = kWater;
+        break;
+    }
+  }
+  return board;
+}
+
+std::string Row(const Board& board, int row) {
+  std::string text;
+  for (int c = 0; c < 10; ++c) {
+    const std::string& m = board[row * 10 + c];
+    text += m == kBow      ? "<"
+            : m == kMiddle ? "o"
+            : m == kStern  ? ">"
+            : m == kHit    ? "x"
+            : m == kMiss   ? "-"
+                           : ".";
+  }
+  return text;
+}
+
+constexpr char kEmpty[] = "";
+constexpr char kShipAt3[] =  // a ship in cells 3-6, row 0
+    "...<oo>...";
+
+TEST(StateTest, TheExactStringsAndTheirPhases) {
+  const struct {
+    const char* text;
+    Phase phase;
+    int count;
+  } cases[] = {
+      {"start-dlg", Phase::StartDlg, 0},
+      {"game", Phase::Game, 0},
+      {"SET3", Phase::Set, 3},
+      {"SET0", Phase::Set, 0},
+      {"MAIN", Phase::Main, 0},
+      {"BOM6", Phase::Bom, 6},
+      {"BOM0", Phase::Bom, 0},
+      {"BOM12", Phase::Bom, 12},
+      {"FIRE", Phase::Fire, 0},
+      {"game-over", Phase::GameOver, 0},
+      {"end", Phase::End, 0},
+      // Anything else waits for input and keeps its text.
+      {"", Phase::Unknown, 0},
+      {"SET", Phase::Unknown, 0},
+      {"SET-1", Phase::Unknown, 0},
+      {"SET03", Phase::Unknown, 0},
+      {"BOMx", Phase::Unknown, 0},
+      {"Game", Phase::Unknown, 0},
+      {"BOM123", Phase::Unknown, 0},
+      {"start-dlg ", Phase::Unknown, 0},
+  };
+  for (const auto& c : cases) {
+    const State s(c.text);
+    EXPECT_EQ(s.phase(), c.phase) << c.text;
+    EXPECT_EQ(s.count(), c.count) << c.text;
+    EXPECT_EQ(s.str(), c.text);
+    if (c.phase != Phase::Unknown) {
+      EXPECT_EQ(State(c.phase, c.count), s) << c.text;
+    }
+  }
+}
+
+TEST(PlaceShipTest, PlacedOrRefused) {
+  const struct {
+    const char* state;
+    const char* board;
+    int bow;
+    Placement expected;
+    const char* stateAfter;
+    const char* row0After;
+  } cases[] = {
+      {"SET3", kEmpty, 0, Placement::Placed, "SET2", "<oo>......"},
+      {"SET1", kEmpty, 6, Placement::Placed, "SET0", "......<oo>"},
+      {"SET3", "<oo>", 4, Placement::Placed, "SET2", "<oo><oo>.."},
+      {"SET3", kEmpty, 7, Placement::OutOfRow, "SET3", ".........."},
+      {"SET3", kEmpty, 9, Placement::OutOfRow, "SET3", ".........."},
+      {"SET3", kEmpty, -1, Placement::OutOfRow, "SET3", ".........."},
+      {"SET3", kEmpty, 50, Placement::OutOfRow, "SET3", ".........."},
+      {"SET2", kShipAt3, 0, Placement::Taken, "SET2", "...<oo>..."},
+      {"SET2", kShipAt3, 6, Placement::Taken, "SET2", "...<oo>..."},
+      {"SET2", kShipAt3, 3, Placement::Taken, "SET2", "...<oo>..."},
+      {"SET0", kEmpty, 0, Placement::FleetComplete, "SET0", ".........."},
+      {"BOM3", kEmpty, 0, Placement::NotPlacing, "BOM3", ".........."},
+      {"MAIN", kEmpty, 0, Placement::NotPlacing, "MAIN", ".........."},
+      {"SETx", kEmpty, 0, Placement::NotPlacing, "SETx", ".........."},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    game.GameState = c.state;
+    game.PlayerBoard = MakeBoard(c.board);
+    EXPECT_EQ(PlaceShip(game, c.bow), c.expected) << c.state << " " << c.bow;
+    EXPECT_EQ(game.GameState, c.stateAfter) << c.state << " " << c.bow;
+    EXPECT_EQ(Row(game.PlayerBoard, 0), c.row0After) << c.bow;
+    EXPECT_EQ(Row(game.PlayerBoard, 1), "..........") << c.bow;
+  }
+}
+
+TEST(PlaceShipTest, ALowerRowTakesTheShipInThatRow) {
+  Game game;
+  game.GameState = "SET3";
+  ASSERT_EQ(PlaceShip(game, 46), Placement::Placed);
+  EXPECT_EQ(Row(game.PlayerBoard, 4), "......<oo>");
+  EXPECT_EQ(CountMiddles(game.PlayerBoard), 2);
+}
+
+TEST(AimTest, AimedOrRefused) {
+  const struct {
+    const char* state;
+    char marker;  // what position 5 holds
+    bool aimedBefore;
+    int bombCount;  // the player's bombs of the stage so far
+    Aiming expected;
+    const char* stateAfter;
+  } cases[] = {
+      {"BOM6", '.', false, 0, Aiming::Aimed, "BOM5"},
+      {"BOM1", 'o', false, 3, Aiming::Aimed, "BOM0"},
+      {"BOM2", '<', false, 0, Aiming::Aimed, "BOM1"},
+      // The 50th bomb of a stage ends the turn at once.
+      {"BOM6", '.', false, 49, Aiming::Aimed, "BOM0"},
+      {"BOM6", 'x', false, 0, Aiming::NotAimable, "BOM6"},
+      {"BOM6", '-', false, 0, Aiming::NotAimable, "BOM6"},
+      {"BOM6", '.', true, 0, Aiming::NotAimable, "BOM6"},
+      {"BOM0", '.', false, 0, Aiming::TurnComplete, "BOM0"},
+      {"SET3", '.', false, 0, Aiming::NotAiming, "SET3"},
+      {"FIRE", '.', false, 0, Aiming::NotAiming, "FIRE"},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    game.GameState = c.state;
+    game.EnemyBoard = MakeBoard(std::string(5, '.') + c.marker);
+    game.EnemyAimed[5] = c.aimedBefore;
+    game.PlayerBombCount = static_cast<std::int16_t>(c.bombCount);
+    const bool aimed = c.expected == Aiming::Aimed;
+    EXPECT_EQ(Aim(game, 5), c.expected) << c.state << " " << c.marker;
+    EXPECT_EQ(game.GameState, c.stateAfter) << c.state << " " << c.marker;
+    EXPECT_EQ(game.PlayerBombs.Count(), aimed ? 1 : 0) << c.state;
+    EXPECT_EQ(game.PlayerBombCount, c.bombCount + (aimed ? 1 : 0));
+    EXPECT_EQ(game.EnemyAimed[5], aimed || c.aimedBefore);
+    // Aiming decides nothing: the board keeps what the bomb will meet.
+    EXPECT_EQ(Row(game.EnemyBoard, 0)[5], c.marker);
+  }
+}
+
+TEST(AimTest, OffTheBoardIsNotAimable) {
+  for (int p : {-1, 50, 1000}) {
+    Game game;
+    game.GameState = "BOM3";
+    EXPECT_EQ(Aim(game, p), Aiming::NotAimable) << p;
+    EXPECT_EQ(game.GameState, "BOM3");
+  }
+}
+
+TEST(TurnTest, StageAndTurnBeginnings) {
+  Game game;
+  game.PlayerBombCount = 12;
+  game.EnemyBombCount = 9;
+  BeginStage(game);
+  EXPECT_EQ(game.GameState, "SET3");
+  EXPECT_EQ(game.PlayerBombCount, 0);
+  EXPECT_EQ(game.EnemyBombCount, 0);
+
+  game.PlayerBoard = MakeBoard("<oo>......<ooo>.....<x>");
+  game.PlayerBombs.Add(17);
+  EXPECT_EQ(BeginTurn(game), 5);
+  EXPECT_EQ(game.GameState, "BOM5");
+  EXPECT_TRUE(game.PlayerBombs.Empty());
+}
+
+struct Expected {
+  Side side;
+  int position;
+  Result result;
+};
+
+TEST(NextFallTest, EachFallInItsOrder) {
+  const struct {
+    const char* name;
+    std::vector<int> playerBombs;  // fall on the computer's board
+    std::vector<int> enemyBombs;   // fall on the player's board
+    std::vector<Expected> falls;
+    const char* enemyRow0After;
+    const char* playerRow0After;
+    int score;
+  } cases[] = {
+      {"none", {}, {}, {}, "<oo>x-....", "<oo>......", 0},
+      {"hit, miss, earlier hit and miss",
+       {1, 6, 4, 6},
+       {},
+       {{Side::Enemy, 1, Result::Hit},
+        {Side::Enemy, 6, Result::Miss},
+        {Side::Enemy, 4, Result::Nothing},
+        {Side::Enemy, 6, Result::Nothing}},
+       "<xo>x--...",
+       "<oo>......",
+       1},
+      {"the sides take turns, the player first",
+       {0, 9},
+       {3, 8},
+       {{Side::Enemy, 0, Result::Hit},
+        {Side::Player, 3, Result::Hit},
+        {Side::Enemy, 9, Result::Miss},
+        {Side::Player, 8, Result::Miss}},
+       "xoo>x-...-",
+       "<oox....-.",
+       1},
+      {"the side with bombs left goes on alone",
+       {2},
+       {0, 1, 6},
+       {{Side::Enemy, 2, Result::Hit},
+        {Side::Player, 0, Result::Hit},
+        {Side::Player, 1, Result::Hit},
+        {Side::Player, 6, Result::Miss}},
+       "<ox>x-....",
+       "xxo>..-...",
+       1},
+      {"the computer alone",
+       {},
+       {7},
+       {{Side::Player, 7, Result::Miss}},
+       "<oo>x-....",
+       "<oo>...-..",
+       0},
+      {"off the board",
+       {-1, 50},
+       {},
+       {{Side::Enemy, -1, Result::Nothing}, {Side::Enemy, 50, Result::Nothing}},
+       "<oo>x-....",
+       "<oo>......",
+       0},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    game.Score = 0;
+    game.EnemyBoard = MakeBoard("<oo>x-....");
+    game.PlayerBoard = MakeBoard("<oo>......");
+    // Aimed at as Aim leaves it: only what a bomb can still fall on.
+    for (int p : c.playerBombs) {
+      game.PlayerBombs.Add(p);
+      if (p >= 0 && p < kBoardCells && IsAimable(game.EnemyBoard[p])) {
+        game.EnemyAimed[p] = true;
+      }
+    }
+    for (int p : c.enemyBombs) {
+      game.EnemyBombs.Add(p);
+      game.PlayerAimed[p] = IsAimable(game.PlayerBoard[p]);
+    }
+    std::vector<Fall> falls;
+    while (const std::optional<Fall> fall = NextFall(game)) {
+      falls.push_back(*fall);
+      ASSERT_LE(falls.size(), 10u) << c.name;
+    }
+    ASSERT_EQ(falls.size(), c.falls.size()) << c.name;
+    for (std::size_t i = 0; i < falls.size(); ++i) {
+      EXPECT_EQ(falls[i].side, c.falls[i].side) << c.name << " " << i;
+      EXPECT_EQ(falls[i].position, c.falls[i].position) << c.name << " " << i;
+      EXPECT_EQ(falls[i].result, c.falls[i].result) << c.name << " " << i;
+    }
+    EXPECT_EQ(Row(game.EnemyBoard, 0), c.enemyRow0After) << c.name;
+    EXPECT_EQ(Row(game.PlayerBoard, 0), c.playerRow0After) << c.name;
+    EXPECT_EQ(game.Score, c.score) << c.name;
+    // A fallen bomb leaves its position no longer aimed at.
+    for (int p = 0; p < kBoardCells; ++p) {
+      EXPECT_FALSE(game.EnemyAimed[p]) << c.name << " " << p;
+      EXPECT_FALSE(game.PlayerAimed[p]) << c.name << " " << p;
+    }
+  }
+}
+
+TEST(OutcomeTest, EachOutcomeOfAStage) {
+  const struct {
+    const char* player;
+    const char* enemy;
+    TurnOutcome outcome;
+    const char* state;
+    int score;
+    int stage;
+  } cases[] = {
+      {"<oo>", "<oo>", TurnOutcome::GoOn, "MAIN", 7, 3},
+      {"<xx>", "<oo>", TurnOutcome::Lost, "game-over", 0, 1},
+      // Both fleets gone in one turn: the player's loss comes first.
+      {"<xx>", "<xx>", TurnOutcome::Lost, "game-over", 0, 1},
+      {"<ox>", "xxx>", TurnOutcome::StageWon, "game", 7, 4},
+      // Only middles count: bows and sterns keep no ship afloat.
+      {"<x>.", "<oo>", TurnOutcome::Lost, "game-over", 0, 1},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    game.Score = 7;
+    game.Stage = 3;
+    game.GameState = "BOM2";  // as a handler may have written meanwhile
+    game.PlayerBoard = MakeBoard(c.player);
+    game.EnemyBoard = MakeBoard(c.enemy);
+    game.PlayerAimed[9] = true;
+    EXPECT_EQ(OutcomeOfTurn(game), c.outcome) << c.player << " " << c.enemy;
+    FinishTurn(game, OutcomeOfTurn(game));
+    EXPECT_EQ(game.GameState, c.state) << c.player << " " << c.enemy;
+    EXPECT_EQ(game.Score, c.score) << c.player << " " << c.enemy;
+    EXPECT_EQ(game.Stage, c.stage) << c.player << " " << c.enemy;
+    if (c.outcome == TurnOutcome::StageWon) {
+      EXPECT_EQ(Row(game.PlayerBoard, 0), "..........");
+      EXPECT_EQ(Row(game.EnemyBoard, 0), "..........");
+      EXPECT_FALSE(game.PlayerAimed[9]);
+    }
+  }
+}
+
+// A random source that gives the draws of a script, then those of a seeded
+// generator.
+class Draws {
+ public:
+  explicit Draws(std::vector<double> script, unsigned seed = 1)
+      : script_(std::move(script)), engine_(seed) {}
+  RandomSource Source() {
+    return [this] {
+      ++used_;
+      if (next_ < script_.size()) return script_[next_++];
+      return std::uniform_real_distribution<double>(0, 1)(engine_);
+    };
+  }
+  int used() const { return used_; }
+
+ private:
+  std::vector<double> script_;
+  std::size_t next_ = 0;
+  std::mt19937 engine_;
+  int used_ = 0;
+};
+
+// The draw that Int(draw × n) turns into k.
+double Pick(int k, int n) { return (k + 0.5) / n; }
+
+TEST(OpponentRulesTest, AScriptedFleet) {
+  // Stage 1: six middles dealt to slots 0,0,1,1,1 and 4; slot 0 tries a bow
+  // at 8 (no room in the row), then lands at 0; slot 1 at 0 is taken, then
+  // 10; slot 4 at 20.
+  std::vector<double> script;
+  for (int slot : {0, 0, 1, 1, 1, 4}) script.push_back(Pick(slot, 5));
+  for (int p : {8, 0, 0, 10, 20}) script.push_back(Pick(p, 50));
+  Draws draws(script);
+  Game game;
+  game.Stage = 1;
+  DealEnemyFleet(game, draws.Source());
+  EXPECT_EQ(draws.used(), 11);
+  EXPECT_EQ(Row(game.EnemyBoard, 0), "<oo>......");
+  EXPECT_EQ(Row(game.EnemyBoard, 1), "<ooo>.....");
+  EXPECT_EQ(Row(game.EnemyBoard, 2), "<o>.......");
+  EXPECT_EQ(CountMiddles(game.EnemyBoard), 6);
+}
+
+TEST(OpponentRulesTest, AFullSlotIsDrawnAgain) {
+  // Stage 35: forty middles, eight a slot; a draw of a full slot is drawn
+  // again, so every row is one ship of ten.
+  std::vector<double> script;
+  for (int i = 0; i < 8; ++i) script.push_back(Pick(2, 5));
+  script.push_back(Pick(2, 5));  // slot 2 is full
+  Draws draws(script, 5);
+  Game game;
+  game.Stage = 35;
+  DealEnemyFleet(game, draws.Source());
+  for (int row = 0; row < 5; ++row) {
+    EXPECT_EQ(Row(game.EnemyBoard, row), "<oooooooo>") << row;
+  }
+}
+
+TEST(OpponentRulesTest, EverySeedGivesASoundFleetOfItsSize) {
+  for (unsigned seed = 1; seed <= 300; ++seed) {
+    Draws draws({}, seed);
+    Game game;
+    game.Stage = 1 + static_cast<int>(seed % 40);
+    DealEnemyFleet(game, draws.Source());
+    ASSERT_EQ(CountMiddles(game.EnemyBoard), std::min(game.Stage + 5, 40))
+        << seed;
+    for (int row = 0; row < 5; ++row) {
+      const std::string r = Row(game.EnemyBoard, row);
+      // Whole ships only: "<", middles, ">", and water between them.
+      std::size_t c = 0;
+      while (c < r.size()) {
+        if (r[c] == '.') {
+          ++c;
+          continue;
+        }
+        ASSERT_EQ(r[c], '<') << seed << " " << r;
+        const std::size_t stern = r.find('>', c);
+        ASSERT_NE(stern, std::string::npos) << seed << " " << r;
+        ASSERT_GE(stern - c, 2u) << seed << " " << r;
+        ASSERT_EQ(r.substr(c + 1, stern - c - 1),
+                  std::string(stern - c - 1, 'o'))
+            << seed << " " << r;
+        c = stern + 1;
+      }
+    }
+  }
+}
+
+TEST(OpponentRulesTest, ScriptedBombsSkipWhatCannotBeAimedAt) {
+  Game game;
+  game.EnemyBoard = MakeBoard("<ooo>");  // three middles, three bombs
+  game.PlayerBoard = MakeBoard("<oo>x-");
+  game.PlayerAimed[7] = true;
+  game.EnemyBombs.Add(30);  // left over: the list starts anew
+  // 4 hit and 5 missed earlier, 7 aimed at: drawn again.
+  Draws draws({Pick(4, 50), Pick(1, 50), Pick(5, 50), Pick(7, 50), Pick(1, 50),
+               Pick(49, 50), Pick(0, 50)});
+  DealEnemyBombs(game, draws.Source());
+  EXPECT_EQ(std::vector<int>(game.EnemyBombs.begin(), game.EnemyBombs.end()),
+            (std::vector<int>{1, 49, 0}));
+  EXPECT_EQ(game.EnemyBombCount, 3);
+  for (int p : {0, 1, 7, 49}) EXPECT_TRUE(game.PlayerAimed[p]) << p;
+  EXPECT_EQ(draws.used(), 7);
+}
+
+TEST(OpponentRulesTest, NoCellTwiceAndNoBombAfterTheFiftieth) {
+  const struct {
+    int before;  // the computer's bombs of the stage so far
+    int middles;
+    int expected;
+  } cases[] = {{0, 6, 6}, {46, 6, 4}, {49, 40, 1}, {50, 6, 0}};
+  for (const auto& c : cases) {
+    Game game;
+    for (int p = 0; p < c.middles; ++p) game.EnemyBoard[p] = kMiddle;
+    // The earlier bombs missed.
+    for (int p = 0; p < c.before; ++p) game.PlayerBoard[p] = kMiss;
+    game.EnemyBombCount = static_cast<std::int16_t>(c.before);
+    Draws draws({}, 11);
+    DealEnemyBombs(game, draws.Source());
+    EXPECT_EQ(game.EnemyBombs.Count(), c.expected) << c.before;
+    EXPECT_EQ(game.EnemyBombCount, c.before + c.expected) << c.before;
+    std::set<int> cells(game.EnemyBombs.begin(), game.EnemyBombs.end());
+    EXPECT_EQ(cells.size(), static_cast<std::size_t>(c.expected));
+    for (int p : cells) EXPECT_GE(p, c.before) << "a missed cell again";
+  }
+}
+
+TEST(OpponentRulesTest, ABoardWithNothingLeftToAimAtStopsTheAim) {
+  Game game;
+  game.EnemyBoard = MakeBoard("<oo>");
+  game.PlayerBoard.fill(kMiss);
+  Draws draws({}, 3);
+  DealEnemyBombs(game, draws.Source());
+  EXPECT_TRUE(game.EnemyBombs.Empty());
+  EXPECT_EQ(draws.used(), 0);
+}
+
+}  // namespace
+}  // namespace pmk
