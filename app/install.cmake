@@ -57,6 +57,17 @@ endif()
 set(launcher_dir "\${PMK_LAUNCHER_DIR}")
 set(game_dir "${CMAKE_INSTALL_LIBEXECDIR}/pmk")
 
+# The catalogs where gettext looks for them, share/locale/<language>/
+# LC_MESSAGES/pmk.mo; the installed game finds them from its own folder.
+set(locale_dirs)
+foreach(mo IN LISTS PMK_CATALOG_FILES)
+  get_filename_component(dir ${mo} DIRECTORY)
+  get_filename_component(dir ${dir} DIRECTORY)
+  get_filename_component(language ${dir} NAME)
+  string(APPEND locale_dirs
+         " \"${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES\"")
+endforeach()
+
 # Before anything is installed: the folders this install is about to make,
 # so that uninstalling removes them again (when they are empty then).
 install(CODE "
@@ -74,7 +85,8 @@ install(CODE "
               \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/48x48/apps\"
               \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps\"
               \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/128x128/apps\"
-              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps\")
+              \"${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps\"
+              ${locale_dirs})
     set(path \"\${CMAKE_INSTALL_PREFIX}/\${dir}\")
     # Every folder on the way that is not there yet, deepest first.
     while(NOT IS_DIRECTORY \"\$ENV{DESTDIR}\${path}\")
@@ -90,6 +102,13 @@ install(CODE "
 ")
 
 install(TARGETS pmk RUNTIME DESTINATION ${game_dir})
+foreach(mo IN LISTS PMK_CATALOG_FILES)
+  get_filename_component(dir ${mo} DIRECTORY)
+  get_filename_component(dir ${dir} DIRECTORY)
+  get_filename_component(language ${dir} NAME)
+  install(FILES ${mo}
+          DESTINATION ${CMAKE_INSTALL_LOCALEDIR}/${language}/LC_MESSAGES)
+endforeach()
 # The launcher and the desktop entry name the installed paths, so they are
 # written at install time, when the prefix (also one given with --prefix) is
 # known; file(INSTALL) records them in the manifest for uninstalling.
@@ -128,5 +147,5 @@ add_custom_target(
   deb
   COMMAND bash ${CMAKE_SOURCE_DIR}/app/package-deb.sh ${CMAKE_BINARY_DIR}
           ${PROJECT_VERSION} ${CMAKE_SOURCE_DIR}
-  DEPENDS pmk pmk_icons
+  DEPENDS pmk pmk_icons pmk_catalogs
   COMMENT "Building the Debian package")

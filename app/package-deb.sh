@@ -61,7 +61,8 @@ Description: naval battle game along the bottom edge of the screen
  cut to the outline of its picture, so the two boards look like loose
  pieces lying on the desktop. Place three ships, then trade bombs with the
  computer's hidden fleet, stage after stage; the five best scores are kept
- in each player's data folder. All texts of the game are Japanese.
+ in each player's data folder. The game's texts are Japanese, and English
+ where the locale asks for it (LANGUAGE, LANG).
 CONTROL
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"

@@ -7,6 +7,7 @@
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "core/rules.h"
+#include "core/texts.h"
 #include "shell/shell.h"
 
 namespace pmk {
@@ -34,7 +35,7 @@ void sfrmL::Form_Click() {
   HideBalloon();
   const int left = GameState.count();
   if (left == 0) return;  // the driver goes on from "SET0"
-  ShowCountdown("あと" + std::to_string(left) + "隻セットしてください", false);
+  ShowCountdown(Tr(Text::ShipsLeft, left), false);
 }
 
 void sfrmR::Form_Click() {
@@ -44,7 +45,7 @@ void sfrmR::Form_Click() {
   HideBalloon();
   const int left = GameState.count();
   if (left == 0) return;  // the driver goes on from "BOM0"
-  ShowCountdown("あと" + std::to_string(left) + "発セットしてください", true);
+  ShowCountdown(Tr(Text::BombsLeft, left), true);
 }
 
 }  // namespace pmk

@@ -10,6 +10,7 @@
 #include "board/opponent.h"
 #include "core/rules.h"
 #include "core/screen.h"
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shapes/pictures.h"
@@ -41,7 +42,7 @@ void OpenStage() {
   BuildBoards();
   BeginStage(TheGame);
   HideBalloon();
-  ShowBalloon("船を3隻セットしてください", PlayerAnchorX(), AnchorY(), 0);
+  ShowBalloon(Tr(Text::PlaceShips), PlayerAnchorX(), AnchorY(), 0);
 }
 
 void PlaceComputerFleet() {
@@ -54,8 +55,7 @@ void OpenTurn() {
   const int bombs = BeginTurn(TheGame);
   ShowFleetCounters();
   HideBalloon();
-  ShowBalloon("爆弾を" + std::to_string(bombs) + "発セットしてください",
-              EnemyAnchorX(), AnchorY(), 0);
+  ShowBalloon(Tr(Text::SetBombs, bombs), EnemyAnchorX(), AnchorY(), 0);
 }
 
 void AimComputerBombs() {

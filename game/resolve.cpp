@@ -7,6 +7,7 @@
 #include "board/cells.h"
 #include "core/rules.h"
 #include "core/screen.h"
+#include "core/texts.h"
 #include "game/driver.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
@@ -51,21 +52,20 @@ std::optional<BalloonAnchor> OverPlayerBoard() {
 }
 
 void ShowGameLost() {
-  ShowTimedMessage("味方全滅 score=" + std::to_string(Score), kOutcomeMs,
-                   OverPlayerBoard());
+  ShowTimedMessage(Tr(Text::FleetLost, Score), kOutcomeMs, OverPlayerBoard());
   bool saved = true;
   const std::int16_t rank = RecordScore(Score, &saved);
   if (rank != 0) {
-    std::string text = "ハイスコアがでました！\r\nあなたは、" +
-                       std::to_string(rank) + "位にランキングされました。\r\n";
+    std::string text =
+        Tr(Text::HighScore) + "\r\n" + Tr(Text::RankTaken, rank) + "\r\n";
     // The rank stands, but the player is told that it will not be kept.
     if (!saved) text += ScoreNotSavedLine(IniPath());
-    platform::MessageBox(text, "PMK");
+    platform::MessageBox(text, Tr(Text::Title));
   }
 }
 
 void ShowStageWon() {
-  ShowTimedMessage("敵全滅", kOutcomeMs, OverPlayerBoard());
+  ShowTimedMessage(Tr(Text::EnemyDestroyed), kOutcomeMs, OverPlayerBoard());
   ClearBoards();
 }
 

@@ -337,6 +337,21 @@ struct LocalTime {
 LocalTime GetLocalTime();
 
 // ---------------------------------------------------------------------------
+// Message catalogs
+
+// The translation of `msgid` into the player's language from the game's
+// catalogs (the text domain "pmk"); for a text with a count, `plural` is
+// its plural and `count` picks the language's form. Where no catalog of
+// the player's language has it: msgid itself, or plural for a count other
+// than 1. The player's language is chosen as gettext chooses it, from
+// LANGUAGE, LC_ALL, LC_MESSAGES and LANG (none for C and POSIX); on Windows
+// from the same variables when one is set, else from the user's UI
+// language. The headless backend translates nothing unless a test gives it
+// catalogs (headless.h).
+const char* TranslateText(const char* msgid, const char* plural,
+                          unsigned long count);
+
+// ---------------------------------------------------------------------------
 // Files and randomness
 
 // The folder of the running executable, without a trailing separator unless

@@ -1,10 +1,10 @@
 // The five captions of the popup menu's high-score submenu, rebuilt whole
 // from the file on every refresh.
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/texts.h"
 #include "scores/entry.h"
 #include "scores/scores.h"
 #include "shell/shell.h"
@@ -18,8 +18,9 @@ using scores_detail::kSlots;
 using scores_detail::ScoreText;
 using scores_detail::SlotKey;
 
-// The rank marks, full-width digits one to five.
-constexpr const char* kRankMarks[kSlots] = {"１", "２", "３", "４", "５"};
+// The ranks, "１位：" to "５位：".
+constexpr Text kRanks[kSlots] = {Text::Rank1, Text::Rank2, Text::Rank3,
+                                 Text::Rank4, Text::Rank5};
 
 struct Stamp {
   int year, month, day, hour, minute, second;
@@ -67,21 +68,20 @@ std::optional<Stamp> ParseStamp(std::string_view text) {
 std::string ShownDate(std::string_view dateText) {
   const std::optional<Stamp> s = ParseStamp(dateText);
   if (!s) return std::string(dateText);
-  char text[64];
-  std::snprintf(text, sizeof text, "%04d年%02d月%02d日 %02d:%02d:%02d", s->year,
-                s->month, s->day, s->hour, s->minute, s->second);
-  return text;
+  return FormatText(Tr(Text::ScoreDate),
+                    {std::to_string(s->year), std::to_string(s->month),
+                     std::to_string(s->day), std::to_string(s->hour),
+                     std::to_string(s->minute), std::to_string(s->second)});
 }
 
 // "１位：(なし)" for an empty slot; "１位：2004年07月09日 21:03:45  スコア:120"
 // for a filled one, the score text as stored. A value without any "," is
 // both its date text and its score text.
 std::string Caption(int slot, const std::string& entry) {
-  std::string caption = kRankMarks[slot - 1];
-  caption += "位：";
-  if (entry.empty()) return caption + "(なし)";
+  std::string caption = Tr(kRanks[slot - 1]);
+  if (entry.empty()) return caption + Tr(Text::NoScore);
   caption += ShownDate(DateText(entry));
-  caption += "  スコア:";
+  caption += Tr(Text::ScoreLabel);
   caption += ScoreText(entry);
   return caption;
 }

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/texts.h"
 #include "platform/platform.h"
 #include "scores/entry.h"
 
@@ -180,7 +181,7 @@ bool WriteIni(const std::string& section, const std::string& key,
 }
 
 std::string ScoreNotSavedLine(const std::string& path) {
-  return "ただし、スコアを保存できませんでした。（" + path + "）\r\n";
+  return Tr(Text::ScoreNotSaved, path) + "\r\n";
 }
 
 std::int16_t RecordScore(std::int32_t score, bool* saved) {

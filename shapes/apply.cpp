@@ -3,17 +3,17 @@
 #include <cassert>
 #include <cstddef>
 
+#include "core/texts.h"
 #include "shapes/shapes.h"
 
 namespace pmk {
 
 namespace {
 
-constexpr const char* kTitle = "PMK";
 constexpr platform::BOOL kRedraw = 1;
 
-[[noreturn]] void Fatal(const char* text) {
-  platform::MessageBox(text, kTitle);
+[[noreturn]] void Fatal(Text text) {
+  platform::MessageBox(Tr(text), Tr(Text::Title));
   platform::ExitProcess(1);
 }
 
@@ -26,12 +26,11 @@ void Apply(const std::array<RegionRecord<Rects>, N>& table, int entry,
            platform::HWND window) {
   assert(entry >= 0 && static_cast<std::size_t>(entry) < N);
   if (entry < 0 || static_cast<std::size_t>(entry) >= N)
-    Fatal("リージョンデータの読み込みに失敗しました。");
+    Fatal(Text::RegionDataFailed);
   const RegionRecord<Rects>& record = table[static_cast<std::size_t>(entry)];
   const std::uint32_t length = record.ByteLength();
   assert(length <= sizeof record.words);
-  if (length > sizeof record.words)
-    Fatal("リージョンデータの読み込みに失敗しました。");
+  if (length > sizeof record.words) Fatal(Text::RegionDataFailed);
   // The records are outlines in picture pixels; the transform scales them
   // to the device pixels the pictures are drawn with (the identity at scale
   // 1).
@@ -39,9 +38,9 @@ void Apply(const std::array<RegionRecord<Rects>, N>& table, int entry,
   const platform::XFORM xform{scale, 0.0f, 0.0f, scale, 0.0f, 0.0f};
   platform::HRGN region =
       platform::ExtCreateRegion(&xform, length, record.Bytes());
-  if (region == nullptr) Fatal("リージョンデータの読み込みに失敗しました。");
+  if (region == nullptr) Fatal(Text::RegionDataFailed);
   if (platform::SetWindowRgn(window, region, kRedraw) == 0)
-    Fatal("ウィンドウの整形に失敗しました。");
+    Fatal(Text::ShapingFailed);
 }
 
 void Size(platform::HWND window, double height, double width) {

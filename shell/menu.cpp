@@ -4,6 +4,7 @@
 
 #include "balloon/balloon.h"
 #include "core/game.h"
+#include "core/texts.h"
 #include "shell/shell.h"
 
 namespace pmk {
@@ -25,11 +26,12 @@ frmMenu::frmMenu() {
   mh = platform::CreatePopupMenu();
   // Choosing a high score only closes the menu.
   for (int& item : mhiscore) item = platform::AppendMenuItem(mh, "", [] {});
-  platform::AppendSubmenu(mpop, "ハイスコア", mh);
+  platform::AppendSubmenu(mpop, Tr(Text::MenuHighScores), mh);
   platform::AppendMenuSeparator(mpop);
-  platform::AppendMenuItem(mpop, "バージョン情報", [this] { mver_Click(); });
+  platform::AppendMenuItem(mpop, Tr(Text::MenuVersion),
+                           [this] { mver_Click(); });
   platform::AppendMenuSeparator(mpop);
-  platform::AppendMenuItem(mpop, "終了", [this] { mend_Click(); });
+  platform::AppendMenuItem(mpop, Tr(Text::MenuEnd), [this] { mend_Click(); });
 }
 
 frmMenu::~frmMenu() {

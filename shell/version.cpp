@@ -2,8 +2,7 @@
 // menu and centred on the screen at every opening.
 #include "version.h"
 
-#include <string>
-
+#include "core/texts.h"
 #include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shell/shell.h"
@@ -20,30 +19,27 @@ const platform::Font kTitleFont{"ＭＳ Ｐ明朝", 9.75, true};
 const platform::Font kVersionFont{"Times New Roman", 9.75, true};
 const platform::Font kDialogFont{"ＭＳ Ｐゴシック", 9, false};
 
-// Both the start button and the counter panel open the menu this way.
-const char kNotice[] = "右クリックでメニューが開きます";
-
 // The window as loaded: client area 3945 x 1125 twips, its controls in
 // twips relative to the client area.
 platform::HWND CreateVersionWindow() {
   const platform::HWND window =
       platform::CreateWindow(platform::WindowKind::Dialog, "frm_Version");
-  platform::SetWindowCaption(window, "ﾊﾞｰｼﾞｮﾝ情報");
+  platform::SetWindowCaption(window, Tr(Text::VersionCaption));
   platform::SetWindowIcon(window, PictureOf(Look::Icon));
   platform::SetWindowWidthTwips(window, 3945);
   platform::SetWindowHeightTwips(window, 1125);
 
   platform::CreateImage(window, 105, 195, 480, 480,
                         PictureOf(Look::Icon));  // Image1
-  platform::CreateLabel(window, 645, 150, 2385, 285, "ぺるもっく～", kTitleFont,
-                        kWindowText);  // Label2(0)
+  platform::CreateLabel(window, 645, 150, 2385, 285, Tr(Text::GameName),
+                        kTitleFont, kWindowText);  // Label2(0)
   platform::CreateLabel(window, 1515, 525, 1515, 285,
-                        std::string("Version ") + kVersion, kVersionFont,
+                        Tr(Text::VersionLine, kVersion), kVersionFont,
                         kWindowText);  // Label2(1)
   // Command1, the default button: Enter closes the window as well. Unloading
   // ends the modal loop.
-  platform::CreateButton(window, 3075, 120, 795, 345, "OK", kDialogFont, true,
-                         [window] { platform::DestroyWindow(window); });
+  platform::CreateButton(window, 3075, 120, 795, 345, Tr(Text::Ok), kDialogFont,
+                         true, [window] { platform::DestroyWindow(window); });
   // The engraved rule under the version line: white lines with a 2-pixel
   // dark line 15 twips below them, running past both edges; the widths are
   // pixels at 96 dpi, so they grow with the scale.
@@ -53,8 +49,9 @@ platform::HWND CreateVersionWindow() {
   platform::DrawLineTwips(window, -60, 870, 10330, 870, kWhite, s);  // Line1(4)
   platform::DrawLineTwips(window, -45, 885, 10330, 885, kWindowText,
                           2 * s);  // Line1(3)
-  platform::CreateLabel(window, 780, 930, 2775, 225, kNotice, kDialogFont,
-                        kWindowText);  // Label1
+  // Both the start button and the counter panel open the menu this way.
+  platform::CreateLabel(window, 780, 930, 2775, 225, Tr(Text::MenuNotice),
+                        kDialogFont, kWindowText);  // Label1
   return window;
 }
 

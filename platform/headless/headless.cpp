@@ -4,6 +4,7 @@
 // menus in objects.cpp; scripted input and blocking calls in input.cpp.
 #include <algorithm>
 
+#include "platform/common/catalogs.h"
 #include "platform/common/scale.h"
 #include "platform/headless/internal.h"
 
@@ -55,6 +56,7 @@ void Reset(const Config& config) {
   internal::State& s = S();
   s.config = config;
   platform::detail::SetScale(config.scale);
+  platform::detail::UseCatalogFolder("");
   s.now = config.startTick;
   s.idleReturns = 0;
   s.cursorX = s.cursorY = 0;
@@ -80,6 +82,10 @@ void SetLocalTime(const platform::LocalTime& time) {
   S().config.localTime = time;
 }
 void SetExeFolder(const std::string& folder) { S().config.exeFolder = folder; }
+
+void UseCatalogs(const std::string& folder) {
+  platform::detail::UseCatalogFolder(folder);
+}
 
 std::uint32_t Now() { return S().now; }
 void SetTick(std::uint32_t tick) { S().now = tick; }

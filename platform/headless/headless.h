@@ -52,6 +52,11 @@ void SetWorkAreaTop(int pixels);
 void SetPrimaryMonitorOrigin(int x, int y);
 void SetLocalTime(const platform::LocalTime& time);
 void SetExeFolder(const std::string& folder);
+// Translates the game's texts with the catalogs in `folder` (a build tree's
+// locale/) in the language the environment chooses, from now until the
+// next Reset; without this call every text stays Japanese, whatever the
+// environment says.
+void UseCatalogs(const std::string& folder);
 
 // The virtual clock.
 std::uint32_t Now();

@@ -157,36 +157,73 @@ QMargins AskWindowManager(xcb_window_t window) {
 }
 
 // A press reaches the X server's windows before Qt decides that the open
-// modal window blocks it; a minimised modal window is brought back then,
-// raised and active, so the player is never left with a game that waits
-// for a window nobody can see.
+// modal window blocks it. Any press then brings the modal window back,
+// restored, raised and active, whatever Qt believes its state to be: the
+// window manager may have minimised it a moment ago without Qt having
+// heard of it yet. So the player is never left with a game that waits for
+// a window nobody can see. The press itself does nothing else (Qt blocks
+// it from the game's other windows).
 class BringBackFilter : public QAbstractNativeEventFilter {
  public:
   // Qt takes the mouse through XInput 2: a press comes as its generic
   // event, XI_ButtonPress (4); a core ButtonPress counts as well.
-  explicit BringBackFilter(xcb_connection_t* c) {
+  explicit BringBackFilter(xcb_connection_t* c) : c_(c) {
     const char name[] = "XInputExtension";
     Reply<xcb_query_extension_reply_t> reply(xcb_query_extension_reply(
         c, xcb_query_extension(c, sizeof name - 1, name), nullptr));
     if (reply && reply->present) xinput_ = reply->major_opcode;
+    activeWindow_ = Atom(c, "_NET_ACTIVE_WINDOW");
   }
 
-  bool IsPress(const xcb_generic_event_t* event) const {
+  // The server time of a press, or none when `event` is no press.
+  std::optional<xcb_timestamp_t> PressTime(
+      const xcb_generic_event_t* event) const {
     const int type = event->response_type & 0x7F;
-    if (type == XCB_BUTTON_PRESS) return true;
-    if (type != XCB_GE_GENERIC || xinput_ < 0) return false;
+    if (type == XCB_BUTTON_PRESS)
+      return reinterpret_cast<const xcb_button_press_event_t*>(event)->time;
+    if (type != XCB_GE_GENERIC || xinput_ < 0) return std::nullopt;
     const auto* ge = reinterpret_cast<const xcb_ge_generic_event_t*>(event);
     constexpr int kXiButtonPress = 4;
-    return ge->extension == xinput_ && ge->event_type == kXiButtonPress;
+    if (ge->extension != xinput_ || ge->event_type != kXiButtonPress)
+      return std::nullopt;
+    // XIDeviceEvent: the time follows the event type and the device id.
+    std::uint32_t time = 0;
+    std::memcpy(&time, reinterpret_cast<const char*>(event) + 12, 4);
+    return time;
   }
 
   bool nativeEventFilter(const QByteArray& type, void* message,
                          qintptr*) override {
     if (type != "xcb_generic_event_t") return false;
-    if (!IsPress(static_cast<xcb_generic_event_t*>(message))) return false;
+    const std::optional<xcb_timestamp_t> time =
+        PressTime(static_cast<xcb_generic_event_t*>(message));
+    if (!time) return false;
     QPointer<QWidget> modal = QApplication::activeModalWidget();
-    if (modal.isNull() || !modal->isMinimized()) return false;
-    // After Qt's own handling of the event, not in the middle of it.
+    if (modal.isNull() || !modal->isVisible()) return false;
+    // Asked of the window manager at once, behind any minimise it was
+    // asked for before the press: _NET_ACTIVE_WINDOW restores, raises and
+    // focuses (source 2: the player's own action), and mapping the window
+    // restores it under a manager of ICCCM alone. Either does nothing to
+    // a window that is already shown.
+    const auto window = static_cast<xcb_window_t>(modal->winId());
+    Reply<xcb_get_geometry_reply_t> geometry(
+        xcb_get_geometry_reply(c_, xcb_get_geometry(c_, window), nullptr));
+    if (geometry && activeWindow_ != XCB_ATOM_NONE) {
+      xcb_client_message_event_t ask{};
+      ask.response_type = XCB_CLIENT_MESSAGE;
+      ask.format = 32;
+      ask.window = window;
+      ask.type = activeWindow_;
+      ask.data.data32[0] = 2;
+      ask.data.data32[1] = *time;
+      xcb_send_event(c_, 0, geometry->root,
+                     XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT |
+                         XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                     reinterpret_cast<const char*>(&ask));
+    }
+    xcb_map_window(c_, window);
+    xcb_flush(c_);
+    // Qt's own view of the window, after its handling of the event.
     QMetaObject::invokeMethod(
         modal.data(),
         [modal] {
@@ -200,7 +237,9 @@ class BringBackFilter : public QAbstractNativeEventFilter {
   }
 
  private:
+  xcb_connection_t* c_;
   int xinput_ = -1;
+  xcb_atom_t activeWindow_ = XCB_ATOM_NONE;
 };
 
 // The dialogs waiting for their first frame extents (CentreOnceFramed), by

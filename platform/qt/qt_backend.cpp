@@ -29,6 +29,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/catalogs.h"
 #include "platform/common/scale.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/x11.h"
@@ -393,6 +394,8 @@ bool Init(int argc, char** argv) {
   detail::InitScale(qtb::LogicalDpiY());
   qtb::ScaleApplicationFont();
   qtb::StartWindowWatch();
+  // The build tree's catalogs, or the installed ones.
+  detail::UseCatalogFolder(detail::FindCatalogFolder(ExeFolder()));
   qtb::InstallSignalHandlers();
   static const bool endsWithoutTheServer =
       std::atexit(&qtb::EndAtOnceWithoutTheServer) == 0;

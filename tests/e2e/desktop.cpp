@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,6 +11,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 
@@ -183,6 +186,35 @@ void RequestIconify(const XServer& server, XId client) {
   XSync(d, False);
 }
 
+MapWatch::MapWatch(const XServer& server, XId window) : window_(window) {
+  display_ = XOpenDisplay(server.DisplayName().c_str());
+  if (display_ == nullptr) return;
+  XSelectInput(display_, window, StructureNotifyMask);
+  XSync(display_, False);
+}
+
+MapWatch::~MapWatch() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+bool MapWatch::CameBack() {
+  if (display_ == nullptr) return false;
+  XSync(display_, False);
+  while (XPending(display_) > 0) {
+    XEvent e;
+    XNextEvent(display_, &e);
+    if (e.type == UnmapNotify && e.xunmap.window == window_) unmapped_ = true;
+    if (e.type == MapNotify && e.xmap.window == window_ && unmapped_)
+      back_ = true;
+  }
+  return back_;
+}
+
+void MapWatch::Restart() {
+  CameBack();
+  unmapped_ = back_ = false;
+}
+
 int StackIndex(const XServer& server, XId rootChild) {
   const std::vector<TopWindow> stack = server.MappedWindows();
   for (std::size_t i = 0; i < stack.size(); ++i) {
@@ -220,6 +252,167 @@ std::unique_ptr<Process> StartWindowManager(const XServer& server,
     return nullptr;
   }
   return wm;
+}
+
+// ---------------------------------------------------------------------------
+// Desktop sessions
+
+Desktop::~Desktop() {
+  while (!processes.empty()) processes.pop_back();
+}
+
+bool DesktopInstalled(const std::string& name) {
+  if (!OnPath("dbus-run-session") || !OnPath(name)) return false;
+  if (name == "gnome-shell") return OnPath("dbus-daemon");
+  if (name == "xfwm4") return OnPath("xfdesktop");
+  return true;
+}
+
+std::vector<unsigned long> WorkArea(const XServer& server) {
+  std::vector<unsigned long> area = NumbersProperty(
+      server, DefaultRootWindow(server.display()), "_NET_WORKAREA");
+  if (area.size() > 4) area.resize(4);
+  return area.size() == 4 ? area : std::vector<unsigned long>{};
+}
+
+std::unique_ptr<Desktop> StartDesktop(const XServer& server,
+                                      const TempFolder& folder,
+                                      const std::string& name) {
+  auto desktop = std::make_unique<Desktop>();
+  desktop->name = name;
+  const std::string runtime = folder.File("runtime-" + name);
+  mkdir(runtime.c_str(), 0700);
+  std::map<std::string, std::optional<std::string>> env = {
+      {"DISPLAY", server.DisplayName()},
+      {"HOME", folder.path()},
+      {"XDG_RUNTIME_DIR", runtime},
+      {"XDG_CONFIG_HOME", std::nullopt},
+      {"XDG_DATA_HOME", std::nullopt},
+      {"XDG_CURRENT_DESKTOP", std::nullopt},
+      {"DBUS_SESSION_BUS_ADDRESS", std::nullopt},
+      {"WAYLAND_DISPLAY", std::nullopt}};
+  const auto run = [&](const std::string& tag,
+                       const std::vector<std::string>& argv) {
+    desktop->processes.push_back(std::make_unique<Process>(
+        argv, folder.path(), Environment(env), folder.File(tag + ".out"),
+        folder.File(tag + ".err")));
+    return desktop->processes.back().get();
+  };
+  std::vector<std::string> argv = {"dbus-run-session", "--"};
+  if (name == "gnome-shell") {
+    // It asks the system bus for the login manager and gives up without
+    // one; a private bus of the same kind answers that nobody is there.
+    const std::string bus = folder.File("system_bus");
+    Process* system = run("system-bus", {"dbus-daemon",
+                                         "--config-file=/usr/share/dbus-1/"
+                                         "session.conf",
+                                         "--address=unix:path=" + bus,
+                                         "--nofork", "--nopidfile"});
+    struct stat st;
+    if (!WaitFor([&] {
+          return stat(bus.c_str(), &st) == 0 || !system->Running();
+        }) ||
+        !system->Running()) {
+      ADD_FAILURE() << "no private system bus: " << system->Stderr();
+      return nullptr;
+    }
+    env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + bus;
+    argv.insert(argv.end(), {"gnome-shell", "--x11", "--replace"});
+  } else if (name == "kwin_x11") {
+    // OpenGL compositing on the software renderer, which kwin would
+    // otherwise judge too slow to composite with.
+    env["KWIN_COMPOSE"] = "O2";
+    argv.insert(argv.end(), {"kwin_x11", "--replace"});
+  } else if (name == "xfwm4") {
+    // The desktop window and the window manager share the session bus
+    // (xfconf); the shell goes when the window manager does.
+    argv.insert(argv.end(), {"sh", "-c",
+                             "xfdesktop --disable-wm-check & exec xfwm4 "
+                             "--compositor=on --replace"});
+  } else {
+    ADD_FAILURE() << "no such desktop: " << name;
+    return nullptr;
+  }
+  Process* session = run(name, argv);
+  if (!WaitFor([&] { return WindowManagerRuns(server) || !session->Running(); },
+               std::chrono::seconds(60)) ||
+      !session->Running()) {
+    ADD_FAILURE() << name << " did not take the screen: " << session->Stderr();
+    return nullptr;
+  }
+  if (name == "xfwm4" && !WaitFor([&] {
+        for (XId id : ClientList(server)) {
+          if (HasAtom(AtomsProperty(server, id, "_NET_WM_WINDOW_TYPE"),
+                      "_NET_WM_WINDOW_TYPE_DESKTOP")) {
+            return true;
+          }
+        }
+        return false;
+      })) {
+    ADD_FAILURE() << "xfdesktop showed no desktop window: "
+                  << ReadFile(folder.File(name + ".err"));
+    return nullptr;
+  }
+  return desktop;
+}
+
+Panel::Panel(const XServer& server, bool top, int height)
+    : display_(XOpenDisplay(server.DisplayName().c_str())),
+      width_(server.width()),
+      screenHeight_(server.height()),
+      height_(height),
+      top_(top) {
+  if (display_ == nullptr) return;
+  Display* d = display_;
+  XSetWindowAttributes a{};
+  a.background_pixel = 0x404040;
+  window_ = XCreateWindow(
+      d, DefaultRootWindow(d), 0, top ? 0 : screenHeight_ - height_, width_,
+      height_, 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
+  XStoreName(d, window_, "pmk-e2e-panel");
+  const Atom dock = AtomOf(d, "_NET_WM_WINDOW_TYPE_DOCK");
+  XChangeProperty(d, window_, AtomOf(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
+                  PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&dock), 1);
+  // Placed where it asks, as docks are.
+  XSizeHints hints{};
+  hints.flags = PPosition | USPosition | PSize;
+  XSetWMNormalHints(d, window_, &hints);
+  Reserve();
+  XMapWindow(d, window_);
+  XSync(d, False);
+}
+
+Panel::~Panel() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+void Panel::Reserve() {
+  Display* d = display_;
+  // left, right, top, bottom, then the start and end of each along its
+  // edge.
+  long strut[12] = {};
+  if (top_) {
+    strut[2] = height_;
+    strut[9] = width_ - 1;
+  } else {
+    strut[3] = height_;
+    strut[11] = width_ - 1;
+  }
+  XChangeProperty(d, window_, AtomOf(d, "_NET_WM_STRUT_PARTIAL"), XA_CARDINAL,
+                  32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strut), 12);
+  XChangeProperty(d, window_, AtomOf(d, "_NET_WM_STRUT"), XA_CARDINAL, 32,
+                  PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(strut), 4);
+}
+
+void Panel::MoveTo(bool top) {
+  if (display_ == nullptr) return;
+  top_ = top;
+  Reserve();
+  XMoveWindow(display_, window_, 0, top ? 0 : screenHeight_ - height_);
+  XSync(display_, False);
 }
 
 // ---------------------------------------------------------------------------

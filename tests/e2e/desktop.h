@@ -49,6 +49,26 @@ std::optional<Client> FindClient(const XServer& server,
 int WmState(const XServer& server, XId client);
 // Asks the window manager to minimise a client (ICCCM WM_CHANGE_STATE).
 void RequestIconify(const XServer& server, XId client);
+// Watches a window's unmaps and maps (StructureNotify) from its creation
+// on, over a connection of its own, so that a quick minimise and restore
+// between two looks is seen all the same.
+class MapWatch {
+ public:
+  MapWatch(const XServer& server, XId window);
+  ~MapWatch();
+  MapWatch(const MapWatch&) = delete;
+  MapWatch& operator=(const MapWatch&) = delete;
+  // Reads what the server has reported; true once the window has been
+  // unmapped and mapped again since the last Restart.
+  bool CameBack();
+  // Forgets what was seen so far.
+  void Restart();
+
+ private:
+  _XDisplay* display_ = nullptr;
+  XId window_ = 0;
+  bool unmapped_ = false, back_ = false;
+};
 // Where a root child stands in the stack, 0 at the bottom; -1 when not
 // mapped.
 int StackIndex(const XServer& server, XId rootChild);
@@ -66,6 +86,48 @@ std::unique_ptr<Process> RunOn(const XServer& server, const TempFolder& folder,
 std::unique_ptr<Process> StartWindowManager(const XServer& server,
                                             const TempFolder& folder,
                                             const std::string& name);
+
+// A desktop session as Debian starts it, headless on the test's server:
+// "gnome-shell" (GNOME Shell 43 on X11, a compositing window manager with
+// its 32-pixel top bar), "kwin_x11" (with OpenGL compositing), "xfwm4"
+// (with its compositor, and xfdesktop's desktop window beneath everything).
+// Each gets a session bus of its own (dbus-run-session); GNOME Shell also a
+// bus standing in for the system bus, and its overview, which it starts
+// on, closed. Null, with a failure added, when it does not take the screen
+// (_NET_SUPPORTING_WM_CHECK naming a live window, and for xfwm4 the
+// desktop window mapped).
+struct Desktop {
+  std::string name;
+  std::vector<std::unique_ptr<Process>> processes;  // ended in reverse
+  ~Desktop();
+};
+std::unique_ptr<Desktop> StartDesktop(const XServer& server,
+                                      const TempFolder& folder,
+                                      const std::string& name);
+// Whether the programs of a desktop are installed.
+bool DesktopInstalled(const std::string& name);
+// The root's _NET_WORKAREA for the first desktop: x, y, width, height;
+// empty when it is not set.
+std::vector<unsigned long> WorkArea(const XServer& server);
+
+// A panel of the test's own: a dock window along the top or the bottom
+// edge of the screen that reserves its height (_NET_WM_STRUT_PARTIAL), as
+// a desktop's taskbar does; the window manager takes it out of the work
+// area. On a connection of its own.
+class Panel {
+ public:
+  Panel(const XServer& server, bool top, int height);
+  ~Panel();
+  // Moves it to the other edge.
+  void MoveTo(bool top);
+
+ private:
+  void Reserve();
+  _XDisplay* display_ = nullptr;
+  XId window_ = 0;
+  int width_ = 0, screenHeight_ = 0, height_ = 0;
+  bool top_ = false;
+};
 
 // Weston on its x11 backend, its outputs windows of `outer`, with XWayland.
 // Its XWayland takes the first display number for which Weston can create

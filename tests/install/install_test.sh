@@ -38,7 +38,8 @@ desktop=$prefix/share/applications/pmk.desktop
 # The one metainfo file, named after the id it holds.
 check_metainfo "$prefix/share/metainfo"
 man=$prefix/share/man/man6/pmk.6.gz
-for f in "$game" "$launcher" "$desktop" "$metainfo" "$man"; do
+catalog=$prefix/share/locale/en/LC_MESSAGES/pmk.mo
+for f in "$game" "$launcher" "$desktop" "$metainfo" "$man" "$catalog"; do
   [ -f "$f" ] || fail "missing after install: $f"
 done
 [ -x "$game" ] || fail "game not executable"

@@ -36,6 +36,7 @@ grep -q '^Depends: .*libqt6widgets6' <(dpkg-deb -f "$deb") ||
 dpkg-deb -x "$deb" "$work/tree"
 for f in usr/games/pmk usr/libexec/pmk/pmk usr/share/applications/pmk.desktop \
   usr/share/man/man6/pmk.6.gz usr/share/doc/pmk/copyright \
+  usr/share/locale/en/LC_MESSAGES/pmk.mo \
   usr/share/doc/pmk/changelog.gz; do
   [ -f "$work/tree/$f" ] || fail "not in the package: /$f"
 done

@@ -2,7 +2,8 @@
 # Usage: resources_test.sh <objdump> <objcopy> <pmk.exe> <version>
 # pmk.exe's resources read back: the icon (RT_ICON images at 16, 32, 48
 # and 256, one RT_GROUP_ICON), the version information (RT_VERSION with
-# the product name, version and description) and the manifest.
+# the product name, version and description), the manifest and the
+# catalogs of the game's texts (RT_RCDATA "PMK_<language>", .mo files).
 set -euo pipefail
 export LC_ALL=C
 objdump=$1
@@ -19,8 +20,8 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 types=$(sed -n '/The .rsrc Resource Directory section/,$p' "$work/headers" |
   sed -n 's/^[0-9a-f]*   Entry: ID: 0x\([0-9a-f]*\),.*/\1/p' |
   while read -r id; do echo $((16#$id)); done | sort -n | tr '\n' ' ')
-[ "$types" = "3 14 16 24 " ] ||
-  fail "resource types $types, not RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST"
+[ "$types" = "3 10 14 16 24 " ] ||
+  fail "resource types $types, not RT_ICON, RT_RCDATA, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST"
 
 "$objcopy" -O binary --only-section=.rsrc "$exe" "$work/rsrc"
 # Every PNG image's width and height (its IHDR, 16 bytes after the mark).
@@ -38,4 +39,9 @@ grep -aq "ProductNamepmk" "$work/text" || fail "no product name"
 grep -aq "ProductVersion$version" "$work/text" || fail "no product version $version"
 grep -aq "FileVersion$version" "$work/text" || fail "no file version $version"
 grep -aq "FileDescriptionpmk - " "$work/text" || fail "no description"
+# The English catalog: its name, a .mo file's mark (0x950412de, little
+# endian) and an English text.
+grep -aq "PMK_EN" "$work/text" || fail "no catalog named PMK_EN"
+grep -aq "$(printf '\336\022\004\225')" "$work/rsrc" || fail "no .mo catalog"
+grep -aq "End game" "$work/rsrc" || fail "no English text in the catalogs"
 echo "resources of $exe: icon $sizes; version $version"
