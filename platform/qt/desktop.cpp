@@ -10,6 +10,8 @@
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QPointer>
+#include <QRegion>
+#include <QScreen>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -87,6 +89,104 @@ bool FrameRequestsAnswered(xcb_connection_t* c, xcb_window_t root) {
   }
   return false;
 }
+
+// The running window manager's name (_NET_WM_NAME of its check window),
+// empty with none.
+QByteArray WindowManagerName(xcb_connection_t* c, xcb_window_t root) {
+  const xcb_atom_t check = Atom(c, "_NET_SUPPORTING_WM_CHECK");
+  const std::vector<std::uint32_t> wm =
+      Property32(c, root, check, XCB_ATOM_WINDOW);
+  if (wm.size() != 1 || Property32(c, wm[0], check, XCB_ATOM_WINDOW) != wm) {
+    return {};
+  }
+  Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+      c,
+      xcb_get_property(c, 0, wm[0], Atom(c, "_NET_WM_NAME"),
+                       Atom(c, "UTF8_STRING"), 0, 256),
+      nullptr));
+  if (!reply || reply->format != 8) return {};
+  return QByteArray(
+      static_cast<const char*>(xcb_get_property_value(reply.get())),
+      xcb_get_property_value_length(reply.get()));
+}
+
+// mutter (GNOME Shell's window manager, and those built on it) lists a
+// dialog in the taskbar and Alt-Tab, whatever its _NET_WM_STATE asks,
+// unless it is transient for a window mutter manages; Qt makes it
+// transient for its client leader, which nobody manages.
+bool WantsManagedParent(xcb_connection_t* c, xcb_window_t root) {
+  const QByteArray name = WindowManagerName(c, root);
+  return name == "GNOME Shell" || name.contains("Mutter");
+}
+
+// Waits until the window is mapped (a window manager maps a managed one
+// once it manages it), on a connection of its own, at most `ms`.
+void WaitUntilMapped(xcb_window_t window, int ms) {
+  xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+  if (xcb_connection_has_error(c) == 0) {
+    const std::uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, window, XCB_CW_EVENT_MASK, &mask);
+    Reply<xcb_get_window_attributes_reply_t> a(xcb_get_window_attributes_reply(
+        c, xcb_get_window_attributes(c, window), nullptr));
+    bool mapped = a && a->map_state != XCB_MAP_STATE_UNMAPPED;
+    const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+    while (!mapped && !deadline.hasExpired() &&
+           xcb_connection_has_error(c) == 0) {
+      while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+        mapped |= (e->response_type & 0x7F) == XCB_MAP_NOTIFY;
+        std::free(e);
+      }
+      if (mapped) break;
+      pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+      poll(&fd, 1, static_cast<int>(deadline.remainingTime()));
+    }
+  }
+  xcb_disconnect(c);
+}
+
+// The managed parent a dialog is made transient for where the window
+// manager wants one: a borderless 1 x 1 window with no pixels (its shape
+// is empty), out of taskbars and pagers, of the utility type (so that
+// mutter does not attach the dialog to it), mapped under the dialog while
+// the dialog is shown.
+class DialogParent : public QObject {
+ public:
+  QWidget* Show(QWidget* dialog) {
+    if (widget_.isNull()) {
+      widget_ = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+      widget_->setAttribute(Qt::WA_ShowWithoutActivating);
+      widget_->setAttribute(Qt::WA_TranslucentBackground);
+      widget_->resize(1, 1);
+      widget_->setMask(QRegion(-1, -1, 1, 1));
+    }
+    if (!widget_->isVisible()) {
+      QNativeInterface::QX11Application* x11 = X11();
+      x11::SkipTaskbar(x11->display(),
+                       static_cast<unsigned long>(widget_->winId()));
+      const QRect screen = dialog->screen() != nullptr
+                               ? dialog->screen()->geometry()
+                               : QRect(0, 0, 1, 1);
+      widget_->move(screen.center());
+      widget_->show();
+      x11::Sync(x11->display());
+      WaitUntilMapped(static_cast<xcb_window_t>(widget_->winId()),
+                      kFrameAnswerMs);
+    }
+    dialog->installEventFilter(this);
+    return widget_;
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Hide || event->type() == QEvent::Destroy) {
+      watched->removeEventFilter(this);
+      if (!widget_.isNull()) widget_->hide();
+    }
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> widget_;
+};
 
 std::optional<QMargins> ExtentsOf(xcb_connection_t* c, xcb_window_t window,
                                   xcb_atom_t extents) {
@@ -336,6 +436,14 @@ void PrepareDialog(QWidget* dialog) {
   if (!dialog->isVisible()) {
     x11::SkipTaskbar(x11->display(),
                      static_cast<unsigned long>(dialog->winId()));
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root =
+        xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    if (WantsManagedParent(c, root) && dialog->windowHandle() != nullptr) {
+      static DialogParent parent;
+      QWidget* managed = parent.Show(dialog);
+      dialog->windowHandle()->setTransientParent(managed->windowHandle());
+    }
   }
 }
 

@@ -199,7 +199,31 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
   // for the game's group, with a frame centred on the screen.
   std::optional<Client> version = OpenVersionWindow(sight);
   ASSERT_TRUE(version);
-  EXPECT_EQ(GameClients(), std::vector<XId>{version->id});
+  const auto transientFor =
+      NumbersProperty(server(), version->id, "WM_TRANSIENT_FOR");
+  ASSERT_EQ(transientFor.size(), 1u);
+  const auto hints = NumbersProperty(server(), version->id, "WM_HINTS");
+  ASSERT_GE(hints.size(), 9u);
+  // Transient for its group, or, where the window manager keeps a dialog
+  // out of the taskbar only with a managed parent (mutter), for such a
+  // parent of the game's: out of the taskbar itself, with no pixels.
+  std::vector<XId> clients = {version->id};
+  if (transientFor[0] != hints[8]) {
+    const XId parent = transientFor[0];
+    clients.push_back(parent);
+    EXPECT_TRUE(HasAtom(AtomsProperty(server(), parent, "_NET_WM_STATE"),
+                        "_NET_WM_STATE_SKIP_TASKBAR"))
+        << "the version window's parent is listed in the taskbar";
+    const std::optional<TopWindow> shown =
+        server().FindWindow([&](const TopWindow& w) { return w.id == parent; });
+    if (shown) {
+      EXPECT_EQ(shown->ShapeMask().Count(), 0) << shown->Describe();
+    }
+  }
+  std::vector<XId> mine = GameClients();
+  std::sort(mine.begin(), mine.end());
+  std::sort(clients.begin(), clients.end());
+  EXPECT_EQ(mine, clients);
   const std::vector<std::string> state =
       AtomsProperty(server(), version->id, "_NET_WM_STATE");
   EXPECT_TRUE(HasAtom(state, "_NET_WM_STATE_SKIP_TASKBAR"));
@@ -207,12 +231,6 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
   EXPECT_TRUE(
       HasAtom(AtomsProperty(server(), version->id, "_NET_WM_WINDOW_TYPE"),
               "_NET_WM_WINDOW_TYPE_DIALOG"));
-  const auto transientFor =
-      NumbersProperty(server(), version->id, "WM_TRANSIENT_FOR");
-  ASSERT_EQ(transientFor.size(), 1u);
-  const auto hints = NumbersProperty(server(), version->id, "WM_HINTS");
-  ASSERT_GE(hints.size(), 9u);
-  EXPECT_EQ(transientFor[0], hints[8]) << "not transient for its group";
   // Motif hints: functions asked for without minimise (8) or maximise (16).
   const auto motif = NumbersProperty(server(), version->id, "_MOTIF_WM_HINTS");
   ASSERT_GE(motif.size(), 2u);
@@ -256,7 +274,9 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
       << "the version window has no focus";
   server().TapKey("Return");
   ASSERT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }));
-  EXPECT_TRUE(GameClients().empty());
+  // Its parent, where it has one, goes with it.
+  EXPECT_TRUE(WaitFor([&] { return GameClients().empty(); }))
+      << "game windows stay in _NET_CLIENT_LIST";
   sight = WaitForSettled("the stage again");
   ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 20));
   WaitForSettled("a second ship's first cell", [](const Sight& s) {
@@ -312,11 +332,6 @@ TEST_P(WindowManagerTest, TheStripStandsOnTheWorkAreasBottomWhereverThePanel) {
   EXPECT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }));
 }
 
-// StartDesktop also starts GNOME Shell and kwin_x11, which are not among
-// these yet: under GNOME Shell the version window is still listed in the
-// taskbar (mutter keeps SKIP_TASKBAR on a dialog only with a managed
-// transient parent), and under kwin's compositing the menu's lit item is
-// not always read back while other tests load the machine.
 // A minimise and a press on a cell at once, before the game can have
 // heard of the minimise: the window comes back every time, restored and
 // above the xterm, and the cell takes nothing.
@@ -361,8 +376,12 @@ TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
       << "the version window stays after Return";
 }
 
+// StartDesktop also starts kwin_x11, which is not among these yet: under
+// its compositing the menu's lit item is not always read back while other
+// tests load the machine.
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
-                         ::testing::Values("openbox", "icewm", "xfwm4"),
+                         ::testing::Values("openbox", "icewm", "gnome-shell",
+                                           "xfwm4"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
