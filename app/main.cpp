@@ -20,7 +20,10 @@ constexpr const char* kUsage =
     "\n"
     "On a high-density screen the game draws every pixel as a square of\n"
     "2, 3 or more, the whole number nearest the screen's DPI / 96 (Xft.dpi);\n"
-    "PMK_SCALE=1 to 4 in the environment chooses the scale instead.\n";
+    "PMK_SCALE=1 to 4 in the environment chooses the scale instead.\n"
+    "\n"
+    "The texts are Japanese, or English where the locale asks for it\n"
+    "(LANGUAGE=en, LANG=en_US.UTF-8); see pmk(6).\n";
 
 }  // namespace
 

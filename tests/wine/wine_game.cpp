@@ -93,6 +93,7 @@ void WineGameTest::StartGame(const std::string& subfolder) {
   launch.copy = false;
   launch.launcher = {"wine"};
   launch.env = wine_;
+  for (const auto& [name, value] : gameEnv_) launch.env[name] = value;
   GameTest::StartGame(launch);
 }
 

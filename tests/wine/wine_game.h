@@ -37,6 +37,9 @@ class WineGameTest : public game::GameTest {
   void StartGame(const std::string& subfolder = "");
   // The text of PMK.ini beside pmk.exe, "" when there is none.
   std::string Ini() const;
+  // Variables the next StartGame sets (a value) or removes (nullopt) on
+  // top of Wine's own.
+  std::map<std::string, std::optional<std::string>> gameEnv_;
 
  private:
   std::map<std::string, std::optional<std::string>> wine_;  // environment

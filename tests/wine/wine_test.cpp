@@ -52,6 +52,10 @@ std::optional<std::pair<int, int>> PointIn(const TopWindow& w, int x0, int x1) {
 
 class WineTest : public WineGameTest {
  protected:
+  std::optional<TopWindow> OpenVersionWindow(
+      const std::string& caption, std::optional<TopWindow>* button,
+      std::optional<std::pair<int, int>>* at);
+
   // Starts the game and waits for the start button to show its picture.
   std::optional<TopWindow> StartButton(const std::string& subfolder = "") {
     StartGame(subfolder);
@@ -282,41 +286,55 @@ TEST_F(WineTest, TheCloseMarkEndsTheProgramWithStatusZero) {
   EXPECT_EQ(status->code, 0) << status->Describe();
 }
 
-TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
-  const auto button = StartButton();
-  ASSERT_TRUE(button);
-  const auto at = PointIn(*button, 5, 50);
-  ASSERT_TRUE(at);
-  // A right press on the warship opens the menu at the pointer; the keys
-  // choose its second item, "バージョン情報", whatever the font's size.
-  server().MoveMouse(at->first, at->second);
+// Starts the game, opens the menu with a right press on the warship and
+// chooses its second item with the keys, whatever the font's size; returns
+// the window then titled `caption`, the version window.
+std::optional<TopWindow> WineTest::OpenVersionWindow(
+    const std::string& caption, std::optional<TopWindow>* button,
+    std::optional<std::pair<int, int>>* at) {
+  *button = StartButton();
+  if (!*button) return std::nullopt;
+  *at = PointIn(**button, 5, 50);
+  if (!*at) return std::nullopt;
+  server().MoveMouse((*at)->first, (*at)->second);
   server().ButtonDown(kRightButton);
   server().ButtonUp(kRightButton);
   std::optional<TopWindow> menu;
-  ASSERT_TRUE(WaitFor([&] {
-    for (const TopWindow& w : server().MappedWindows()) {
-      if (w.id != button->id && w.width > kStartWidth) menu = w;
-    }
-    return menu.has_value();
-  })) << "no menu opened:\n"
-      << Listing();
+  if (!WaitFor([&] {
+        for (const TopWindow& w : server().MappedWindows()) {
+          if (w.id != (*button)->id && w.width > kStartWidth) menu = w;
+        }
+        return menu.has_value();
+      })) {
+    ADD_FAILURE() << "no menu opened:\n" << Listing();
+    return std::nullopt;
+  }
   // Near the bottom edge it opens upwards, its bottom-left corner at the
   // pointer, as the Qt build's does, rather than over the close mark.
-  EXPECT_NEAR(menu->y + menu->height, at->second, 1) << menu->Describe();
-  EXPECT_NEAR(menu->x, at->first, 1) << menu->Describe();
+  EXPECT_NEAR(menu->y + menu->height, (*at)->second, 1) << menu->Describe();
+  EXPECT_NEAR(menu->x, (*at)->first, 1) << menu->Describe();
   server().TapKey("Down");
   server().TapKey("Down");
   server().TapKey("Return");
 
-  const std::string caption = "ﾊﾞｰｼﾞｮﾝ情報";
   std::optional<TopWindow> version;
-  ASSERT_TRUE(WaitFor([&] {
+  EXPECT_TRUE(WaitFor([&] {
     version = server().FindWindow([&](const TopWindow& w) {
       return w.utf8Name == caption || w.name == caption;
     });
     return version.has_value();
-  })) << "no version window:\n"
+  })) << "no window titled "
+      << caption << ":\n"
       << Listing();
+  return version;
+}
+
+TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
+  std::optional<TopWindow> button;
+  std::optional<std::pair<int, int>> at;
+  const std::optional<TopWindow> version =
+      OpenVersionWindow("ﾊﾞｰｼﾞｮﾝ情報", &button, &at);
+  ASSERT_TRUE(version);
   // A client area of 3945 x 1125 twips under a caption and a frame,
   // centred on the screen.
   EXPECT_GT(version->width, 263);
@@ -341,6 +359,27 @@ TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
   const auto status = game().WaitExit();
   ASSERT_TRUE(status) << "the close mark did not end the game:\n" << Listing();
   EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+// With an English UI language (the variables Wine passes on), the version
+// window is titled in English.
+TEST_F(WineTest, InEnglishTheVersionWindowIsTitledAbout) {
+  gameEnv_ = {{"LANGUAGE", "en"},
+              {"LANG", "en_US.UTF-8"},
+              {"LC_ALL", std::nullopt},
+              {"LC_MESSAGES", std::nullopt}};
+  std::optional<TopWindow> button;
+  std::optional<std::pair<int, int>> at;
+  const std::optional<TopWindow> version =
+      OpenVersionWindow("About", &button, &at);
+  ASSERT_TRUE(version);
+  server().MoveMouse(version->x + version->width / 2,
+                     version->y + version->height / 2);
+  server().TapKey("Return");
+  EXPECT_TRUE(WaitFor([&] {
+    return !server().FindWindow(
+        [&](const TopWindow& w) { return w.id == version->id; });
+  })) << "Enter did not close the version window";
 }
 
 TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
