@@ -53,6 +53,22 @@ struct Choice {
   return system;
 }
 
+// The menu's height as the system draws it: each item one menu line, a
+// separator half of one, and the border.
+int MenuHeight(::HMENU menu) {
+  const int count = ::GetMenuItemCount(menu);
+  const int line = ::GetSystemMetrics(SM_CYMENUSIZE);
+  int height = 2 * ::GetSystemMetrics(SM_CYFIXEDFRAME);
+  for (int i = 0; i < count; ++i) {
+    ::MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE;
+    ::GetMenuItemInfoW(menu, static_cast<::UINT>(i), TRUE, &info);
+    height += (info.fType & MFT_SEPARATOR) ? line / 2 : line;
+  }
+  return height;
+}
+
 }  // namespace
 
 }  // namespace win32
@@ -77,9 +93,19 @@ MenuChoice TrackMenu(MenuRec* m) {
   // foreground window; the posted message lets it close at once.
   ::HWND owner = S().owner;
   ::SetForegroundWindow(owner);
+  // Below the pointer where it fits, else above it, as the Qt build opens
+  // it: near the bottom edge (the strip) it opens upwards instead of being
+  // pushed over the window under the pointer.
+  ::RECT work{};
+  if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
+    work.bottom = ::GetSystemMetrics(SM_CYSCREEN);
+  }
+  const ::UINT vertical = at.y + win32::MenuHeight(system) > work.bottom
+                              ? TPM_BOTTOMALIGN
+                              : TPM_TOPALIGN;
   const ::UINT id = static_cast<::UINT>(::TrackPopupMenu(
-      system, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | TPM_TOPALIGN,
-      at.x, at.y, 0, owner, nullptr));
+      system, TPM_RETURNCMD | TPM_RIGHTBUTTON | TPM_LEFTALIGN | vertical, at.x,
+      at.y, 0, owner, nullptr));
   ::PostMessageW(owner, WM_NULL, 0, 0);
   ::DestroyMenu(system);
   if (id == 0 || id > choices.size()) return {};  // dismissed

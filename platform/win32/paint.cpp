@@ -13,16 +13,21 @@ namespace {
 // The game's two Japanese faces and the faces that stand in for them where
 // they are not installed, best first: the English names of the same fonts,
 // the IPA fonts (Debian's, and Wine maps the faces to them), then the
-// Japanese faces that come with every Windows.
+// Japanese faces that come with every Windows. The serif face of the
+// version line has serif stand-ins (a fresh Wine prefix has none of the
+// Windows fonts; the system's mapper would pick a sans-serif one).
 const std::vector<std::wstring>& StandIns(const std::wstring& face) {
   static const std::vector<std::wstring> gothic{L"MS PGothic", L"IPAPGothic",
                                                 L"Yu Gothic UI", L"Meiryo UI",
                                                 L"MS UI Gothic"};
   static const std::vector<std::wstring> mincho{L"MS PMincho", L"IPAPMincho",
                                                 L"Yu Mincho"};
+  static const std::vector<std::wstring> serif{
+      L"Liberation Serif", L"DejaVu Serif", L"FreeSerif", L"IPAPMincho"};
   static const std::vector<std::wstring> none;
   if (face == L"ＭＳ Ｐゴシック") return gothic;
   if (face == L"ＭＳ Ｐ明朝") return mincho;
+  if (face == L"Times New Roman") return serif;
   return none;
 }
 

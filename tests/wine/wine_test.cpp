@@ -309,6 +309,10 @@ std::optional<TopWindow> WineTest::OpenVersionWindow(
     ADD_FAILURE() << "no menu opened:\n" << Listing();
     return std::nullopt;
   }
+  // Near the bottom edge it opens upwards, its bottom-left corner at the
+  // pointer, as the Qt build's does, rather than over the close mark.
+  EXPECT_NEAR(menu->y + menu->height, (*at)->second, 1) << menu->Describe();
+  EXPECT_NEAR(menu->x, (*at)->first, 1) << menu->Describe();
   server().TapKey("Down");
   server().TapKey("Down");
   server().TapKey("Return");
