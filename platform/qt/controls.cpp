@@ -47,6 +47,7 @@ void Place(ControlRec* c, QWidget* widget) {
   c->native = new platform::NativeControl{widget};
   widget->setGeometry(c->left, c->top, c->width, c->height);
   widget->show();
+  ContentChanged(c->parent);
 }
 
 // A label takes the mouse over its rectangle and does nothing with it: a
@@ -144,6 +145,7 @@ void ControlTextChanged(ControlRec* c) {
     static_cast<QPushButton*>(c->native->widget)
         ->setText(qtb::ToQString(c->text));
   }
+  qtb::ContentChanged(c->parent);
 }
 
 int TextWidthPx(const Font& font, const std::string& text) {

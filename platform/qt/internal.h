@@ -82,6 +82,20 @@ inline QWidget* Widget(const WindowRec* w) { return w->native->widget; }
 // (null: none); windows.cpp.
 QWidget* MakePopupWidget();
 void AdoptWidget(QWidget* popup, WindowRec* rec);
+// Maps a new pooled Popup off screen for good, with `eventMask` less
+// StructureNotify, so that the game's show and hide only move it and the
+// backend paints it (windows.cpp); false, and nothing done, off X or when
+// the server takes no images of its depth.
+bool MakeResident(QWidget* popup, long eventMask);
+bool IsResident(const QWidget* popup);
+// Something drawn on the window changed (a control, its text): a resident
+// window is painted again at the next pass; Qt repaints the others.
+void ContentChanged(WindowRec* window);
+// The window is to be painted again.
+void Update(WindowRec* window);
+// Follows the compositing manager (x11::StartCompositorWatch) and takes
+// the resident windows' map and expose events from Qt; once, at start-up.
+void StartWindowWatch();
 
 // The window pool (pool.cpp).
 //

@@ -51,14 +51,33 @@ int LivePopups() {
 
 int PoolWanted() { return std::max(kPoolMinimum, kPoolTarget - LivePopups()); }
 
+// Whether a compositing manager ran when the pooled widgets were made:
+// they have its visuals (32-bit only under one).
+bool g_madeUnderCompositor = false;
+
 // A hidden Popup widget with its native window, as CreateWindow leaves a
-// new one: at (0, 0), 1 x 1 pixel.
+// new one: at (0, 0), 1 x 1 pixel; on X made resident (windows.cpp).
 QWidget* MakePooled() {
   QWidget* widget = MakePopupWidget();
   widget->move(0, 0);
   widget->resize(1, 1);
-  widget->winId();
+  const auto id = static_cast<unsigned long>(widget->winId());
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 != nullptr && x11->connection() != nullptr) {
+    if (g_popupEventMask < 0) {
+      g_popupEventMask = x11::EventMask(x11->connection(), id);
+    }
+    MakeResident(widget, g_popupEventMask);
+  }
   return widget;
+}
+
+// Pooled widgets made before a compositing manager came or went have the
+// wrong visual for what follows: they go, and new ones are made.
+void DropStaleWidgets() {
+  if (g_madeUnderCompositor == x11::CompositorActive()) return;
+  g_madeUnderCompositor = x11::CompositorActive();
+  DrainWindowPool();
 }
 
 // Gives a destroyed Popup's widget back to the pool as a new one would be:
@@ -69,8 +88,11 @@ void Recycle(QWidget* widget) {
   const QList<QWidget*> children =
       widget->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
   qDeleteAll(children);
-  if (!widget->mask().isEmpty()) widget->clearMask();
-  if (widget->testAttribute(Qt::WA_SetCursor)) {
+  // A resident window keeps its outline and cursor until it is shown
+  // again: each is sent then only if the next record's differs.
+  const bool resident = IsResident(widget);
+  if (!resident && !widget->mask().isEmpty()) widget->clearMask();
+  if (!resident && widget->testAttribute(Qt::WA_SetCursor)) {
     // Qt keeps a top-level's flag, as if the arrow were its own cursor.
     widget->unsetCursor();
     widget->setAttribute(Qt::WA_SetCursor, false);
@@ -97,21 +119,18 @@ void FreeWidget(WindowRec* w) {
 }
 
 bool WindowPoolShort() {
-  return static_cast<int>(Pool().size()) < PoolWanted();
+  return g_madeUnderCompositor != x11::CompositorActive() ||
+         static_cast<int>(Pool().size()) < PoolWanted();
 }
 
 bool FillWindowPool() {
   if (!HaveApp() || Handles().handlerDepth > 0) return false;
+  DropStaleWidgets();
   const int wanted = PoolWanted();
   if (static_cast<int>(Pool().size()) >= wanted) return false;
   for (int i = 0; i < kPoolBatch && static_cast<int>(Pool().size()) < wanted;
        ++i) {
     Pool().push_back(MakePooled());
-  }
-  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (g_popupEventMask < 0 && x11 != nullptr) {
-    g_popupEventMask = x11::EventMask(
-        x11->connection(), static_cast<unsigned long>(Pool().back()->winId()));
   }
   return true;
 }

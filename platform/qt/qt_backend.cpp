@@ -393,6 +393,7 @@ bool Init(int argc, char** argv) {
   // logical DPI, and the game scales itself by the whole number nearest it.
   detail::InitScale(qtb::LogicalDpiY());
   qtb::ScaleApplicationFont();
+  qtb::StartWindowWatch();
   // The build tree's catalogs, or the installed ones.
   detail::UseCatalogFolder(detail::FindCatalogFolder(ExeFolder()));
   qtb::InstallSignalHandlers();

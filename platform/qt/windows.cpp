@@ -4,6 +4,7 @@
 // The pool of Popup widgets made ahead of need is in pool.cpp.
 #include <QtGui/qguiapplication_platform.h>
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDialog>
@@ -18,13 +19,25 @@
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
+#include "platform/common/scale.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/internal.h"
 #include "platform/qt/x11.h"
 
 namespace qtb {
 namespace {
+
+// Qt's xcb connection, or null (no X: the offscreen platform).
+xcb_connection_t* Connection() {
+  auto* x11 = qApp != nullptr
+                  ? qApp->nativeInterface<QNativeInterface::QX11Application>()
+                  : nullptr;
+  return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+bool OnX11() { return Connection() != nullptr; }
 
 using platform::QtDrawing;
 
@@ -61,6 +74,38 @@ void PaintLine(QPainter& painter, const QtDrawing& d) {
 
 QRegion ToRegion(const std::vector<platform::Rect>& rects);
 
+// What a window shows: its back colour, picture and drawings, in `area`.
+// A translucent window (on a visual with alpha) is cleared to transparent
+// first and painted only inside its outline, since a compositor may show
+// the whole rectangle, outline or not.
+void PaintRecord(QPainter& painter, const WindowRec* rec, const QRect& area,
+                 bool translucent, const QBrush& windowBrush) {
+  if (translucent) {
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.fillRect(area, Qt::transparent);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    if (rec->region) painter.setClipRegion(ToRegion(rec->region->rects));
+  }
+  if (rec->hasBackColor || rec->kind == platform::WindowKind::Popup) {
+    painter.fillRect(area, ToColor(rec->backColor));
+  } else {
+    painter.fillRect(area, windowBrush);
+  }
+  if (platform::PictureRec* picture = LivePicture(rec->picture)) {
+    painter.drawImage(QPoint(0, 0), picture->native->image);
+  }
+  for (const QtDrawing& d : rec->native->drawings) {
+    if (d.kind == platform::Drawing::Kind::Line) {
+      PaintLine(painter, d);
+    } else {
+      painter.setFont(d.font);
+      painter.setPen(ToColor(d.rgb));
+      const QFontMetrics metrics(d.font);
+      painter.drawText(QPoint(d.x1, d.y1 + metrics.ascent()), d.text);
+    }
+  }
+}
+
 // What both kinds of window do: paint the record, pass mouse events to the
 // handlers, and ignore everything once the record has been destroyed.
 // A pooled widget has no record.
@@ -69,6 +114,10 @@ class GameWindow : public Base {
  public:
   explicit GameWindow(WindowRec* rec) : rec_(rec) {}
   void Adopt(WindowRec* rec) { rec_ = rec; }
+  WindowRec* rec() const { return rec_; }
+  // A resident window (see Resident below) is painted by the backend, not
+  // by Qt, and its geometry is the record's.
+  virtual bool Resident() const { return false; }
 
  protected:
   bool Live() const { return LiveWindow(rec_) != nullptr; }
@@ -76,32 +125,9 @@ class GameWindow : public Base {
   void paintEvent(QPaintEvent*) override {
     if (rec_ == nullptr) return;
     QPainter painter(this);
-    if (this->testAttribute(Qt::WA_TranslucentBackground)) {
-      // A compositor may show the whole rectangle, outline or not: every
-      // pixel is cleared to transparent and only the outline painted.
-      painter.setCompositionMode(QPainter::CompositionMode_Source);
-      painter.fillRect(this->rect(), Qt::transparent);
-      painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      if (rec_->region) painter.setClipRegion(ToRegion(rec_->region->rects));
-    }
-    if (rec_->hasBackColor || rec_->kind == platform::WindowKind::Popup) {
-      painter.fillRect(this->rect(), ToColor(rec_->backColor));
-    } else {
-      painter.fillRect(this->rect(), this->palette().window());
-    }
-    if (platform::PictureRec* picture = LivePicture(rec_->picture)) {
-      painter.drawImage(QPoint(0, 0), picture->native->image);
-    }
-    for (const QtDrawing& d : rec_->native->drawings) {
-      if (d.kind == platform::Drawing::Kind::Line) {
-        PaintLine(painter, d);
-      } else {
-        painter.setFont(d.font);
-        painter.setPen(ToColor(d.rgb));
-        const QFontMetrics metrics(d.font);
-        painter.drawText(QPoint(d.x1, d.y1 + metrics.ascent()), d.text);
-      }
-    }
+    PaintRecord(painter, rec_, this->rect(),
+                this->testAttribute(Qt::WA_TranslucentBackground),
+                this->palette().window());
   }
 
   void mousePressEvent(QMouseEvent* event) override {
@@ -114,7 +140,9 @@ class GameWindow : public Base {
     if (!Live() || event->button() != Qt::LeftButton) return;
     const bool pressed = std::exchange(rec_->native->leftDown, false);
     const QPoint at = event->position().toPoint();
-    const bool inside = this->rect().contains(at) &&
+    const QRect area =
+        Resident() ? QRect(0, 0, rec_->width, rec_->height) : this->rect();
+    const bool inside = area.contains(at) &&
                         (this->mask().isEmpty() || this->mask().contains(at));
     if (pressed && inside) RunHandler(rec_->onClick);
   }
@@ -138,8 +166,11 @@ class GeometryEchoFilter : public QObject {
   bool eventFilter(QObject*, QEvent* event) override {
     switch (event->type()) {
       case QEvent::Move:
-        return static_cast<QMoveEvent*>(event)->pos() ==
-               widget_->geometry().topLeft();
+        // A resident window's place is the record's; Qt would ask the
+        // server for its frame (three round trips) on each move.
+        return static_cast<GameWindow<QWidget>*>(widget_)->Resident() ||
+               static_cast<QMoveEvent*>(event)->pos() ==
+                   widget_->geometry().topLeft();
       case QEvent::Resize:
         return static_cast<QResizeEvent*>(event)->size() == widget_->size();
       default:
@@ -168,9 +199,25 @@ class PopupWindow : public GameWindow<QWidget> {
     // An ARGB visual where the server offers one, so a compositor that
     // draws windows without their SHAPE (Weston's XWayland) shows only the
     // outline's pixels; SHAPE still cuts the window for input and for
-    // servers without a compositor.
-    setAttribute(Qt::WA_TranslucentBackground);
+    // servers without a compositor. On X with no compositor nothing shows
+    // the pixels outside the outline, and a 32-bit window only costs the
+    // server more, so it has the screen's own visual.
+    if (!OnX11() || x11::CompositorActive()) {
+      setAttribute(Qt::WA_TranslucentBackground);
+    }
   }
+  ~PopupWindow() override;
+
+  bool Resident() const override { return resident; }
+
+  // Resident: mapped for good, off screen while the game has it hidden.
+  bool resident = false;
+  bool shown = false;          // as the game has it
+  bool dirty = false;          // to be painted at the next pass
+  bool shrinkOutline = false;  // cut to the record's outline after painting
+  unsigned paintedAt = 0;      // the request number of the last paint
+  int depth = 0;               // of the native window
+  QSize reportedSize;          // last told to Qt
 
  protected:
   // The native window's QWindow exists from here on.
@@ -250,7 +297,14 @@ void MoveTo(WindowRec* w, int x, int y) {
 }
 
 // The window title: the caption when the game gave one, else its name.
+// A resident window has none: an override-redirect window is never in a
+// taskbar or a window list, and each title costs two properties sent and
+// their two PropertyNotify events back.
 void UpdateTitle(WindowRec* w) {
+  if (w->kind == platform::WindowKind::Popup &&
+      static_cast<GameWindow<QWidget>*>(Widget(w))->Resident()) {
+    return;
+  }
   Widget(w)->setWindowTitle(
       ToQString(w->caption.empty() ? w->name : w->caption));
 }
@@ -323,12 +377,269 @@ QRegion ToRegion(const std::vector<platform::Rect>& rects) {
   return region;
 }
 
+// Resident windows. On X, a pooled Popup is mapped once, off screen, while
+// the game waits (FillWindowPool), and from then on the game's show and
+// hide move it on and off the screen: Qt's show of a top-level sends its
+// size hints, transient owner, user time and window state, reads the state
+// back and syncs with the server, two round trips and a dozen requests a
+// window, none of which an override-redirect window needs. A resident
+// window is placed, sized and lifted with one ConfigureWindow of its own;
+// Qt learns the geometry from a ConfigureNotify sent to this client alone.
+//
+// StructureNotify is taken out of the window's event mask once it is
+// mapped: Qt would answer each real ConfigureNotify with a round trip
+// (it does not trust the position an unparented window reports). Nothing
+// else that selection reports happens to a resident window: it is never
+// unmapped, reparented or resized by anyone else.
+//
+// The backend paints a resident window itself: its whole rectangle as one
+// PutImage (the outline cuts it at the server), at the next pass of the
+// event loop after anything on it changed, so a change of picture and
+// outline together is painted once. Qt never sees the window exposed (its
+// MapNotify and Expose events are taken here), so it never paints or
+// flushes a backing store for it; an Expose the server made before the
+// last paint reached it is already answered by that paint.
+constexpr int kOffScreen = -30000;
+// A board cell's side at scale 1.
+constexpr int kCellPixels = 12;
+
+std::unordered_map<unsigned long, PopupWindow*>& Residents() {
+  static std::unordered_map<unsigned long, PopupWindow*> residents;
+  return residents;
+}
+
+PopupWindow* ResidentOf(const WindowRec* w) {
+  if (w == nullptr || w->kind != platform::WindowKind::Popup) return nullptr;
+  auto* popup = static_cast<PopupWindow*>(Widget(w));
+  return popup->resident ? popup : nullptr;
+}
+
+// The window last lifted to the top by its own show or raise, with nothing
+// stacked since: raising it again changes nothing.
+const QWidget* g_lastLifted = nullptr;
+bool g_passQueued = false;
+
+void Pass();
+
+// The requests of resident windows wait in Qt's connection until the
+// event loop next runs (a posted call, so in any event loop: a menu's or
+// a modal window's too); there every window changed since is painted and
+// the connection flushed once. The game pumps events after each pair of
+// cells, so the boards go out two cells a flush.
+void QueuePass() {
+  if (g_passQueued) return;
+  g_passQueued = true;
+  QMetaObject::invokeMethod(
+      qApp, [] { Pass(); }, Qt::QueuedConnection);
+}
+
+void MarkDirty(PopupWindow* popup) {
+  popup->dirty = true;
+  QueuePass();
+}
+
+void PaintResident(PopupWindow* popup) {
+  WindowRec* w = popup->rec();
+  popup->dirty = false;
+  if (w == nullptr || !popup->shown) return;
+  const int width = std::max(1, w->width), height = std::max(1, w->height);
+  const bool translucent = popup->depth == 32;
+  QImage image(
+      width, height,
+      translucent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+  {
+    QPainter painter(&image);
+    PaintRecord(painter, w, QRect(0, 0, width, height), translucent,
+                popup->palette().window());
+    painter.setClipping(false);
+    // Controls (the panel's labels) are drawn as Qt would draw them.
+    for (QWidget* child :
+         popup->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+      if (child->isVisibleTo(popup)) {
+        child->render(&painter, child->pos(), QRegion(), QWidget::DrawChildren);
+      }
+    }
+  }
+  const unsigned sequence = x11::PutImage(
+      Connection(), static_cast<unsigned long>(popup->winId()), popup->depth,
+      width, height, image.constBits(), static_cast<int>(image.bytesPerLine()));
+  if (sequence != 0) popup->paintedAt = sequence;
+  if (popup->shrinkOutline) {
+    popup->shrinkOutline = false;
+    if (w->region) popup->setMask(ToRegion(w->region->rects));
+  }
+}
+
+void Pass() {
+  g_passQueued = false;
+  for (const auto& [id, popup] : Residents()) {
+    if (popup->dirty) PaintResident(popup);
+  }
+  x11::Flush(Connection());
+}
+
+// The record's cursor on the native window, sent only when it differs.
+void ApplyCursor(PopupWindow* popup, const WindowRec* w) {
+  if (w->cursor) {
+    const QCursor& wanted = w->cursor->native->cursor;
+    if (!popup->testAttribute(Qt::WA_SetCursor) ||
+        !(popup->cursor() == wanted)) {
+      popup->setCursor(wanted);
+    }
+  } else if (popup->testAttribute(Qt::WA_SetCursor)) {
+    popup->unsetCursor();
+    popup->setAttribute(Qt::WA_SetCursor, false);
+  }
+}
+
+// Qt keeps the widget's size from the server's reports; a resident
+// window's new size is reported to Qt alone (the place is the record's and
+// Qt's record of it is not used).
+void ReportSize(PopupWindow* popup, const WindowRec* w) {
+  const QSize size(std::max(1, w->width), std::max(1, w->height));
+  if (popup->reportedSize == size) return;
+  popup->reportedSize = size;
+  x11::ReportGeometry(Connection(), static_cast<unsigned long>(popup->winId()),
+                      w->left, w->top, size.width(), size.height());
+}
+
+void ShowResident(PopupWindow* popup, WindowRec* w) {
+  popup->shown = true;
+  if (!w->region && !popup->mask().isEmpty()) popup->clearMask();
+  ApplyCursor(popup, w);
+  const auto id = static_cast<unsigned long>(popup->winId());
+  const int width = std::max(1, w->width), height = std::max(1, w->height);
+  x11::Configure(Connection(), id, w->left, w->top, width, height, true);
+  ReportSize(popup, w);
+  g_lastLifted = popup;
+  MarkDirty(popup);
+}
+
+void HideResident(PopupWindow* popup) {
+  if (!popup->shown) return;
+  popup->shown = false;
+  popup->dirty = false;
+  x11::Move(Connection(), static_cast<unsigned long>(popup->winId()),
+            kOffScreen, kOffScreen);
+  if (g_lastLifted == popup) g_lastLifted = nullptr;
+  QueuePass();
+}
+
+// A new place or size of a shown resident window.
+void PlaceResident(PopupWindow* popup, const WindowRec* w) {
+  if (!popup->shown) return;
+  const auto id = static_cast<unsigned long>(popup->winId());
+  const int width = std::max(1, w->width), height = std::max(1, w->height);
+  x11::Configure(Connection(), id, w->left, w->top, width, height, false);
+  ReportSize(popup, w);
+  QueuePass();
+}
+
+// Takes the MapNotify and Expose events of resident windows from Qt, and
+// follows the compositing manager's selection.
+class ResidentFilter : public QAbstractNativeEventFilter {
+ public:
+  bool nativeEventFilter(const QByteArray& type, void* message,
+                         qintptr*) override {
+    if (type != "xcb_generic_event_t") return false;
+    const auto* bytes = static_cast<const unsigned char*>(message);
+    const int kind = bytes[0] & 0x7F;
+    if (x11::CompositorChange(message)) return false;
+    // Expose 12, MapNotify 19: the window is at bytes 4..7 of both.
+    if (kind != 12 && kind != 19) return false;
+    std::uint32_t window = 0;
+    std::memcpy(&window, bytes + 4, 4);
+    const auto it = Residents().find(window);
+    if (it == Residents().end()) return false;
+    PopupWindow* popup = it->second;
+    if (kind == 12) {
+      std::uint16_t sequence = 0;
+      std::memcpy(&sequence, bytes + 2, 2);
+      if (popup->shown && !x11::ExposedBefore(sequence, popup->paintedAt)) {
+        MarkDirty(popup);
+      }
+    }
+    return true;
+  }
+};
+
+void InstallResidentFilter() {
+  static std::unique_ptr<ResidentFilter> filter;
+  static QPointer<QCoreApplication> installedOn;
+  if (installedOn == qApp) return;
+  if (filter) qApp->removeNativeEventFilter(filter.get());
+  filter = std::make_unique<ResidentFilter>();
+  qApp->installNativeEventFilter(filter.get());
+  installedOn = qApp;
+}
+
+PopupWindow::~PopupWindow() {
+  if (resident) Residents().erase(static_cast<unsigned long>(winId()));
+  if (g_lastLifted == this) g_lastLifted = nullptr;
+}
 }  // namespace
 
 QWidget* MakePopupWidget() { return new PopupWindow(nullptr); }
 
 void AdoptWidget(QWidget* widget, WindowRec* rec) {
-  static_cast<PopupWindow*>(widget)->Adopt(rec);
+  auto* popup = static_cast<PopupWindow*>(widget);
+  popup->Adopt(rec);
+  popup->shown = false;
+  popup->dirty = false;
+  popup->shrinkOutline = false;
+}
+
+bool MakeResident(QWidget* widget, long eventMask) {
+  xcb_connection_t* connection = Connection();
+  auto* popup = static_cast<PopupWindow*>(widget);
+  if (connection == nullptr || eventMask < 0 || popup->resident) return false;
+  const auto id = static_cast<unsigned long>(popup->winId());
+  const int depth = x11::Depth(connection, id);
+  if (!x11::TakesImages(connection, depth)) return false;
+  InstallResidentFilter();
+  popup->depth = depth;
+  popup->resident = true;
+  Residents()[id] = popup;
+  // Most Popups are board cells: made at a cell's size, with the cells'
+  // cross-hair pointer, a cell costs neither a new size nor a cursor when
+  // it is first shown (each is sent only when the record's differs).
+  const int cell = kCellPixels * platform::Scale();
+  popup->resize(cell, cell);
+  popup->reportedSize = QSize(cell, cell);
+  popup->setCursor(Qt::CrossCursor);
+  popup->move(kOffScreen, kOffScreen);
+  popup->show();
+  // Qt asks the server for a window's frame (three round trips) the first
+  // time the window moves; asked here, in idle time, the answer is kept.
+  if (QWindow* native = popup->windowHandle()) native->frameMargins();
+  // The MapNotify is made before the server handles the next request, so
+  // it still comes (and is taken by the filter).
+  constexpr long kStructureNotify = 1L << 17;
+  x11::SetEventMask(connection, id, eventMask & ~kStructureNotify);
+  return true;
+}
+
+void StartWindowWatch() {
+  xcb_connection_t* connection = Connection();
+  if (connection == nullptr) return;
+  InstallResidentFilter();
+  x11::StartCompositorWatch(connection, x11::NamedScreen());
+}
+
+bool IsResident(const QWidget* widget) {
+  return static_cast<const PopupWindow*>(widget)->resident;
+}
+
+void ContentChanged(WindowRec* w) {
+  if (PopupWindow* popup = ResidentOf(w)) MarkDirty(popup);
+}
+
+void Update(WindowRec* w) {
+  if (PopupWindow* popup = ResidentOf(w)) {
+    MarkDirty(popup);
+  } else {
+    Widget(w)->update();
+  }
 }
 
 }  // namespace qtb
@@ -351,14 +662,23 @@ bool CreateNativeWindow(WindowRec* w) {
     w->native->widget = new qtb::PopupWindow(w);
   }
   // Placed and sized now, before it is first shown, so Qt neither centres
-  // nor resizes it then.
-  Widget(w)->move(0, 0);
-  qtb::ApplySize(w);
+  // nor resizes it then. A resident window takes the record's geometry
+  // when it is shown.
+  if (!qtb::IsResident(Widget(w))) {
+    Widget(w)->move(0, 0);
+    qtb::ApplySize(w);
+  }
   qtb::UpdateTitle(w);
   return true;
 }
 
-void DestroyNativeWindow(WindowRec* w) { Widget(w)->hide(); }
+void DestroyNativeWindow(WindowRec* w) {
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    qtb::HideResident(popup);
+  } else {
+    Widget(w)->hide();
+  }
+}
 
 void FreeNativeWindow(WindowRec* w) {
   qtb::FreeWidget(w);
@@ -375,11 +695,20 @@ void CaptionChanged(WindowRec* w) { qtb::UpdateTitle(w); }
 // A move of a shown top-level costs round trips to the X server, so only a
 // change of place reaches Qt.
 void PlaceWindow(WindowRec* w) {
-  if (qtb::PlacedAt(w) != QPoint(w->left, w->top)) {
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    qtb::PlaceResident(popup, w);
+  } else if (qtb::PlacedAt(w) != QPoint(w->left, w->top)) {
     qtb::MoveTo(w, w->left, w->top);
   }
 }
-void SizeWindow(WindowRec* w) { qtb::ApplySize(w); }
+void SizeWindow(WindowRec* w) {
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    qtb::PlaceResident(popup, w);
+    qtb::ContentChanged(w);
+  } else {
+    qtb::ApplySize(w);
+  }
+}
 
 // A Dialog under a window manager has a frame: once shown as Qt knows it,
 // before that as the window manager says it will be. With no window
@@ -387,6 +716,7 @@ void SizeWindow(WindowRec* w) { qtb::ApplySize(w); }
 void OuterSize(const WindowRec* w, int* width, int* height) {
   *width = w->width;
   *height = w->height;
+  if (qtb::ResidentOf(w) != nullptr) return;
   if (Widget(w)->isVisible()) {
     const QRect frame = Widget(w)->frameGeometry();
     *width = std::max(w->width, frame.width());
@@ -403,6 +733,11 @@ void FrameExtra(const WindowRec*, int* width, int* height) {
 
 void ShowNativeWindow(WindowRec* w, bool visible) {
   w->visible = visible;
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    if (visible && !popup->shown) qtb::ShowResident(popup, w);
+    if (!visible) qtb::HideResident(popup);
+    return;
+  }
   if (Widget(w)->isVisible() == visible) return;
   if (visible) {
     qtb::Show(w);
@@ -411,15 +746,24 @@ void ShowNativeWindow(WindowRec* w, bool visible) {
   }
 }
 // The close box and modal windows hide widgets too: Qt knows.
-bool IsShown(const WindowRec* w) { return Widget(w)->isVisible(); }
+bool IsShown(const WindowRec* w) {
+  if (const qtb::PopupWindow* popup = qtb::ResidentOf(w)) return popup->shown;
+  return Widget(w)->isVisible();
+}
 void EnabledChanged(WindowRec* w) { Widget(w)->setEnabled(w->enabled); }
-void Repaint(WindowRec* w) { Widget(w)->update(); }
-void PictureChanged(WindowRec* w) { Widget(w)->update(); }
+void Repaint(WindowRec* w) { qtb::Update(w); }
+void PictureChanged(WindowRec* w) { qtb::Update(w); }
 void IconChanged(WindowRec* w) {
   Widget(w)->setWindowIcon(
       w->icon ? QIcon(QPixmap::fromImage(w->icon->native->image)) : QIcon());
 }
 void CursorChanged(WindowRec* w) {
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    // Set on the native window when it is shown, and only if it differs
+    // from the one it has.
+    if (popup->shown) qtb::ApplyCursor(popup, w);
+    return;
+  }
   if (w->cursor) {
     Widget(w)->setCursor(w->cursor->native->cursor);
   } else {
@@ -430,6 +774,25 @@ void CursorChanged(WindowRec* w) {
 // With no window manager nothing keeps a window on top, so HWND_TOPMOST
 // raises it; HWND_TOP raises it too.
 bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    if (pos.show && !popup->shown) qtb::ShowResident(popup, w);
+    if (pos.hide) qtb::HideResident(popup);
+    if (pos.order == WindowPos::Order::Topmost ||
+        pos.order == WindowPos::Order::Top) {
+      // Shown on top, or lifted, with nothing stacked since: already there.
+      if (qtb::g_lastLifted != popup && popup->shown) {
+        qtb::x11::Raise(qtb::Connection(),
+                        static_cast<unsigned long>(popup->winId()));
+        qtb::g_lastLifted = popup;
+        qtb::QueuePass();
+      }
+    } else if (pos.order == WindowPos::Order::Under && pos.under != w) {
+      popup->stackUnder(Widget(pos.under));
+      qtb::g_lastLifted = nullptr;
+    }
+    return true;
+  }
+  qtb::g_lastLifted = nullptr;
   if (pos.show && !Widget(w)->isVisible()) qtb::Show(w);
   if (pos.hide) Widget(w)->hide();
   if (pos.order == WindowPos::Order::Topmost ||
@@ -447,9 +810,30 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
 // outlines here; once the record holds the new outline it is painted
 // (cleared, then only the new outline) and cut to the new one.
 bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
+  if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
+    // Under a compositor the old outline's pixels that the new one leaves
+    // are cleared by the next paint, made while the window is cut to both;
+    // it is cut to the new one right after (PaintResident). With no
+    // compositor nothing outside the outline shows: cut at once.
+    const bool both = region && popup->shown && popup->depth == 32 &&
+                      qtb::x11::CompositorActive() && !popup->mask().isEmpty();
+    if (both) {
+      popup->setMask(popup->mask() + qtb::ToRegion(region->rects));
+      popup->shrinkOutline = true;
+    } else if (region) {
+      popup->setMask(qtb::ToRegion(region->rects));
+      popup->shrinkOutline = false;
+    } else {
+      popup->clearMask();
+      popup->shrinkOutline = false;
+    }
+    if (redraw || both) qtb::MarkDirty(popup);
+    return true;
+  }
   QWidget* widget = Widget(w);
   const bool clearOld = region &&
                         widget->testAttribute(Qt::WA_TranslucentBackground) &&
+                        (!qtb::OnX11() || qtb::x11::CompositorActive()) &&
                         widget->isVisible() && !widget->mask().isEmpty();
   if (clearOld) {
     widget->setMask(widget->mask() + qtb::ToRegion(region->rects));
@@ -462,7 +846,7 @@ bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
   return true;
 }
 void MaskApplied(WindowRec* w) {
-  if (!w->region) return;
+  if (!w->region || qtb::ResidentOf(w) != nullptr) return;
   QWidget* widget = Widget(w);
   const QRegion outline = qtb::ToRegion(w->region->rects);
   if (widget->mask() == outline) return;
@@ -488,7 +872,7 @@ void RunModal(WindowRec* w) {
 
 void DrawingCleared(WindowRec* w) {
   w->native->drawings.clear();
-  Widget(w)->update();
+  qtb::Update(w);
 }
 
 // Pixels far outside the window are brought near: it clips them anyway.
@@ -509,7 +893,7 @@ void Drew(WindowRec* w) {
     q.width = std::clamp(d.width, 1, kFar);
   }
   w->native->drawings.push_back(std::move(q));
-  Widget(w)->update();
+  qtb::Update(w);
 }
 
 }  // namespace platform::hooks

@@ -2,10 +2,15 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <sys/uio.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace qtb::x11 {
 
@@ -109,6 +114,228 @@ void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
     // bottom, under the desktop window.
     xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, event.bytes);
   }
+}
+
+void Flush(xcb_connection_t* connection) {
+  if (connection != nullptr) xcb_flush(connection);
+}
+
+void SetEventMask(xcb_connection_t* connection, unsigned long window,
+                  long eventMask) {
+  if (connection == nullptr || window == 0 || eventMask < 0) return;
+  const auto mask = static_cast<std::uint32_t>(eventMask);
+  xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window),
+                               XCB_CW_EVENT_MASK, &mask);
+}
+
+void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
+               int width, int height, bool raise) {
+  if (connection == nullptr || window == 0) return;
+  const std::uint32_t values[] = {
+      static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y),
+      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+      XCB_STACK_MODE_ABOVE};
+  std::uint16_t mask = XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                       XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT;
+  if (raise) mask |= XCB_CONFIG_WINDOW_STACK_MODE;
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window), mask,
+                       values);
+}
+
+void Move(xcb_connection_t* connection, unsigned long window, int x, int y) {
+  if (connection == nullptr || window == 0) return;
+  const std::uint32_t values[] = {static_cast<std::uint32_t>(x),
+                                  static_cast<std::uint32_t>(y)};
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y, values);
+}
+
+void Raise(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return;
+  const std::uint32_t above = XCB_STACK_MODE_ABOVE;
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window),
+                       XCB_CONFIG_WINDOW_STACK_MODE, &above);
+}
+
+void ReportGeometry(xcb_connection_t* connection, unsigned long window, int x,
+                    int y, int width, int height) {
+  if (connection == nullptr || window == 0) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  // The event structure is 32 bytes on the wire, as xcb_send_event reads.
+  union {
+    xcb_configure_notify_event_t configure;
+    char bytes[32];
+  } event{};
+  event.configure.response_type = XCB_CONFIGURE_NOTIFY;
+  event.configure.event = id;
+  event.configure.window = id;
+  event.configure.x = static_cast<std::int16_t>(x);
+  event.configure.y = static_cast<std::int16_t>(y);
+  event.configure.width = static_cast<std::uint16_t>(width);
+  event.configure.height = static_cast<std::uint16_t>(height);
+  event.configure.override_redirect = 1;
+  xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, event.bytes);
+}
+
+namespace {
+
+struct Context {
+  xcb_gcontext_t gc = 0;
+  int depth = 0;
+};
+Context g_contexts[2];
+
+// Whether the server takes `depth`-bit images as 32 bits a pixel, least
+// significant byte first: the layout of the images the backend paints.
+bool TakesOurImages(xcb_connection_t* connection, int depth) {
+  const xcb_setup_t* setup = xcb_get_setup(connection);
+  if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+  xcb_format_iterator_t it = xcb_setup_pixmap_formats_iterator(setup);
+  for (; it.rem > 0; xcb_format_next(&it)) {
+    if (it.data->depth == depth) return it.data->bits_per_pixel == 32;
+  }
+  return false;
+}
+
+}  // namespace
+
+unsigned PutImage(xcb_connection_t* connection, unsigned long window, int depth,
+                  int width, int height, const unsigned char* bits,
+                  int bytesPerLine) {
+  if (connection == nullptr || window == 0 || width <= 0 || height <= 0 ||
+      (depth != 24 && depth != 32) || bytesPerLine != width * 4 ||
+      !TakesOurImages(connection, depth)) {
+    return 0;
+  }
+  Context& context = g_contexts[depth == 32 ? 1 : 0];
+  if (context.gc == 0) {
+    // A graphics context serves every drawable of its root and depth.
+    context.gc = xcb_generate_id(connection);
+    context.depth = depth;
+    xcb_create_gc(connection, context.gc, static_cast<xcb_drawable_t>(window),
+                  0, nullptr);
+  }
+  // Rows per request: the request's limit (4-byte units) less its header.
+  const std::uint32_t limit = xcb_get_maximum_request_length(connection);
+  const std::uint64_t room = static_cast<std::uint64_t>(limit) * 4 - 32;
+  const int rows = static_cast<int>(std::max<std::uint64_t>(
+      1, std::min<std::uint64_t>(height, room / bytesPerLine)));
+  unsigned last = 0;
+  for (int top = 0; top < height; top += rows) {
+    const int n = std::min(rows, height - top);
+    last = xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                         static_cast<xcb_drawable_t>(window), context.gc,
+                         static_cast<std::uint16_t>(width),
+                         static_cast<std::uint16_t>(n), 0,
+                         static_cast<std::int16_t>(top), 0,
+                         static_cast<std::uint8_t>(depth),
+                         static_cast<std::uint32_t>(n) * bytesPerLine,
+                         bits + static_cast<std::size_t>(top) * bytesPerLine)
+               .sequence;
+  }
+  return last;
+}
+
+bool TakesImages(xcb_connection_t* connection, int depth) {
+  return connection != nullptr && (depth == 24 || depth == 32) &&
+         TakesOurImages(connection, depth);
+}
+
+int Depth(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return 0;
+  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
+      connection,
+      xcb_get_geometry(connection, static_cast<xcb_drawable_t>(window)),
+      nullptr);
+  const int depth = reply != nullptr ? reply->depth : 0;
+  std::free(reply);
+  return depth;
+}
+
+bool ExposedBefore(unsigned short exposeSequence, unsigned request) {
+  // Events carry the low 16 bits of the last request handled.
+  return static_cast<std::int16_t>(static_cast<std::uint16_t>(
+             exposeSequence - static_cast<std::uint16_t>(request))) < 0;
+}
+
+namespace {
+
+xcb_atom_t g_cmSelection = 0;
+int g_xfixesEvent = -1;
+bool g_compositor = false;
+
+}  // namespace
+
+bool StartCompositorWatch(xcb_connection_t* connection, int screen) {
+  if (connection == nullptr) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
+  const char xfixes[] = "XFIXES";
+  const xcb_intern_atom_cookie_t atomCookie = xcb_intern_atom(
+      connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  const xcb_query_extension_cookie_t extCookie =
+      xcb_query_extension(connection, sizeof xfixes - 1, xfixes);
+  xcb_intern_atom_reply_t* atom =
+      xcb_intern_atom_reply(connection, atomCookie, nullptr);
+  xcb_query_extension_reply_t* ext =
+      xcb_query_extension_reply(connection, extCookie, nullptr);
+  if (atom == nullptr) {
+    std::free(ext);
+    return false;
+  }
+  g_cmSelection = atom->atom;
+  std::free(atom);
+  xcb_screen_iterator_t it =
+      xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screen && it.rem > 1; ++i) xcb_screen_next(&it);
+  const xcb_window_t root = it.data->root;
+  if (ext != nullptr && ext->present) {
+    // XFixes SelectSelectionInput (minor 2) on the root: owner set, owner
+    // window destroyed, owner client gone. Qt's own connection has already
+    // agreed on the XFixes version, which the extension asks for first.
+    g_xfixesEvent = ext->first_event;
+    std::uint32_t body[4] = {0, root, g_cmSelection, 1u | 2u | 4u};
+    auto* bytes = reinterpret_cast<std::uint8_t*>(body);
+    bytes[1] = 2;
+    iovec parts[3];
+    parts[2].iov_base = body;
+    parts[2].iov_len = sizeof body;
+    xcb_protocol_request_t request{};
+    request.count = 1;
+    request.ext = nullptr;
+    request.opcode = ext->major_opcode;
+    request.isvoid = 1;
+    xcb_send_request(connection, 0, parts + 2, &request);
+  }
+  std::free(ext);
+  xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
+      connection, xcb_get_selection_owner(connection, g_cmSelection), nullptr);
+  g_compositor = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
+  std::free(owner);
+  return true;
+}
+
+bool CompositorActive() { return g_compositor; }
+
+int NamedScreen() {
+  char* host = nullptr;
+  int display = 0, screen = 0;
+  if (xcb_parse_display(nullptr, &host, &display, &screen) == 0) screen = 0;
+  std::free(host);
+  return screen;
+}
+
+bool CompositorChange(const void* xcbEvent) {
+  if (g_xfixesEvent < 0 || g_cmSelection == 0) return false;
+  const auto* bytes = static_cast<const std::uint8_t*>(xcbEvent);
+  if ((bytes[0] & 0x7F) != g_xfixesEvent) return false;
+  std::uint32_t owner = 0, selection = 0;
+  std::memcpy(&owner, bytes + 8, 4);
+  std::memcpy(&selection, bytes + 12, 4);
+  if (selection != g_cmSelection) return false;
+  // Subtype 0: a new owner; 1 and 2: the owner went.
+  g_compositor = bytes[1] == 0 && owner != XCB_WINDOW_NONE;
+  return true;
 }
 
 }  // namespace qtb::x11

@@ -36,3 +36,59 @@ void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
                           int height);
 
 }  // namespace qtb::x11
+
+namespace qtb::x11 {
+
+// Resident windows: Popups mapped once, off screen, and from then on
+// moved rather than mapped and unmapped (see windows.cpp). All of these go
+// over Qt's own xcb connection, in order with its requests, and none waits
+// for the server.
+//
+// Sends every request waiting in the connection.
+void Flush(xcb_connection_t* connection);
+// Sets the core event mask this client selects on one of its windows.
+void SetEventMask(xcb_connection_t* connection, unsigned long window,
+                  long eventMask);
+// Places and sizes the window and, when `raise`, lifts it to the top of the
+// stack: one ConfigureWindow.
+void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
+               int width, int height, bool raise);
+// Moves the window: one ConfigureWindow.
+void Move(xcb_connection_t* connection, unsigned long window, int x, int y);
+// Lifts the window to the top of the stack: one ConfigureWindow.
+void Raise(xcb_connection_t* connection, unsigned long window);
+// Tells this client, and no other, the window's geometry, as a synthetic
+// ConfigureNotify: with no event mask the server hands a sent event only to
+// the client that made the window, so no compositor or window manager that
+// listens on the window sees it.
+void ReportGeometry(xcb_connection_t* connection, unsigned long window, int x,
+                    int y, int width, int height);
+// Puts an image of the window's whole size on it: 32 bits a pixel in the
+// server's byte order, `depth` the window's. One PutImage (more only when
+// the image is larger than a request may be), with one graphics context
+// per depth for all windows. Returns the sequence number of the last
+// request, 0 when the server takes no such image (then nothing was sent).
+unsigned PutImage(xcb_connection_t* connection, unsigned long window, int depth,
+                  int width, int height, const unsigned char* bits,
+                  int bytesPerLine);
+// Whether PutImage takes images for windows of `depth` bits, and the depth
+// of a window (one round trip; 0 when unknown).
+bool TakesImages(xcb_connection_t* connection, int depth);
+int Depth(xcb_connection_t* connection, unsigned long window);
+// Whether an Expose event's sequence number comes before the request
+// numbered `request`: the server made it before handling that request.
+bool ExposedBefore(unsigned short exposeSequence, unsigned request);
+
+// Whether a compositing manager owns the screen's _NET_WM_CM_S<n>
+// selection, watched with XFixes so that a change of owner comes as an
+// event (CompositorChange). Start asks the server once (a few round
+// trips, pipelined) and selects the events; false when there is no X.
+bool StartCompositorWatch(xcb_connection_t* connection, int screen);
+// The screen $DISPLAY names (0 when it names none).
+int NamedScreen();
+bool CompositorActive();
+// Whether the event reports a new owner of that selection (the state is
+// updated from it).
+bool CompositorChange(const void* xcbEvent);
+
+}  // namespace qtb::x11

@@ -20,8 +20,8 @@ constexpr std::uint32_t kBeneath = 0x204060;
 const int kWater = LookOf(0), kWreck = LookOf(1), kMiss = LookOf(2);
 
 bool GameWindow(const TopWindow& w) {
-  return w.overrideRedirect &&
-         (w.name.rfind("frm", 0) == 0 || w.name.rfind("sfrm", 0) == 0);
+  // The game's windows carry its class (they have no titles).
+  return w.overrideRedirect && w.wmClass == "pmk";
 }
 
 // Pixels of `w`'s rectangle outside its outline, where no other game

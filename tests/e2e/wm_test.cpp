@@ -116,8 +116,8 @@ class WindowManagerTest : public PlayTest,
     int games = 0;
     for (int i = 0; i < static_cast<int>(stack.size()); ++i) {
       const TopWindow& w = stack[i];
-      const bool game =
-          w.name.rfind("frm", 0) == 0 || w.name.rfind("sfrm", 0) == 0;
+      // The game's windows carry its class (they have no titles).
+      const bool game = w.wmClass == "pmk";
       if (!w.overrideRedirect || !game) continue;
       ++games;
       EXPECT_GT(i, terminal)

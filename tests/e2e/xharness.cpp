@@ -377,9 +377,22 @@ std::vector<TopWindow> XServer::MappedWindows() const {
     }
     t.width = a.width;
     t.height = a.height;
+    // A window wholly off the screen shows nothing (the game keeps pooled
+    // windows mapped there).
+    if (t.x + t.width <= 0 || t.y + t.height <= 0 ||
+        t.x >= DisplayWidth(d, DefaultScreen(d)) ||
+        t.y >= DisplayHeight(d, DefaultScreen(d))) {
+      continue;
+    }
     t.overrideRedirect = a.override_redirect;
     t.name = GetName(d, w);
     t.utf8Name = GetUtf8Property(d, w, "_NET_WM_NAME");
+    XClassHint hint{};
+    if (XGetClassHint(d, w, &hint)) {
+      if (hint.res_class) t.wmClass = hint.res_class;
+      XFree(hint.res_name);
+      XFree(hint.res_class);
+    }
     Bool bShaped = False, cShaped = False;
     int xb, yb, xc, yc;
     unsigned int wb, hb, wc, hc;

@@ -74,6 +74,7 @@ struct TopWindow {
   bool overrideRedirect = false;
   std::string name;      // WM_NAME, bytes as stored
   std::string utf8Name;  // _NET_WM_NAME (UTF-8), empty when not set
+  std::string wmClass;   // the class in WM_CLASS, empty when not set
   // Whether a bounding SHAPE region is set. An unshaped window reports one
   // rectangle that covers it.
   bool shaped = false;
@@ -125,7 +126,8 @@ class XServer {
   int height() const { return height_; }
   _XDisplay* display() const { return display_; }
 
-  // The mapped children of the root, bottom of the stack first.
+  // The mapped children of the root that lie at least partly on the
+  // screen, bottom of the stack first.
   std::vector<TopWindow> MappedWindows() const;
   std::optional<TopWindow> FindWindow(
       const std::function<bool(const TopWindow&)>& match) const;

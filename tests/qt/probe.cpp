@@ -54,13 +54,14 @@ void AwaitNext(int step) {
   }
 }
 
-// Where Qt has the window: the widget's geometry and its QWindow's.
+// The size Qt has for the window, the widget's and its QWindow's. (The
+// place is the backend's: a pooled window is placed without Qt.)
 void PrintPlace(const char* name, platform::HWND w) {
   const QWidget* widget = qtb::WidgetOf(w);
-  const QRect g = widget->geometry();
-  const QRect n = widget->windowHandle()->geometry();
-  std::printf("%s widget %d,%d %dx%d native %d,%d %dx%d\n", name, g.x(), g.y(),
-              g.width(), g.height(), n.x(), n.y(), n.width(), n.height());
+  const QSize g = widget->size();
+  const QSize n = widget->windowHandle()->geometry().size();
+  std::printf("%s widget %dx%d native %dx%d\n", name, g.width(), g.height(),
+              n.width(), n.height());
 }
 
 void ShowPooledWindows() {
@@ -102,6 +103,8 @@ void ShowPooledWindows() {
     platform::DoEvents();
   }
   std::printf("taken from the pool: %d\n", pooled - qtb::PooledWindowCount());
+  // Qt learns a shown window's geometry from the server's answer.
+  for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
   for (int i = 0; i < 3; ++i) PrintPlace(placements[i].name, windows[i]);
   std::printf("shown\n");
   std::fflush(stdout);
