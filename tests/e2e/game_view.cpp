@@ -341,12 +341,13 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
       {"DISPLAY", display},
       {"WAYLAND_DISPLAY", std::nullopt},
       {"QT_QPA_PLATFORM", std::nullopt},
-      // No language: the game's own Japanese texts, whatever the machine's
-      // locale, unless the launch names one.
+      // A locale that names no language (the game's own Japanese texts,
+      // whatever the machine's locale) and keeps UTF-8 (Wine needs it for
+      // the paths of pmk.exe), unless the launch names one.
       {"LANGUAGE", std::nullopt},
       {"LC_ALL", std::nullopt},
       {"LC_MESSAGES", std::nullopt},
-      {"LANG", std::nullopt}};
+      {"LANG", "C.UTF-8"}};
   // In a sanitizer build the leak check runs when the game exits. Leaks of
   // the system's own libraries that the toolkit loads (the session bus
   // client keeps its buffers for the life of the process) would fail every

@@ -182,8 +182,9 @@ struct GameLaunch {
 // Copies the game into `folder` (where it keeps its high-score file) and
 // starts it from there (or starts `launch.binary` in place, see `copy`), with
 // its outputs in pmk.out and pmk.err: DISPLAY set to `display`, or unset
-// together with WAYLAND_DISPLAY for nullopt, QT_QPA_PLATFORM and the
-// locale's variables (LANGUAGE, LC_ALL, LC_MESSAGES, LANG) unset. Null
+// together with WAYLAND_DISPLAY for nullopt, QT_QPA_PLATFORM unset, and the
+// locale C.UTF-8 (LANG; LANGUAGE, LC_ALL, LC_MESSAGES unset), which names
+// no language. Null
 // when the copy fails.
 std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
                                     const std::optional<std::string>& display,

@@ -2,9 +2,12 @@
 // button through every stage to the return of the start button, with the
 // score in PMK.ini, played by scripted clicks the way a player makes them.
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "balloon/balloon.h"
@@ -207,6 +210,97 @@ TEST_F(WholeGameTest, MainPlaysAGameFromTheStartButtonToTheCloseMark) {
   EXPECT_EQ(Slot(1).rfind("2004/07/09 21:03:45,", 0), 0u) << Slot(1);
   EXPECT_EQ(headless::Alive().windows, 0);
   EXPECT_EQ(headless::Alive().pictures, 0);
+}
+
+}  // namespace
+}  // namespace pmktest
+
+namespace pmktest {
+namespace {
+
+// A game in English (the build tree's catalogs, LANGUAGE=en): every balloon
+// text, the high-score box and the menu's captions come from the English
+// catalog, and the high-score file is the same as in Japanese.
+class EnglishGameTest : public WholeGameTest {
+ protected:
+  void SetUp() override {
+    WholeGameTest::SetUp();
+    for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(
+          name, value ? std::optional<std::string>(value) : std::nullopt);
+      unsetenv(name);
+    }
+    setenv("LANGUAGE", "en", 1);
+    setenv("LANG", "C.UTF-8", 1);
+    headless::UseCatalogs(PMK_TEST_LOCALEDIR);
+  }
+  void TearDown() override {
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        unsetenv(name.c_str());
+      }
+    }
+    WholeGameTest::TearDown();
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(EnglishGameTest, EveryTextOfAGameIsEnglish) {
+  pmk::StartUp();
+  platform::SetRandomSeed(2024);
+  std::vector<std::string> boxes, titles;
+  headless::OnMessageBox(
+      [&](const std::string& text, const std::string& title) {
+        boxes.push_back(text);
+        titles.push_back(title);
+      });
+  BalloonWatcher watcher;
+  EXPECT_TRUE(RunUntil([] { return pmk::frmStart::Exists(); }, 5));
+  PressStartButton();
+  EXPECT_TRUE(RunUntil([] { return GameState == "SET3"; }, 5));
+  const bool ended = RunUntil(
+      [] {
+        if (GameState == "start-dlg") return true;
+        QueuePlayersClick(true);
+        return false;
+      },
+      200000);
+  ASSERT_TRUE(ended) << "stuck in " << GameState;
+
+  const std::vector<std::string>& texts = watcher.Texts();
+  ASSERT_GE(texts.size(), 5u);
+  EXPECT_EQ(texts[0], "Place 3 ships");
+  EXPECT_EQ(texts[1], "Place 2 more ships");
+  EXPECT_EQ(texts[2], "Place 1 more ship");
+  EXPECT_EQ(texts[3], "Aim 6 bombs");
+  EXPECT_EQ(texts[4], "Aim 5 more bombs");
+  EXPECT_GE(watcher.CountOf("Aim 1 more bomb"), 1);
+  EXPECT_GE(watcher.CountOf("Enemy fleet destroyed"), 1);
+  const std::string lost =
+      watcher.LastStartingWith("Your fleet is destroyed score=");
+  ASSERT_FALSE(lost.empty());
+  const std::string score =
+      lost.substr(std::string("Your fleet is destroyed score=").size());
+  // Nothing Japanese came up: every text is one of the English ones.
+  for (const std::string& text : texts) {
+    EXPECT_TRUE(std::all_of(text.begin(), text.end(), [](char c) {
+      return (c & 0x80) == 0;
+    })) << text;
+  }
+
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "A new high score!\r\nYou are ranked number 1.\r\n");
+  EXPECT_EQ(titles[0], "PMK");
+  // The file as in any language; the menu in English.
+  EXPECT_EQ(Slot(1), "2004/07/09 21:03:45," + score);
+  EXPECT_EQ(pmk::frmMenu::Instance().HiscoreCaption(0),
+            "1st: 2004-07-09 21:03:45  Score: " + score);
+  EXPECT_EQ(pmk::frmMenu::Instance().HiscoreCaption(1), "2nd: (none)");
 }
 
 }  // namespace
