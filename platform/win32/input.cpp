@@ -1,5 +1,8 @@
 // The window procedure of every game window: painting, the mouse on the
 // window and its click zones, the cursor, buttons and the close box.
+#include <algorithm>
+#include <string_view>
+
 #include "platform/win32/win32.h"
 
 namespace win32 {
@@ -101,6 +104,52 @@ void Command(WindowRec* w, int id) {
   if (button != nullptr) RunHandler(button->onClick);
 }
 
+// The message box open on this thread, shown by MessageBox: its system's
+// dialog class, "#32770".
+::HWND MessageBoxWindow() {
+  ::HWND found = nullptr;
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](::HWND hwnd, ::LPARAM into) -> ::BOOL {
+        wchar_t name[16] = {};
+        if (::IsWindowVisible(hwnd) && ::GetClassNameW(hwnd, name, 16) > 0 &&
+            std::wstring_view(name) == L"#32770") {
+          *reinterpret_cast<::HWND*>(into) = hwnd;
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<::LPARAM>(&found));
+  return found;
+}
+
+// A press on a game window that an open modal window disables brings the
+// modal window back: restored if minimised, on top and active, so the
+// player is never left with a game that waits for a window nobody can
+// see. The press does nothing else: the disabled window never gets it.
+void BringBackModal() {
+  const auto& modal = S().modalStack;
+  if (modal.empty()) return;
+  ::HWND hwnd =
+      modal.back() != nullptr ? Hwnd(modal.back()) : MessageBoxWindow();
+  if (hwnd == nullptr) return;
+  if (::IsIconic(hwnd)) ::ShowWindow(hwnd, SW_RESTORE);
+  ::SetWindowPos(
+      hwnd, nullptr /* HWND_TOP */, 0, 0, 0, 0,
+      platform::SWP_NOMOVE | platform::SWP_NOSIZE | platform::SWP_SHOWWINDOW);
+  ::SetForegroundWindow(hwnd);
+}
+
+bool IsModal(const WindowRec* w) {
+  const auto& modal = S().modalStack;
+  return std::find(modal.begin(), modal.end(), w) != modal.end();
+}
+
+bool IsPress(::UINT message) {
+  return message == WM_LBUTTONDOWN || message == WM_RBUTTONDOWN ||
+         message == WM_MBUTTONDOWN || message == WM_XBUTTONDOWN;
+}
+
 void Close(WindowRec* w) {
   if (w->kind != platform::WindowKind::Dialog) return;  // no close box
   RunHandler(w->onClose);
@@ -136,6 +185,23 @@ void Close(WindowRec* w) {
       if (LOWORD(lParam) == HTCLIENT) {
         SetCursorAt(w);
         return TRUE;
+      }
+      // A disabled window is told of a press on it this way alone.
+      if (LOWORD(lParam) == static_cast<::WORD>(HTERROR) &&
+          IsPress(HIWORD(lParam))) {
+        BringBackModal();
+        return TRUE;
+      }
+      break;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCRBUTTONDOWN:
+    case WM_NCMBUTTONDOWN:
+      // The minimised modal window itself, a small title bar at the
+      // bottom of the screen: a press on it brings it back too, rather
+      // than opening its system menu.
+      if (::IsIconic(hwnd) && IsModal(w)) {
+        BringBackModal();
+        return 0;
       }
       break;
     case WM_LBUTTONDOWN:

@@ -26,13 +26,15 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" \
   </dev/null >"$work/xvfb.log" 2>&1 &
 xvfb=$!
-for _ in $(seq 300); do
+# A limit generous for a busy machine.
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   [ -s "$work/display" ] && break
   kill -0 "$xvfb" 2>/dev/null || break
   sleep 0.1
 done
 if [ ! -s "$work/display" ]; then
-  echo "Xvfb did not start:"
+  echo "Xvfb wrote no display number within 60 s:"
   cat "$work/xvfb.log"
   exit 1
 fi

@@ -25,8 +25,11 @@ namespace e2e {
 using XId = unsigned long;
 
 // The limit for anything the tests wait for. Generous on purpose: the
-// tests run in parallel, also under sanitizers, each with its own server.
-inline constexpr std::chrono::milliseconds kPatience{20000};
+// tests run in parallel, also under sanitizers, each with its own server,
+// and on a machine that may be busy with other work (scripts/stress-test).
+// A wait ends as soon as what it waits for is there, so the limit costs
+// nothing on a passing run.
+inline constexpr std::chrono::milliseconds kPatience{60000};
 
 // Calls `done` every 20 ms until it returns true or `limit` has passed.
 // Returns whether it did. The condition decides, never the time.

@@ -76,15 +76,19 @@ Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display"
 xvfb_pid=$!
 # Xvfb writes its display number and a newline once it takes clients; the
 # game starts once a client of the server's own gets an answer.
-for _ in $(seq 200); do grep -q '^[0-9][0-9]*$' "$work/display" && break; sleep 0.05; done
-grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb did not start"
+# Each wait is for what it names, with a limit generous for a busy machine.
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do grep -q '^[0-9][0-9]*$' "$work/display" && break; sleep 0.05; done
+grep -q '^[0-9][0-9]*$' "$work/display" || fail "Xvfb wrote no display number within 60 s"
 export DISPLAY=:$(head -n1 "$work/display")
-for _ in $(seq 200); do xwininfo -root > /dev/null 2>&1 && break; sleep 0.05; done
-xwininfo -root > /dev/null 2>&1 || fail "Xvfb on $DISPLAY takes no clients"
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do xwininfo -root > /dev/null 2>&1 && break; sleep 0.05; done
+xwininfo -root > /dev/null 2>&1 || fail "Xvfb on $DISPLAY took no clients within 60 s"
 (cd / && exec "$launcher") > "$work/game.log" 2>&1 &
 game_pid=$!
 mapped=
-for _ in $(seq 400); do
+deadline=$((SECONDS + 60))
+while [ $SECONDS -lt $deadline ]; do
   if xwininfo -root -children 2>/dev/null | grep -q '80x21+0+747'; then
     mapped=1
     break
@@ -92,7 +96,7 @@ for _ in $(seq 400); do
   kill -0 "$game_pid" 2>/dev/null || break
   sleep 0.05
 done
-[ -n "$mapped" ] || { cat "$work/game.log" >&2; fail "the start button did not appear"; }
+[ -n "$mapped" ] || { cat "$work/game.log" >&2; fail "the start button (80x21+0+747) did not appear within 60 s"; }
 kill "$game_pid"
 wait "$game_pid" || true
 game_pid=

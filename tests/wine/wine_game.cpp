@@ -97,6 +97,14 @@ void WineGameTest::StartGame(const std::string& subfolder) {
   GameTest::StartGame(launch);
 }
 
+bool WineGameTest::RunWine(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"wine"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto env = wine_;
+  env["DISPLAY"] = server().DisplayName();
+  return RunToEnd(argv, folder_, env, "wine-tool");
+}
+
 std::string WineGameTest::Ini() const {
   const std::string path = exeFolder_ + "/PMK.ini";
   return std::filesystem::exists(path) ? ReadFile(path) : std::string();

@@ -37,6 +37,9 @@ class WineGameTest : public game::GameTest {
   void StartGame(const std::string& subfolder = "");
   // The text of PMK.ini beside pmk.exe, "" when there is none.
   std::string Ini() const;
+  // Runs a Windows program under the game's Wine server, on the test's
+  // display, to its end; whether it exited with status 0.
+  bool RunWine(const std::vector<std::string>& args);
   // Variables the next StartGame sets (a value) or removes (nullopt) on
   // top of Wine's own.
   std::map<std::string, std::optional<std::string>> gameEnv_;

@@ -55,6 +55,14 @@ class WineTest : public WineGameTest {
   std::optional<TopWindow> OpenVersionWindow(
       const std::string& caption, std::optional<TopWindow>* button,
       std::optional<std::pair<int, int>>* at);
+  std::optional<TopWindow> ChooseVersionItem(const std::string& caption,
+                                             std::pair<int, int> at);
+  std::optional<TopWindow> VersionWindow(
+      const std::string& caption = "ﾊﾞｰｼﾞｮﾝ情報") {
+    return server().FindWindow([&](const TopWindow& w) {
+      return w.utf8Name == caption || w.name == caption;
+    });
+  }
 
   // Starts the game and waits for the start button to show its picture.
   std::optional<TopWindow> StartButton(const std::string& subfolder = "") {
@@ -152,7 +160,13 @@ class WineTest : public WineGameTest {
     const bool over = WaitFor(
         [&] {
           if (!game().Running()) {
-            problem = "the game ended";
+            // How it ended and what it said, to tell a crash from an exit.
+            problem = "the game ended before the start button was back (" +
+                      (game().status() ? game().status()->Describe()
+                                       : std::string("no status")) +
+                      "; the high-score box " +
+                      (boxSeen ? "was seen" : "was not seen") +
+                      "); its standard error:\n" + game().Stderr();
             return true;
           }
           const auto stack = server().MappedWindows();
@@ -296,13 +310,26 @@ std::optional<TopWindow> WineTest::OpenVersionWindow(
   if (!*button) return std::nullopt;
   *at = PointIn(**button, 5, 50);
   if (!*at) return std::nullopt;
-  server().MoveMouse((*at)->first, (*at)->second);
+  return ChooseVersionItem(caption, **at);
+}
+
+// Opens the menu with a right press at `at` (the warship of the start
+// button, or the emblem of the counter panel) and chooses its second item
+// with the keys, whatever the font's size; returns the window then titled
+// `caption`, the version window.
+std::optional<TopWindow> WineTest::ChooseVersionItem(const std::string& caption,
+                                                     std::pair<int, int> at) {
+  const std::vector<TopWindow> before = server().MappedWindows();
+  server().MoveMouse(at.first, at.second);
   server().ButtonDown(kRightButton);
   server().ButtonUp(kRightButton);
   std::optional<TopWindow> menu;
   if (!WaitFor([&] {
         for (const TopWindow& w : server().MappedWindows()) {
-          if (w.id != (*button)->id && w.width > kStartWidth) menu = w;
+          const bool old =
+              std::any_of(before.begin(), before.end(),
+                          [&](const TopWindow& b) { return b.id == w.id; });
+          if (!old && w.width > kStartWidth) menu = w;
         }
         return menu.has_value();
       })) {
@@ -311,17 +338,15 @@ std::optional<TopWindow> WineTest::OpenVersionWindow(
   }
   // Near the bottom edge it opens upwards, its bottom-left corner at the
   // pointer, as the Qt build's does, rather than over the close mark.
-  EXPECT_NEAR(menu->y + menu->height, (*at)->second, 1) << menu->Describe();
-  EXPECT_NEAR(menu->x, (*at)->first, 1) << menu->Describe();
+  EXPECT_NEAR(menu->y + menu->height, at.second, 1) << menu->Describe();
+  EXPECT_NEAR(menu->x, at.first, 1) << menu->Describe();
   server().TapKey("Down");
   server().TapKey("Down");
   server().TapKey("Return");
 
   std::optional<TopWindow> version;
   EXPECT_TRUE(WaitFor([&] {
-    version = server().FindWindow([&](const TopWindow& w) {
-      return w.utf8Name == caption || w.name == caption;
-    });
+    version = VersionWindow(caption);
     return version.has_value();
   })) << "no window titled "
       << caption << ":\n"
@@ -380,6 +405,65 @@ TEST_F(WineTest, InEnglishTheVersionWindowIsTitledAbout) {
     return !server().FindWindow(
         [&](const TopWindow& w) { return w.id == version->id; });
   })) << "Enter did not close the version window";
+}
+
+// Minimised (as "Show desktop" does on Windows: without a taskbar button
+// it becomes a small title bar in the bottom-left corner), the version
+// window comes back, restored where it was, with a press on a cell right
+// after or with a press on that title bar; the press does nothing else.
+TEST_F(WineTest, APressBringsTheMinimisedVersionWindowBack) {
+#ifndef PMK_WINE_MINIMISE
+  GTEST_SKIP() << "no pmk_minimise.exe: the Windows contract tests' "
+                  "compilers are not installed";
+#else
+  const std::vector<TopWindow> stage = StartStage();
+  ASSERT_FALSE(stage.empty());
+  const auto panel = game::WindowAt(stage, game::PanelPlace(),
+                                    game::kPanelWidth, game::kPanelHeight);
+  ASSERT_TRUE(panel);
+  // The panel's emblem, between the two counters, takes the right press.
+  const std::optional<TopWindow> version =
+      ChooseVersionItem("ﾊﾞｰｼﾞｮﾝ情報", {panel->x + 36, panel->y + 20});
+  ASSERT_TRUE(version);
+  const auto cell = CellWindow(stage, Board::Computer, 0);
+  ASSERT_TRUE(cell);
+  const auto onCell = PointIn(*cell, 0, kCellSize);
+  ASSERT_TRUE(onCell);
+  const auto shown = [&] {
+    const std::optional<TopWindow> now = VersionWindow();
+    return now && now->x == version->x && now->y == version->y &&
+           now->width == version->width && now->height == version->height;
+  };
+  constexpr int kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round + 1));
+    ASSERT_TRUE(RunWine({PMK_WINE_MINIMISE})) << "no version window found";
+    if (round % 2 == 0) {
+      // A press on a cell at once.
+      server().Click(onCell->first, onCell->second);
+    } else {
+      // A press on the title bar it has become.
+      std::optional<TopWindow> bar;
+      ASSERT_TRUE(WaitFor([&] {
+        bar = VersionWindow();
+        return bar && !shown();
+      })) << "the version window was not minimised\n"
+          << Listing();
+      server().Click(bar->x + bar->width / 2, bar->y + bar->height / 2);
+    }
+    ASSERT_TRUE(WaitFor(shown))
+        << "the minimised version window did not come back\n"
+        << Listing();
+  }
+  server().MoveMouse(version->x + version->width / 2,
+                     version->y + version->height / 2);
+  server().TapKey("Return");
+  ASSERT_TRUE(WaitFor([&] { return !VersionWindow(); }))
+      << "Enter did not close the version window";
+  // No press aimed a bomb: the cell still shows water.
+  EXPECT_EQ(game::ReadBoard(server(), Board::Computer).at(0),
+            LookIndex("water"));
+#endif
 }
 
 TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
