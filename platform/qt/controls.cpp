@@ -1,5 +1,6 @@
-// Controls on the Qt backend's windows (labels, images, push buttons, click
-// zones) and text measuring.
+// Controls on the Qt backend's windows (labels, images, push buttons; click
+// zones are hit tests of their windows, in windows.cpp) and text
+// measuring.
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
@@ -13,34 +14,6 @@
 
 namespace qtb {
 namespace {
-
-// A transparent area over its window that takes the mouse: presses with
-// their button, shift state and place, and clicks of the left button.
-class ClickZone : public QWidget {
- public:
-  // A child widget that fills no background and paints nothing: its window
-  // shows through.
-  ClickZone(QWidget* parent, ControlRec* rec) : QWidget(parent), rec_(rec) {}
-
- protected:
-  void mousePressEvent(QMouseEvent* event) override {
-    event->accept();
-    if (LiveControl(rec_)) PassPress(event, rec_->onDown, leftDown_);
-  }
-
-  void mouseReleaseEvent(QMouseEvent* event) override {
-    event->accept();
-    if (!LiveControl(rec_) || event->button() != Qt::LeftButton) return;
-    const bool pressed = std::exchange(leftDown_, false);
-    if (pressed && rect().contains(event->position().toPoint())) {
-      RunHandler(rec_->onClick);
-    }
-  }
-
- private:
-  ControlRec* rec_;
-  bool leftDown_ = false;
-};
 
 // Shown with its window, at the record's place.
 void Place(ControlRec* c, QWidget* widget) {
@@ -104,12 +77,6 @@ QPushButton* MakeButton(ControlRec* c, QWidget* parent) {
   return button;
 }
 
-ClickZone* MakeZone(ControlRec* c, QWidget* parent) {
-  auto* zone = new ClickZone(parent, c);
-  if (c->cursor) zone->setCursor(c->cursor->native->cursor);
-  return zone;
-}
-
 // Text lines as the game writes them; measured one by one.
 QStringList Lines(const std::string& text) {
   return ToQString(text).split(QLatin1Char('\n'));
@@ -133,7 +100,10 @@ void CreateNativeControl(ControlRec* c) {
       qtb::Place(c, qtb::MakeButton(c, parent));
       return;
     case ControlKind::Zone:
-      qtb::Place(c, qtb::MakeZone(c, parent));
+      // No widget: its window tests presses against it (windows.cpp), so
+      // the window is all Qt shows.
+      c->native = new platform::NativeControl{nullptr};
+      qtb::ZonesAdded(c->parent);
       return;
   }
 }

@@ -49,7 +49,8 @@ struct NativeWindow {
 };
 
 struct NativeControl {
-  QWidget* widget = nullptr;  // a child of the parent's widget
+  QWidget* widget = nullptr;  // a child of the parent's widget; none (a
+                              // click zone) for a hit test of the window's
 };
 
 struct NativeMenu {
@@ -91,6 +92,9 @@ bool IsResident(const QWidget* popup);
 // Something drawn on the window changed (a control, its text): a resident
 // window is painted again at the next pass; Qt repaints the others.
 void ContentChanged(WindowRec* window);
+// The window has click zones: it follows the pointer to show their
+// cursors.
+void ZonesAdded(WindowRec* window);
 // The window is to be painted again.
 void Update(WindowRec* window);
 // Follows the compositing manager (x11::StartCompositorWatch) and takes
@@ -124,10 +128,10 @@ QColor ToColor(std::uint32_t rgb);
 int ButtonCode(Qt::MouseButton button);
 int ShiftState(Qt::KeyboardModifiers modifiers);
 // Runs a mouse-down handler for a press, with its button, shift state and
-// place in twips; a press of the left button first sets `leftDown`. Other
-// buttons than the three pass nothing.
+// place in twips from `origin` (a click zone's corner); a press of the left
+// button first sets `leftDown`. Other buttons than the three pass nothing.
 void PassPress(QMouseEvent* event, const platform::MouseDownHandler& onDown,
-               bool& leftDown);
+               bool& leftDown, QPoint origin = QPoint());
 
 // Whether a QApplication exists; no widget is made without one.
 bool HaveApp();

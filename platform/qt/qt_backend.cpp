@@ -64,11 +64,11 @@ int ShiftState(Qt::KeyboardModifiers modifiers) {
 }
 
 void PassPress(QMouseEvent* event, const platform::MouseDownHandler& onDown,
-               bool& leftDown) {
+               bool& leftDown, QPoint origin) {
   const int button = ButtonCode(event->button());
   if (button == 0) return;
   if (button == platform::kLeftButton) leftDown = true;
-  const QPoint at = event->position().toPoint();
+  const QPoint at = event->position().toPoint() - origin;
   RunHandler(onDown, button, ShiftState(event->modifiers()),
              at.x() * platform::TwipsPerPixelX(),
              at.y() * platform::TwipsPerPixelY());

@@ -113,7 +113,12 @@ template <typename Base>
 class GameWindow : public Base {
  public:
   explicit GameWindow(WindowRec* rec) : rec_(rec) {}
-  void Adopt(WindowRec* rec) { rec_ = rec; }
+  void Adopt(WindowRec* rec) {
+    rec_ = rec;
+    grabbed_ = nullptr;
+    zoneLeftDown_ = false;
+    this->setMouseTracking(false);
+  }
   WindowRec* rec() const { return rec_; }
   // A resident window (see Resident below) is painted by the backend, not
   // by Qt, and its geometry is the record's.
@@ -130,14 +135,51 @@ class GameWindow : public Base {
                 this->palette().window());
   }
 
+  // The click zone under a window pixel, the last made on top; null when
+  // the window itself is there.
+  ControlRec* ZoneAt(const QPoint& at) const {
+    const auto& controls = rec_->controls;
+    for (auto it = controls.rbegin(); it != controls.rend(); ++it) {
+      ControlRec* c = *it;
+      if (c->kind == platform::ControlKind::Zone && LiveControl(c) &&
+          QRect(c->left, c->top, c->width, c->height).contains(at)) {
+        return c;
+      }
+    }
+    return nullptr;
+  }
+
+  // A zone takes the mouse as a child window would: a press over it, with
+  // its place relative to the zone, and the rest of that press (its
+  // release) whatever the pointer does meanwhile; its click comes when the
+  // left button is let go over it.
   void mousePressEvent(QMouseEvent* event) override {
     event->accept();
-    if (Live()) PassPress(event, rec_->onDown, rec_->native->leftDown);
+    if (!Live()) return;
+    const QPoint at = event->position().toPoint();
+    if (event->buttons() == event->button()) grabbed_ = ZoneAt(at);
+    if (grabbed_ != nullptr && LiveControl(grabbed_)) {
+      PassPress(event, grabbed_->onDown, zoneLeftDown_,
+                QPoint(grabbed_->left, grabbed_->top));
+    } else if (grabbed_ == nullptr) {
+      PassPress(event, rec_->onDown, rec_->native->leftDown);
+    }
   }
 
   void mouseReleaseEvent(QMouseEvent* event) override {
     event->accept();
+    ControlRec* zone = grabbed_;
+    if (event->buttons() == Qt::NoButton) grabbed_ = nullptr;
     if (!Live() || event->button() != Qt::LeftButton) return;
+    if (zone != nullptr) {
+      const bool pressed = std::exchange(zoneLeftDown_, false);
+      if (LiveControl(zone) && pressed &&
+          QRect(zone->left, zone->top, zone->width, zone->height)
+              .contains(event->position().toPoint())) {
+        RunHandler(zone->onClick);
+      }
+      return;
+    }
     const bool pressed = std::exchange(rec_->native->leftDown, false);
     const QPoint at = event->position().toPoint();
     const QRect area =
@@ -147,7 +189,35 @@ class GameWindow : public Base {
     if (pressed && inside) RunHandler(rec_->onClick);
   }
 
+  // The pointer's cursor: the zone's under it, else the window's own.
+  void mouseMoveEvent(QMouseEvent* event) override {
+    event->accept();
+    if (Live()) ShowCursorAt(event->position().toPoint());
+  }
+  void enterEvent(QEnterEvent* event) override {
+    if (Live()) ShowCursorAt(event->position().toPoint());
+  }
+
+  // Set on the native window only when it changes.
+  void ShowCursorAt(const QPoint& at) {
+    if (!this->hasMouseTracking()) return;
+    const ControlRec* zone =
+        grabbed_ != nullptr && LiveControl(grabbed_) ? grabbed_ : ZoneAt(at);
+    const platform::CursorRec* cursor =
+        zone != nullptr ? zone->cursor : rec_->cursor;
+    if (cursor != nullptr) {
+      if (!this->testAttribute(Qt::WA_SetCursor) ||
+          !(this->cursor() == cursor->native->cursor)) {
+        this->setCursor(cursor->native->cursor);
+      }
+    } else if (this->testAttribute(Qt::WA_SetCursor)) {
+      this->unsetCursor();
+    }
+  }
+
   WindowRec* rec_;
+  ControlRec* grabbed_ = nullptr;  // the zone the buttons went down on
+  bool zoneLeftDown_ = false;
 };
 
 // When a Popup's native window already exists (a pooled one, or one moved
@@ -633,6 +703,8 @@ bool IsResident(const QWidget* widget) {
 void ContentChanged(WindowRec* w) {
   if (PopupWindow* popup = ResidentOf(w)) MarkDirty(popup);
 }
+
+void ZonesAdded(WindowRec* w) { Widget(w)->setMouseTracking(true); }
 
 void Update(WindowRec* w) {
   if (PopupWindow* popup = ResidentOf(w)) {

@@ -106,7 +106,13 @@ TEST_F(QtInputTest, ClickZoneTakesTheMouseOverItsRectangleOnly) {
       },
       [&] { ++zoneClicks; });
   ASSERT_NE(zone, nullptr);
-  EXPECT_EQ(qtb::WidgetOf(zone)->cursor().shape(), Qt::CrossCursor);
+  // A hit test of its window, not a widget: over it the window shows the
+  // zone's cursor, right of it its own.
+  EXPECT_EQ(qtb::WidgetOf(zone), nullptr);
+  QTest::mouseMove(Native(w), QPoint(10, 4));
+  EXPECT_EQ(qtb::WidgetOf(w)->cursor().shape(), Qt::CrossCursor);
+  QTest::mouseMove(Native(w), QPoint(70, 4));
+  EXPECT_EQ(qtb::WidgetOf(w)->cursor().shape(), Qt::ArrowCursor);
 
   QTest::mousePress(Native(w), Qt::LeftButton, {}, QPoint(10, 4));
   QTest::mouseRelease(Native(w), Qt::LeftButton, {}, QPoint(10, 4));
@@ -131,9 +137,10 @@ TEST_F(QtInputTest, CustomCursorKeepsItsHotSpot) {
   platform::HPICTURE picture = platform::CreatePicture(32, 32, hand, "hand");
   platform::HCURSOR cursor = platform::CreateCursor(picture, 5, 0);
   ASSERT_NE(cursor, nullptr);
-  platform::HCTL zone = platform::CreateClickZone(w, 0, 0, qtt::TwX(12),
-                                                  qtt::TwY(12), cursor, {}, {});
-  const QCursor shown = qtb::WidgetOf(zone)->cursor();
+  platform::CreateClickZone(w, 0, 0, qtt::TwX(12), qtt::TwY(12), cursor, {},
+                            {});
+  QTest::mouseMove(Native(w), QPoint(5, 5));
+  const QCursor shown = qtb::WidgetOf(w)->cursor();
   EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
   EXPECT_EQ(shown.hotSpot(), QPoint(5, 0));
   platform::SetWindowCursor(w, cursor);
