@@ -697,7 +697,9 @@ void StartWindowWatch() {
 }
 
 bool IsResident(const QWidget* widget) {
-  return static_cast<const PopupWindow*>(widget)->resident;
+  // Dialogs are never pooled, so only a Popup can be resident.
+  const auto* popup = dynamic_cast<const PopupWindow*>(widget);
+  return popup != nullptr && popup->resident;
 }
 
 void ContentChanged(WindowRec* w) {
