@@ -188,9 +188,9 @@ void XRecorder::Start() {
   range->delivered_events.last = 255;
   range->errors.first = 0;
   range->errors.last = 255;
-  XRecordClientSpec spec = state_->client;
+  XRecordClientSpec recorded = state_->client;
   state_->context =
-      XRecordCreateContext(state_->control, 0, &spec, 1, &range, 1);
+      XRecordCreateContext(state_->control, 0, &recorded, 1, &range, 1);
   XFree(range);
   XSync(state_->control, False);
   if (state_->context == 0) return;

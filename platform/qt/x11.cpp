@@ -93,27 +93,7 @@ void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
   const std::uint32_t above = XCB_STACK_MODE_ABOVE;
   xcb_configure_window(connection, id, XCB_CONFIG_WINDOW_STACK_MODE, &above);
   xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &full);
-  if (place) {
-    // The event structure is 32 bytes on the wire, as xcb_send_event reads.
-    union {
-      xcb_configure_notify_event_t configure;
-      char bytes[32];
-    } event{};
-    event.configure.response_type = XCB_CONFIGURE_NOTIFY;
-    event.configure.event = id;
-    event.configure.window = id;
-    event.configure.x = static_cast<std::int16_t>(x);
-    event.configure.y = static_cast<std::int16_t>(y);
-    event.configure.width = static_cast<std::uint16_t>(width);
-    event.configure.height = static_cast<std::uint16_t>(height);
-    event.configure.override_redirect = 1;
-    // An empty event mask sends the event to the window's creator, this
-    // client, alone. Sent through StructureNotify it would reach every
-    // client listening there too, and a compositor that keeps its own stack
-    // (xfwm4's) would take its above_sibling None for a restack to the
-    // bottom, under the desktop window.
-    xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, event.bytes);
-  }
+  if (place) ReportGeometry(connection, window, x, y, width, height);
 }
 
 void Flush(xcb_connection_t* connection) {
@@ -174,6 +154,11 @@ void ReportGeometry(xcb_connection_t* connection, unsigned long window, int x,
   event.configure.width = static_cast<std::uint16_t>(width);
   event.configure.height = static_cast<std::uint16_t>(height);
   event.configure.override_redirect = 1;
+  // An empty event mask sends the event to the window's creator, this
+  // client, alone. Sent through StructureNotify it would reach every
+  // client listening there too, and a compositor that keeps its own stack
+  // (xfwm4's) would take its above_sibling None for a restack to the
+  // bottom, under the desktop window.
   xcb_send_event(connection, 0, id, XCB_EVENT_MASK_NO_EVENT, event.bytes);
 }
 
