@@ -13,7 +13,9 @@
 //                  cells, moves one, hides and shows another, printing
 //                  each step and Qt's own view of the windows, and waiting
 //                  after each for a file "next<n>" in its folder; then
-//                  idles until a signal ends it.
+//                  gives the shown window C new places and sizes, one a
+//                  step, printing each and C's presses; then idles until
+//                  a signal ends it.
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
@@ -103,7 +105,7 @@ void ShowPooledWindows() {
     platform::DoEvents();
   }
   std::printf("taken from the pool: %d\n", pooled - qtb::PooledWindowCount());
-  // Qt learns a shown window's geometry from the server's answer.
+  // Whatever the server has to say of the windows comes in these waits.
   for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
   for (int i = 0; i < 3; ++i) PrintPlace(placements[i].name, windows[i]);
   std::printf("shown\n");
@@ -123,6 +125,33 @@ void ShowPooledWindows() {
   PrintPlace("A", windows[0]);
   std::printf("shown again\n");
   std::fflush(stdout);
+
+  // C's presses, where they land in it (pixels).
+  platform::SetMouseDownHandler(windows[2], [](int, int, double x, double y) {
+    std::printf("C down at %d,%d\n",
+                static_cast<int>(x / platform::TwipsPerPixelX()),
+                static_cast<int>(y / platform::TwipsPerPixelY()));
+    std::fflush(stdout);
+  });
+  // Grown where it stands (the panel when the boards come), moved and shrunk
+  // (a balloon piece with a shorter text), moved back and widened alone.
+  const Placement changes[] = {{"C", 100, 290, 120, 50},
+                               {"C", 300, 200, 50, 20},
+                               {"C", 100, 290, 90, 20}};
+  int step = 3;
+  for (const Placement& change : changes) {
+    AwaitNext(step++);
+    platform::MoveWindowTwips(windows[2], change.x * platform::TwipsPerPixelX(),
+                              change.y * platform::TwipsPerPixelY());
+    platform::SetWindowWidthTwips(windows[2],
+                                  change.width * platform::TwipsPerPixelX());
+    platform::SetWindowHeightTwips(windows[2],
+                                   change.height * platform::TwipsPerPixelY());
+    for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
+    PrintPlace("C", windows[2]);
+    std::printf("changed %dx%d\n", change.width, change.height);
+    std::fflush(stdout);
+  }
 }
 
 }  // namespace
