@@ -110,7 +110,10 @@ void Recycle(QWidget* widget) {
 }  // namespace
 
 void FreeWidget(WindowRec* w) {
+  // Only a widget with the pooled ones' visual goes back: one made before
+  // a compositing manager came or went would be shown with the wrong one.
   if (w->kind == platform::WindowKind::Popup &&
+      MadeUnderCompositor(Widget(w)) == g_madeUnderCompositor &&
       static_cast<int>(Pool().size()) < kPoolLimit) {
     Recycle(Widget(w));  // and its controls
   } else {
@@ -148,6 +151,8 @@ bool IsPooled(const QWidget* widget) {
 }
 
 void EmptyWindowPool() { DrainWindowPool(); }
+
+bool CompositorFollowed() { return x11::CompositorActive(); }
 
 QWidget* TakePooledWidget() {
   if (Pool().empty()) return nullptr;
