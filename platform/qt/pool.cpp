@@ -155,6 +155,8 @@ void EmptyWindowPool() { DrainWindowPool(); }
 bool CompositorFollowed() { return x11::CompositorActive(); }
 
 QWidget* TakePooledWidget() {
+  // A compositing manager may have come or gone since the last idle slice.
+  DropStaleWidgets();
   if (Pool().empty()) return nullptr;
   QWidget* widget = Pool().back();
   Pool().pop_back();

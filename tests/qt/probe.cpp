@@ -19,8 +19,10 @@
 //                  manager's selection around: "A" (made before any
 //                  owner); after "next0", once it has heard of an owner,
 //                  "B" and A destroyed; after "next1", once it has heard
-//                  the owner go, "C" and B destroyed. Prints each window's
-//                  id and each step ("step<n>"), then idles.
+//                  the owner go, "C" and B destroyed. Each is shown at once,
+//                  before any idle work. Prints each window's id and each
+//                  step ("step<n>") once the pool is full again, then
+//                  idles.
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
@@ -133,15 +135,19 @@ void ShowPooledWindows() {
 }
 
 // Waits, pumping events, until the backend has heard whether a compositing
-// manager runs, as `active` says, and then until the idle work is done.
+// manager runs, as `active` says. Timed waits do no idle work, so the pool
+// stays as it was.
 bool AwaitCompositor(bool active) {
   for (int i = 0; i < 6000 && qtb::CompositorFollowed() != active; ++i) {
     platform::WaitForEvents(10);
   }
+  return qtb::CompositorFollowed() == active;
+}
+
+void FinishIdleWork() {
   for (int round = 0; round < 1000 && qtb::IdleWorkPending(); ++round) {
     platform::WaitForEvents(platform::INFINITE);
   }
-  return qtb::CompositorFollowed() == active;
 }
 
 // A cell-sized Popup, taken from the pool, with a back colour, shown at
@@ -166,8 +172,10 @@ void Step(int n) {
   std::fflush(stdout);
 }
 
+// Each window is shown as soon as the change is heard, before any idle
+// work; the pool is filled again before the step is reported.
 void FollowCompositor() {
-  AwaitCompositor(false);
+  FinishIdleWork();
   platform::HWND a = ShowPooled("A", 40, 0xFF0000);
   Step(0);
   AwaitNext(0);
@@ -175,12 +183,14 @@ void FollowCompositor() {
   platform::HWND b = ShowPooled("B", 60, 0x00FF00);
   platform::DestroyWindow(a);
   platform::DoEvents();
+  FinishIdleWork();
   Step(1);
   AwaitNext(1);
   std::printf("heard the owner go: %d\n", AwaitCompositor(false) ? 1 : 0);
   ShowPooled("C", 80, 0x0000FF);
   platform::DestroyWindow(b);
   platform::DoEvents();
+  FinishIdleWork();
   Step(2);
 }
 

@@ -284,10 +284,11 @@ TEST_F(QtX11Test, PooledWindowsSendOtherClientsNoStructureEventsNorShadows) {
 
 // A compositing manager that starts while the windows exist, and one that
 // goes while they are shown, as another client that takes and leaves the
-// screen's _NET_WM_CM_S0: the pool's windows are made again with the visual
-// that serves what runs now (32 bits with alpha under a compositor, the
-// screen's own without), a window made under the other one does not come
-// back to the pool when it is destroyed, and each window shows its pixels.
+// screen's _NET_WM_CM_S0: the next window shown, at once after the change
+// is heard, and the pool's windows, made again, have the visual that serves
+// what runs now (32 bits with alpha under a compositor, the screen's own
+// without); a window made under the other one does not come back to the
+// pool when it is destroyed; and each window shows its pixels.
 TEST_F(QtX11Test, ThePoolFollowsACompositorThatComesAndGoes) {
   Display* d = server_.display();
   const int screenDepth = DefaultDepth(d, DefaultScreen(d));
