@@ -3,7 +3,7 @@
 // window shows its picture inside its outline and what lies beneath
 // outside it, clicks on cut-away pixels reach what lies beneath, and the
 // windows made after each change have the visual that serves it (32 bits
-// with alpha under the compositor, the screen's own without).
+// with alpha under the compositor, the screen's own without); at 1x and 2x.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -71,11 +71,26 @@ class Backdrop {
   Window window_ = 0;
 };
 
-class LateCompositorTest : public PlayTest {
+// The scale the game runs at (PMK_SCALE) and the screen for it.
+struct ScaleCase {
+  const char* name;
+  int scale;
+  int width, height;
+};
+const ScaleCase kScales[] = {{"Scale1", 1, 1024, 768},
+                             {"Scale2", 2, 2048, 1536}};
+
+class LateCompositorTest : public PlayTest,
+                           public ::testing::WithParamInterface<ScaleCase> {
  protected:
+  LateCompositorTest() {
+    screenWidth_ = GetParam().width;
+    screenHeight_ = GetParam().height;
+  }
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    SetView(GetParam().scale, GetParam().height);
     if (!OnPath("picom")) {
       GTEST_SKIP() << "picom is not installed (scripts/setup test installs "
                       "it)";
@@ -206,10 +221,13 @@ class LateCompositorTest : public PlayTest {
   std::unique_ptr<Process> picom_;
 };
 
-TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
+TEST_P(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   Display* d = server().display();
   const int screenDepth = DefaultDepth(d, DefaultScreen(d));
-  StartGame();
+  const int s = GetParam().scale;
+  GameLaunch launch;
+  launch.env["PMK_SCALE"] = std::to_string(s);
+  StartGame(launch);
   const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
   ASSERT_EQ(CompositorOwner(), 0u) << "a compositor runs already";
@@ -251,8 +269,9 @@ TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   // The stage ends from the panel's menu (its last item); the next one's
   // windows have the screen's own visual again.
   ASSERT_TRUE(sight.panel);
-  auto menu =
-      PopupMenu::Open(server(), sight.panel->x + 36, sight.panel->y + 20);
+  // (36, 20) is in the emblem between the counters, inside the outline.
+  auto menu = PopupMenu::Open(server(), sight.panel->x + 36 * s,
+                              sight.panel->y + 20 * s);
   ASSERT_TRUE(menu);
   const int height = menu->window().height;
   ASSERT_FALSE(
@@ -269,6 +288,10 @@ TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   EXPECT_EQ(sight.Count(Board::Player, 0), 50);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 5));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, LateCompositorTest,
+                         ::testing::ValuesIn(kScales),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e::game
