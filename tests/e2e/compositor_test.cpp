@@ -159,10 +159,27 @@ class LateCompositorTest : public PlayTest,
       }
       if (windows == 0) wrong = "no game window";
       if (boards && !sight.Settled()) wrong = "the boards have not settled";
+      if (boards && wrong.empty()) wrong = PanelDifference(sight);
       return wrong.empty();
     });
     EXPECT_TRUE(clean) << when << ": " << wrong << "\n" << Listing();
     return sight;
+  }
+
+  // How the counter panel differs from its picture, outside the counters'
+  // boxes, where the counts are written over it; "" when it does not.
+  static std::string PanelDifference(const Sight& sight) {
+    if (!sight.panel) return "no panel";
+    const int s = ViewScale();
+    const std::vector<PixelRect> counters = {{4 * s, 16 * s, 15 * s, 17 * s},
+                                             {57 * s, 16 * s, 15 * s, 17 * s}};
+    const pmk::PixelGrid& picture = pmk::ControlPanelGrid();
+    const std::string difference = CompareWithPicture(
+        *sight.panel,
+        OutlineMask(pmk::Look::ControlPanel, kPanelWidth, kPanelHeight),
+        picture, XServer::VisibleMask(*sight.panel, sight.stack), sight.strip,
+        counters);
+    return difference.empty() ? "" : "the panel: " + difference;
   }
 
   // Every cell window of both boards has `depth` bits.
@@ -254,6 +271,7 @@ TEST_P(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   // A ship: its cells change picture and outline.
   sight = PlaceShipAt(sight, 0, "a ship under picom");
   sight = WaitForOnlyOutlines("a ship under picom", true);
+  ExpectBalloonPiecesMeet(sight.balloon, s);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 1));
 
   // The compositor ends in the middle of the stage: the next changes show
@@ -263,6 +281,7 @@ TEST_P(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   EXPECT_EQ(sight.Of(Board::Player)[0], kBow);
   sight = PlaceShipAt(sight, 20, "a ship after picom");
   sight = WaitForOnlyOutlines("a ship after picom", true);
+  ExpectBalloonPiecesMeet(sight.balloon, s);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 22));
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Computer, 30));
 
