@@ -5,8 +5,17 @@
 // output, so that the X benchmark can time the mappings the server reports
 // against it, the same way as the game's.
 //
-// Usage: pmk_bench_bare_windows <runs>
+//
+// With "hold" it shows the 100 windows once, writes "shown" and keeps them
+// until it is ended: the floor under a stage's memory. "hold texts" adds
+// what a stage draws in type: a 73 x 33 panel with two labels of digits
+// and a balloon's line in the Japanese face the game stands in with, at
+// the game's 11 pixels.
+//
+// Usage: pmk_bench_bare_windows <runs> | hold [texts]
 #include <QApplication>
+#include <QFont>
+#include <QLabel>
 #include <QPainter>
 #include <QRegion>
 #include <QThread>
@@ -14,6 +23,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -45,13 +55,73 @@ void Settle(int ms) {
   }
 }
 
+// A line of type on a window of its own, as the balloon's middle shows it.
+class Line : public Cell {
+ public:
+  explicit Line(const QString& text) : text_(text) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.setFont(font());
+    painter.drawText(rect(), Qt::AlignCenter, text_);
+  }
+
+ private:
+  QString text_;
+};
+
+std::vector<QWidget*> MakeCells() {
+  std::vector<QWidget*> cells;
+  for (int i = 0; i < 100; ++i) {
+    auto* cell = new Cell;
+    cell->move(30 + 10 * (i % 50), 600 + 20 * (i / 50) + 2 * (i % 10));
+    cell->setFixedSize(12, 12);
+    cell->setMask(QRegion(0, 2, 12, 9));
+    cell->show();
+    cell->raise();
+    cells.push_back(cell);
+    if (i % 2 == 1) QCoreApplication::processEvents();
+  }
+  return cells;
+}
+
+int Hold(bool texts) {
+  std::vector<QWidget*> windows = MakeCells();
+  if (texts) {
+    QFont face(QStringLiteral("IPAPGothic"));
+    face.setPixelSize(11);
+    auto* panel = new Cell;
+    panel->setGeometry(400, 500, 73, 33);
+    for (int i = 0; i < 2; ++i) {
+      auto* label = new QLabel(QStringLiteral("03"), panel);
+      label->setFont(face);
+      label->setGeometry(4 + 57 * i, 16, 15, 17);
+    }
+    panel->show();
+    auto* line = new Line(QString::fromUtf8("あと2隻セットしてください"));
+    line->setFont(face);
+    line->setGeometry(30, 560, 160, 16);
+    line->show();
+    windows.push_back(panel);
+    windows.push_back(line);
+  }
+  Settle(400);
+  std::puts("shown");
+  std::fflush(stdout);
+  return QApplication::exec();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int runs = argc > 1 ? std::atoi(argv[1]) : 5;
+  const bool hold = argc > 1 && std::strcmp(argv[1], "hold") == 0;
+  const int runs = argc > 1 && !hold ? std::atoi(argv[1]) : 5;
   qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
   QApplication app(argc, argv);
   Settle(300);
+  if (hold) return Hold(argc > 2 && std::strcmp(argv[2], "texts") == 0);
   for (int run = 0; run < runs; ++run) {
     const auto start = std::chrono::steady_clock::now();
     std::printf("%lld\n",
@@ -60,19 +130,9 @@ int main(int argc, char** argv) {
                         start.time_since_epoch())
                         .count()));
     std::fflush(stdout);
-    std::vector<Cell*> cells;
-    for (int i = 0; i < 100; ++i) {
-      auto* cell = new Cell;
-      cell->move(30 + 10 * (i % 50), 600 + 20 * (i / 50) + 2 * (i % 10));
-      cell->setFixedSize(12, 12);
-      cell->setMask(QRegion(0, 2, 12, 9));
-      cell->show();
-      cell->raise();
-      cells.push_back(cell);
-      if (i % 2 == 1) QCoreApplication::processEvents();
-    }
+    const std::vector<QWidget*> cells = MakeCells();
     Settle(400);
-    for (Cell* cell : cells) delete cell;
+    for (QWidget* cell : cells) delete cell;
     Settle(300);
   }
   return 0;

@@ -315,19 +315,25 @@ class Bench {
     return std::nullopt;
   }
 
-  // Clicks a cell of the player's board at its centre and waits until the
-  // cell shows `shape`'s outline.
-  bool ClickPlayerCell(int position, int shape) {
-    const game::Place at = game::CellPlace(game::Board::Player, position);
+  // Clicks a cell at its centre and waits until the cell shows `shape`'s
+  // outline; its window's id in `id` when asked.
+  bool ClickCell(game::Board board, int position, int shape,
+                 e2e::XId* id = nullptr) {
+    const game::Place at = game::CellPlace(board, position);
     server_.Click(at.x + scale_ * game::kCellSize / 2,
                   at.y + scale_ * game::kCellSize / 2);
     const e2e::Mask outline =
         game::CellShapeMask(shape, game::kCellSize, game::kCellSize);
     return e2e::WaitFor([&] {
-      const auto cell = game::CellWindow(server_.MappedWindows(),
-                                         game::Board::Player, position);
+      const auto cell =
+          game::CellWindow(server_.MappedWindows(), board, position);
+      if (cell && id != nullptr) *id = cell->id;
       return cell && cell->ShapeMask() == outline;
     });
+  }
+
+  bool ClickPlayerCell(int position, int shape) {
+    return ClickCell(game::Board::Player, position, shape);
   }
 
   // Waits for the balloon's three pieces, over the computer's board when
@@ -355,6 +361,8 @@ class Bench {
     double boardsCpuMs = 0;         // the game's processor time meanwhile
     bench::XTraffic boardsTraffic;  // press to boards mapped
     bench::XTraffic shipTraffic;    // the click that places the first ship
+    bench::XTraffic aimTraffic;     // the click that aims the first bomb
+    e2e::XId aimedCell = 0;         // the cell that click changed
     Memory atStart, inStage;
   };
 
@@ -458,6 +466,25 @@ class Bench {
     }
     std::this_thread::sleep_for(300ms);
     run.inStage = ReadMemory(game->pid());
+
+    // One cell's picture change: the first bomb aimed gives the cell the
+    // aimed look (its picture and outline), and the balloon its next text.
+    if (!ClickPlayerCell(10, 4) || !ClickPlayerCell(20, 4) ||
+        !WaitBalloon(true)) {
+      run.error = "no bomb instruction after the fleet stood";
+      Stop(game);
+      return run;
+    }
+    std::this_thread::sleep_for(300ms);
+    recorder.Start();
+    const bool aimed = ClickCell(game::Board::Computer, 0, 3, &run.aimedCell);
+    std::this_thread::sleep_for(300ms);
+    run.aimTraffic = recorder.Stop();
+    if (!aimed) {
+      run.error = "the first bomb was not aimed";
+      Stop(game);
+      return run;
+    }
     run.ok = true;
     Stop(game);
     return run;
@@ -560,6 +587,45 @@ void PrintTrafficRows(const std::vector<Bench::StageRun>& stageRuns,
                       bench::Breakdown(last.eventsByName, 8));
 }
 
+// One cell's picture change on its own: the requests the aiming click sent
+// to the aimed cell's window, and how many of them painted it, beside the
+// whole click (the balloon's next text and the counters too).
+void PrintCellChangeRows(const std::vector<Bench::StageRun>& stageRuns) {
+  if (stageRuns.empty()) return;
+  std::vector<double> requests, paints, clickRequests, clickReplies;
+  for (const auto& r : stageRuns) {
+    requests.push_back(
+        static_cast<double>(r.aimTraffic.RequestsOn(r.aimedCell)));
+    paints.push_back(static_cast<double>(r.aimTraffic.PaintsOn(r.aimedCell)));
+    clickRequests.push_back(static_cast<double>(r.aimTraffic.requests));
+    clickReplies.push_back(
+        static_cast<double>(r.aimTraffic.replies + r.aimTraffic.errors));
+  }
+  const Bench::StageRun& last = stageRuns.back();
+  const auto kinds = last.aimTraffic.requestsByWindow.find(last.aimedCell);
+  const bench::Summary req = bench::Summarize(requests);
+  const bench::Summary paint = bench::Summarize(paints);
+  bench::PrintRow(
+      "X requests on the cell's window, one cell's picture change (aimed)",
+      "requests", req, 1, "<= 10 (every run)", bench::Verdict(req.max <= 10),
+      "X RECORD, the requests naming the aimed cell's window; last run: " +
+          (kinds == last.aimTraffic.requestsByWindow.end()
+               ? std::string("none")
+               : bench::Breakdown(kinds->second, 8)));
+  bench::PrintRow("paints of the cell, one cell's picture change (aimed)",
+                  "PutImage", paint, 1, "1 (every run)",
+                  bench::Verdict(paint.min == 1 && paint.max == 1),
+                  "PutImage requests on the aimed cell's window");
+  bench::PrintRow(
+      "X requests of the aiming click (the cell, the balloon, the counters)",
+      "requests", bench::Summarize(clickRequests), 1, "", "",
+      "last run " + std::to_string(last.aimTraffic.requests) + ": " +
+          bench::Breakdown(last.aimTraffic.requestsByName, 12));
+  bench::PrintRow("X replies (round trips) of the aiming click", "replies",
+                  bench::Summarize(clickReplies), 1, "", "",
+                  "replies and errors the game's client asked for");
+}
+
 void PrintStageRows(const std::vector<Bench::StageRun>& stageRuns, int runs) {
   const std::string note = std::to_string(runs) + " runs after one warm-up";
   const bench::Summary startup =
@@ -586,6 +652,7 @@ void PrintStageRows(const std::vector<Bench::StageRun>& stageRuns, int runs) {
   PrintTrafficRows(stageRuns, &Bench::StageRun::shipTraffic,
                    "per picture change, a ship placed (4 cells, the balloon)",
                    4, "", 0, "", 0);
+  PrintCellChangeRows(stageRuns);
   bench::PrintRow(
       "press on warship to balloon mapped", "ms",
       bench::Summarize(Field(stageRuns, &Bench::StageRun::balloonMs)), 1, "",
@@ -768,6 +835,33 @@ std::optional<double> PlainWindows(Bench& bench, XServer& server,
   return millis;
 }
 
+// The floor under a stage's memory: plain Qt holding the boards' 100
+// windows (with `texts`, also a panel of digit labels and a balloon's line
+// in the Japanese face), read as the game's is, 300 ms after they stand.
+std::optional<Memory> PlainMemory(Bench& bench, const e2e::TempFolder& folder,
+                                  const std::string& program, bool texts) {
+  const std::string out = folder.File("memory.out");
+  std::filesystem::remove(out);
+  std::vector<std::string> args{program, "hold"};
+  if (texts) args.push_back("texts");
+  Process plain(args, folder.path(), bench.Env(), out,
+                folder.File("memory.err"));
+  const bool shown = e2e::WaitFor(
+      [&] {
+        return e2e::ReadFile(out).find("shown") != std::string::npos ||
+               !plain.Running();
+      },
+      60s);
+  std::optional<Memory> memory;
+  if (shown && plain.Running()) {
+    std::this_thread::sleep_for(300ms);
+    memory = ReadMemory(plain.pid());
+  }
+  plain.Signal(SIGTERM);
+  plain.WaitExit(5s);
+  return memory;
+}
+
 void PrintPlainRows(const std::vector<double>& startup,
                     const std::vector<double>& windows, int runs) {
   const std::string note =
@@ -790,7 +884,9 @@ void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
                     const std::vector<double>& plainStartup,
                     const std::vector<double>& plainWindows,
                     const std::vector<double>& xlib24,
-                    const std::vector<double>& xlib32, int runs) {
+                    const std::vector<double>& xlib32,
+                    const std::vector<double>& plainMemory,
+                    const std::vector<double>& plainTextMemory, int runs) {
   const std::string note =
       std::to_string(runs) + " runs, each right after a run of the game";
   const bench::Summary x24 = bench::Summarize(xlib24);
@@ -826,6 +922,28 @@ void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
                   "ratio of the medians");
   bench::PrintRow("start-up / plain Qt's one window", "x", one(start), 2,
                   "<= 1.05", bench::Verdict(start <= 1.05),
+                  "ratio of the medians");
+
+  bench::PrintRow("plain Qt: memory with its 100 windows shown: VmRSS", "MiB",
+                  bench::Summarize(plainMemory), 1, "", "",
+                  "no game: the floor under a stage's memory; " + note);
+  bench::PrintRow(
+      "plain Qt: the same with a stage's texts drawn: VmRSS", "MiB",
+      bench::Summarize(plainTextMemory), 1, "", "",
+      "and a panel of two digit labels and a balloon's line in IPAPGothic, "
+      "11 px; " +
+          note);
+  const double stage =
+      bench::Summarize(
+          MemoryField(stageRuns, &Bench::StageRun::inStage, &Memory::rssMiB))
+          .median;
+  const double toPlain = ratio(stage, bench::Summarize(plainMemory).median);
+  const double toTexts = ratio(stage, bench::Summarize(plainTextMemory).median);
+  bench::PrintRow("memory in a stage / plain Qt's 100 windows", "x",
+                  one(toPlain), 2, "<= 1.15", bench::Verdict(toPlain <= 1.15),
+                  "ratio of the medians");
+  bench::PrintRow("memory in a stage / plain Qt's windows and texts", "x",
+                  one(toTexts), 2, "<= 1.15", bench::Verdict(toTexts <= 1.15),
                   "ratio of the medians");
 }
 
@@ -894,6 +1012,7 @@ int main(int argc, char** argv) {
   // into the page cache, as on any machine where the game has run before.
   std::vector<Bench::StageRun> stageRuns;
   std::vector<double> plainStartup, plainWindows, xlibWindows24, xlibWindows32;
+  std::vector<double> plainMemory, plainTextMemory;
   for (int i = 0; part("stage") && i <= runs; ++i) {
     Bench::StageRun run = bench.RunStage();
     if (!run.ok) {
@@ -913,11 +1032,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "pmk_bench_x: the plain Xlib program failed\n");
       return 1;
     }
-    if (!startup || !windows) {
+    const auto memory = PlainMemory(bench, folder, bareWindows, false);
+    const auto textMemory = PlainMemory(bench, folder, bareWindows, true);
+    if (!startup || !windows || !memory || !textMemory) {
       std::fprintf(stderr, "pmk_bench_x: the plain Qt programs failed\n");
       return 1;
     }
     if (i > 0) {
+      plainMemory.push_back(memory->rssMiB);
+      plainTextMemory.push_back(textMemory->rssMiB);
       plainStartup.push_back(*startup);
       plainWindows.push_back(*windows);
       xlibWindows24.push_back(*xlib24);
@@ -929,7 +1052,7 @@ int main(int argc, char** argv) {
   if (part("stage") && part("plain")) {
     PrintPlainRows(plainStartup, plainWindows, runs);
     PrintFloorRows(stageRuns, plainStartup, plainWindows, xlibWindows24,
-                   xlibWindows32, runs);
+                   xlibWindows32, plainMemory, plainTextMemory, runs);
   }
   if (part("idle") && !RunIdle(bench, server, folder, busyLoop)) return 1;
   if (part("wait") && !RunWait(bench, folder, waitBench)) return 1;

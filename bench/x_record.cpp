@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <utility>
@@ -57,7 +60,38 @@ const char* const kEventNames[] = {
     "GenericEvent",
 };
 
+std::uint32_t Card32(const unsigned char* bytes, bool swapped) {
+  std::uint32_t v = 0;
+  std::memcpy(&v, bytes, 4);
+  return swapped ? __builtin_bswap32(v) : v;
+}
+
+// Core requests that carry the window or drawable they act on at bytes
+// 4..7: attributes, destroy, map and unmap, configure, geometry, tree,
+// properties, send event, pointer, coordinates, clear and PutImage.
+bool WindowAtFour(int major) {
+  static const int kinds[] = {2,  3,  4,  5,  7,  8,  9,  10, 11, 12, 13,
+                              14, 15, 18, 19, 20, 21, 25, 38, 40, 61, 72};
+  return std::find(std::begin(kinds), std::end(kinds), major) !=
+         std::end(kinds);
+}
+
 }  // namespace
+
+long XTraffic::RequestsOn(unsigned long window) const {
+  const auto it = requestsByWindow.find(window);
+  if (it == requestsByWindow.end()) return 0;
+  long n = 0;
+  for (const auto& [name, count] : it->second) n += count;
+  return n;
+}
+
+long XTraffic::PaintsOn(unsigned long window) const {
+  const auto it = requestsByWindow.find(window);
+  if (it == requestsByWindow.end()) return 0;
+  const auto paint = it->second.find("PutImage");
+  return paint == it->second.end() ? 0 : paint->second;
+}
 
 struct XRecorder::State {
   Display* control = nullptr;  // makes and ends the context
@@ -90,6 +124,28 @@ struct XRecorder::State {
     return name;
   }
 
+  // The window or drawable a request acts on, 0 when it names none this
+  // knows of.
+  unsigned long RequestTarget(const unsigned char* bytes, unsigned long length,
+                              bool swapped) {
+    const int major = bytes[0];
+    int at = -1;
+    if (WindowAtFour(major)) {
+      at = 4;
+    } else if (major == 62) {  // CopyArea: the destination
+      at = 8;
+    } else if (major >= 128) {
+      const auto it = extensions.find(major);
+      // SHAPE's Rectangles, Mask, Combine and Offset: the destination.
+      if (it != extensions.end() && it->second == "SHAPE" && bytes[1] >= 1 &&
+          bytes[1] <= 4) {
+        at = 8;
+      }
+    }
+    if (at < 0 || length < static_cast<unsigned long>(at) + 4) return 0;
+    return Card32(bytes + at, swapped);
+  }
+
   static void Intercept(XPointer closure, XRecordInterceptData* d) {
     auto* self = reinterpret_cast<State*>(closure);
     if (d->category == XRecordStartOfData) {
@@ -101,7 +157,18 @@ struct XRecorder::State {
       XTraffic& t = self->traffic;
       if (d->category == XRecordFromClient) {
         ++t.requests;
-        ++t.requestsByName[self->RequestName(d->data)];
+        std::string name = self->RequestName(d->data);
+        // Which property: named once recording stops (a round trip of the
+        // bench's own, not on this thread).
+        const bool swapped = d->client_swapped != 0;
+        if ((d->data[0] == 18 || d->data[0] == 19) && d->data_len >= 3) {
+          name += "#" + std::to_string(Card32(d->data + 8, swapped));
+        }
+        ++t.requestsByName[name];
+        // data_len counts 4-byte units.
+        const unsigned long target =
+            self->RequestTarget(d->data, d->data_len * 4UL, swapped);
+        if (target != 0) ++t.requestsByWindow[target][name];
       } else if (d->category == XRecordFromServer) {
         const int type = d->data[0] & 0x7F;
         if (type == 0) {
@@ -222,7 +289,26 @@ XTraffic XRecorder::Stop() {
   XSync(state_->control, False);
   state_->context = 0;
   std::lock_guard<std::mutex> lock(state_->mutex);
-  return state_->traffic;
+  XTraffic traffic = state_->traffic;
+  // "ChangeProperty#<atom>" becomes "ChangeProperty(<name>)".
+  const auto named = [&](const std::string& key) {
+    const auto hash = key.find('#');
+    if (hash == std::string::npos) return key;
+    const Atom atom = std::stoul(key.substr(hash + 1));
+    char* text = XGetAtomName(state_->control, atom);
+    const std::string name =
+        key.substr(0, hash) + "(" + (text ? text : key.substr(hash + 1)) + ")";
+    if (text) XFree(text);
+    return name;
+  };
+  const auto rename = [&](std::map<std::string, long>& byName) {
+    std::map<std::string, long> out;
+    for (const auto& [key, n] : byName) out[named(key)] += n;
+    byName = std::move(out);
+  };
+  rename(traffic.requestsByName);
+  for (auto& [window, byName] : traffic.requestsByWindow) rename(byName);
+  return traffic;
 }
 
 }  // namespace bench

@@ -18,6 +18,15 @@ struct XTraffic {
   // Requests by name ("PutImage", "SHAPE", "ChangeProperty", ...) and
   // events by name ("Expose", "PropertyNotify", ...).
   std::map<std::string, long> requestsByName, eventsByName;
+  // Requests by the window or drawable they act on, then by name, for the
+  // requests that name one (a window's place, outline, properties, its
+  // PutImage paints); requests on graphics contexts, fonts and the like
+  // count only above.
+  std::map<unsigned long, std::map<std::string, long>> requestsByWindow;
+
+  // Every request on `window`, and its paints (PutImage) alone.
+  long RequestsOn(unsigned long window) const;
+  long PaintsOn(unsigned long window) const;
 };
 
 // "12 PutImage, 3 ChangeProperty, ..." with the largest counts first, at

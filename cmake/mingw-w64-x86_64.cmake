@@ -25,7 +25,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The C and C++ runtimes linked in, so only system DLLs are imported:
-# KERNEL32, USER32, GDI32, COMCTL32, WINMM and msvcrt.
+# KERNEL32, USER32, GDI32, WINMM and msvcrt (COMCTL32 is loaded when the
+# first push button is made).
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # A release build leaves its symbols out of the executable.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT "-s")

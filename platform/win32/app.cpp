@@ -42,6 +42,28 @@ std::string Narrow(const std::wstring& utf16) {
   return out;
 }
 
+void LoadCommonControls() {
+  auto& s = S();
+  if (s.commonControlsTried) return;
+  s.commonControlsTried = true;
+  // The process's activation context comes from the manifest, so this is
+  // the version 6 library even when loaded this late; otherwise only the
+  // system folder is searched, never the game's own folder, where anyone
+  // may have put a file of that name. It stays loaded: its BUTTON class
+  // serves every push button made after it.
+  ::HMODULE library =
+      ::LoadLibraryExW(L"comctl32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  if (library == nullptr) return;
+  using Init = ::BOOL(WINAPI*)(const ::INITCOMMONCONTROLSEX*);
+  // Through void (*)(), which converts to any function type without a
+  // warning.
+  const auto init = reinterpret_cast<Init>(reinterpret_cast<void (*)()>(
+      ::GetProcAddress(library, "InitCommonControlsEx")));
+  if (init == nullptr) return;
+  const ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  init(&controls);
+}
+
 double PixelsToTwipsX(int pixels) {
   return pixels * platform::TwipsPerPixelX();
 }
@@ -68,10 +90,6 @@ bool Init(int /*argc*/, char** /*argv*/) {
   // tick.
   s.timerPeriod = ::timeBeginPeriod(1) == TIMERR_NOERROR;
   s.instance = ::GetModuleHandleW(nullptr);
-  // Loads the common controls that the manifest asks for, so that push
-  // buttons take the system's current look.
-  const ::INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
 
   if (::HDC screen = ::GetDC(nullptr)) {
     s.dpiX = ::GetDeviceCaps(screen, LOGPIXELSX);

@@ -14,6 +14,7 @@ void CreateNativeControl(ControlRec* c) {
   if (c->kind != ControlKind::Button) return;
   c->native->id = S().nextControlId++;
   if (Hwnd(c->parent) == nullptr) return;
+  win32::LoadCommonControls();
   const ::DWORD style = WS_CHILD | WS_VISIBLE | WS_TABSTOP |
                         (c->isDefault ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON);
   ::HWND button = ::CreateWindowExW(

@@ -17,15 +17,22 @@ int ShiftMask(::WPARAM keys) {
 using platform::detail::InControl;
 using platform::detail::InOutline;
 
-// The click zone or label that takes a client point: the last made that
-// covers it, within the window. A label handles nothing, so a press on one
-// does nothing and does not reach the window.
+// A push button that the window paints itself, the system having made no
+// BUTTON window for it (paint.cpp).
+bool PaintedButton(const ControlRec* c) {
+  return c != nullptr && c->kind == ControlKind::Button &&
+         c->native->button == nullptr;
+}
+
+// The click zone, label or painted button that takes a client point: the
+// last made that covers it, within the window. A label handles nothing, so
+// a press on one does nothing and does not reach the window.
 ControlRec* ZoneAt(WindowRec* w, int x, int y) {
   if (!InOutline(w, x, y)) return nullptr;
   for (auto it = w->controls.rbegin(); it != w->controls.rend(); ++it) {
     ControlRec* c = *it;
-    const bool takesMouse =
-        c->kind == ControlKind::Zone || c->kind == ControlKind::Label;
+    const bool takesMouse = c->kind == ControlKind::Zone ||
+                            c->kind == ControlKind::Label || PaintedButton(c);
     if (takesMouse && InControl(c, x, y)) {
       return c;
     }
@@ -59,6 +66,7 @@ void Press(WindowRec* w, int button, ::WPARAM keys, ::LPARAM at) {
     ::SetCapture(Hwnd(w));
     w->native->pressed = true;
     w->native->pressedZone = zone;
+    if (PaintedButton(zone)) Invalidate(w);  // it shows pushed
   }
   if (zone != nullptr) {
     RunHandler(zone->onDown, button, shift, PixelsToTwipsX(x - zone->left),
@@ -74,6 +82,7 @@ void Release(WindowRec* w, ::LPARAM at) {
   w->native->pressed = false;
   w->native->pressedZone = nullptr;
   ::ReleaseCapture();
+  if (PaintedButton(zone)) Invalidate(w);
   const int x = static_cast<short>(LOWORD(at));
   const int y = static_cast<short>(HIWORD(at));
   if (!InOutline(w, x, y) || ZoneAt(w, x, y) != zone) return;
@@ -218,6 +227,7 @@ void Close(WindowRec* w) {
       return 0;
     case WM_CAPTURECHANGED:
       if (reinterpret_cast<::HWND>(lParam) != hwnd) {
+        if (PaintedButton(w->native->pressedZone)) Invalidate(w);
         w->native->pressed = false;
         w->native->pressedZone = nullptr;
       }

@@ -124,6 +124,7 @@ void MessageBox(const std::string& text, const std::string& title) {
   // it is open. OK only, no icon.
   S().modalStack.push_back(nullptr);
   win32::ApplyEnabledAll();
+  win32::LoadCommonControls();  // its OK button
   {
     win32::HandlerScope scope;
     ::MessageBoxW(nullptr, win32::Widen(text).c_str(),

@@ -212,6 +212,31 @@ void FreeFonts() {
   S().fonts.clear();
 }
 
+namespace {
+
+// A push button that the system could not make (no BUTTON class without
+// the common controls the manifest names): the window paints it as the
+// classic one, pushed while the left button is held on it.
+void DrawButton(::HDC canvas, const WindowRec* w, const ControlRec* c) {
+  ::RECT box{c->left, c->top, c->left + c->width, c->top + c->height};
+  if (c->isDefault) {
+    ::FrameRect(canvas, &box,
+                static_cast<::HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+    ::InflateRect(&box, -1, -1);
+  }
+  const bool pushed = w->native->pressed && w->native->pressedZone == c;
+  ::DrawFrameControl(canvas, &box, DFC_BUTTON,
+                     DFCS_BUTTONPUSH | (pushed ? DFCS_PUSHED : 0));
+  if (pushed) ::OffsetRect(&box, 1, 1);
+  const std::wstring text = Widen(c->text);
+  ::SelectObject(canvas, FontHandle(c->font));
+  ::SetTextColor(canvas, ::GetSysColor(COLOR_BTNTEXT));
+  ::DrawTextW(canvas, text.c_str(), static_cast<int>(text.size()), &box,
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+}
+
+}  // namespace
+
 void Paint(WindowRec* w, ::HDC dc) {
   ::RECT client{};
   ::GetClientRect(Hwnd(w), &client);
@@ -248,6 +273,8 @@ void Paint(WindowRec* w, ::HDC dc) {
       ::SetTextColor(canvas, ToColorRef(c->rgb));
       ::DrawTextW(canvas, text.c_str(), static_cast<int>(text.size()), &box,
                   DT_LEFT | DT_TOP | DT_NOPREFIX | DT_WORDBREAK);
+    } else if (c->kind == ControlKind::Button && c->native->button == nullptr) {
+      DrawButton(canvas, w, c);
     }
   }
   ::SelectObject(canvas, oldFont);

@@ -98,8 +98,9 @@ struct State {
   // A hidden top-level window that owns the version window (so it gets no
   // taskbar button) and the popup menus.
   ::HWND owner = nullptr;
-  int dpiX = 96, dpiY = 96;  // logical dots per inch of the screen
-  bool timerPeriod = false;  // timeBeginPeriod(1) is in force
+  int dpiX = 96, dpiY = 96;          // logical dots per inch of the screen
+  bool timerPeriod = false;          // timeBeginPeriod(1) is in force
+  bool commonControlsTried = false;  // LoadCommonControls has run
 
   // Windows shown by ShowModal, innermost last; a null entry stands for a
   // message box. While it is not empty only the innermost window takes
@@ -117,6 +118,13 @@ State& S();
 WindowRec* FromSystem(::HWND hwnd);
 // The system window of a record (null when it has none).
 inline ::HWND Hwnd(const WindowRec* w) { return w->native->hwnd; }
+
+// Loads the common controls that the manifest asks for, once, so that push
+// buttons and message boxes take the system's current look. Start-up makes
+// neither, so the library is loaded at the first of them rather than
+// imported. Without it they are user32's classic BUTTON windows, which work
+// the same.
+void LoadCommonControls();
 
 // UTF-8 at the interface, UTF-16 for the system.
 std::wstring Widen(const std::string& utf8);

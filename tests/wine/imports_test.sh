@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # pmk.exe is one file that a player copies anywhere: it may import only
-# DLLs that come with Windows itself.
+# DLLs that come with Windows itself. comctl32 is not among its imports:
+# the game loads it at the first push button, since start-up needs none.
 # Usage: imports_test.sh OBJDUMP PMK.EXE
 set -euo pipefail
 objdump=$1 exe=$2
@@ -13,8 +14,12 @@ fi
 status=0
 for dll in $dlls; do
   case ${dll,,} in
+    comctl32.dll)
+      echo "imported, though loaded at the first push button: $dll"
+      status=1
+      ;;
     kernel32.dll | user32.dll | gdi32.dll | winmm.dll | msvcrt.dll | \
-      advapi32.dll | shell32.dll | comctl32.dll | ole32.dll | imm32.dll)
+      advapi32.dll | shell32.dll | ole32.dll | imm32.dll)
       echo "system DLL: $dll"
       ;;
     *)

@@ -407,6 +407,48 @@ TEST_F(WineTest, InEnglishTheVersionWindowIsTitledAbout) {
   })) << "Enter did not close the version window";
 }
 
+// A click on the version window's OK button closes it, and the game goes
+// on: with the system's button, made once the common controls are loaded
+// at the first push button, and with comctl32 not to be had, where the
+// system makes no BUTTON window and the version window paints the button.
+class WineButtonTest : public WineTest,
+                       public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(WineButtonTest, AClickOnOkClosesTheVersionWindow) {
+  gameEnv_["WINEDLLOVERRIDES"] = GetParam();
+  std::optional<TopWindow> button;
+  std::optional<std::pair<int, int>> at;
+  const std::optional<TopWindow> version =
+      OpenVersionWindow("ﾊﾞｰｼﾞｮﾝ情報", &button, &at);
+  ASSERT_TRUE(version);
+  // The client area of 263 x 75 at the bottom of the frame, whose borders
+  // left, right and below are alike; the button stands at (205, 8) in it,
+  // 53 x 23.
+  const int border = (version->width - 263) / 2;
+  const int left = version->x + border;
+  const int top = version->y + version->height - 75 - border;
+  server().Click(left + 205 + 26, top + 8 + 11);
+  EXPECT_TRUE(WaitFor([&] {
+    return !server().FindWindow(
+        [&](const TopWindow& w) { return w.id == version->id; });
+  })) << "a click on OK did not close the version window:\n"
+      << Listing();
+  const auto close = PointIn(*button, 56, 78);
+  ASSERT_TRUE(close);
+  server().Click(close->first, close->second);
+  const auto status = game().WaitExit();
+  ASSERT_TRUE(status) << "the close mark did not end the game:\n" << Listing();
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+}
+
+INSTANTIATE_TEST_SUITE_P(Comctl32, WineButtonTest,
+                         ::testing::Values("mscoree,mshtml=",
+                                           "mscoree,mshtml=;comctl32=d"),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return std::string(info.index == 0 ? "Loaded"
+                                                              : "Missing");
+                         });
+
 // Minimised (as "Show desktop" does on Windows: without a taskbar button
 // it becomes a small title bar in the bottom-left corner), the version
 // window comes back, restored where it was, with a press on a cell right
