@@ -7,7 +7,8 @@
 //   exit <code>    Init, shows a window, ExitProcess(code).
 //   fonts          Init, shows a window, then measures a text; prints
 //                  whether the font faces had been chosen before and after.
-//   pool           Init, waits until the idle work is done, says
+//   pool           Init, waits until the idle work is done, destroys the
+//                  window it showed first, says
 //                  "pooled" and waits for "next0", then shows
 //                  three Popups from the window pool as the game shows its
 //                  cells, moves one, hides and shows another, printing
@@ -44,13 +45,14 @@ const char* Env(const char* name) {
   return value ? value : "(unset)";
 }
 
-void ShowAWindow() {
+platform::HWND ShowAWindow() {
   platform::HWND w =
       platform::CreateWindow(platform::WindowKind::Popup, "probe");
   platform::SetWindowWidthTwips(w, 180);
   platform::SetWindowHeightTwips(w, 180);
   platform::ShowWindow(w, true);
   platform::DoEvents();
+  return w;
 }
 
 // Pumps events until the test has looked: the file "next<step>" exists.
@@ -75,10 +77,14 @@ void PrintPlace(const char* name, platform::HWND w) {
               n.width(), n.height());
 }
 
-void ShowPooledWindows() {
+// `early` is a shown Popup made before the pool, as the start button is.
+void ShowPooledWindows(platform::HWND early) {
   for (int round = 0; round < 1000 && qtb::IdleWorkPending(); ++round) {
     platform::WaitForEvents(platform::INFINITE);
   }
+  const QWidget* earlyWidget = qtb::WidgetOf(early);
+  platform::DestroyWindow(early);
+  platform::DoEvents();
   const int pooled = qtb::PooledWindowCount();
   // The pool's native windows exist now, none of them mapped.
   std::printf("pooled\n");
@@ -114,6 +120,9 @@ void ShowPooledWindows() {
     platform::DoEvents();
   }
   std::printf("taken from the pool: %d\n", pooled - qtb::PooledWindowCount());
+  int given = 0;
+  for (platform::HWND w : windows) given += qtb::WidgetOf(w) == earlyWidget;
+  std::printf("given the early window's widget: %d\n", given);
   // Whatever the server has to say of the windows comes in these waits.
   for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
   for (int i = 0; i < 3; ++i) PrintPlace(placements[i].name, windows[i]);
@@ -238,7 +247,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!ok) return 2;
-  ShowAWindow();
+  platform::HWND shown = ShowAWindow();
   if (mode == "term") {
     std::printf("ready\n");
     std::fflush(stdout);
@@ -246,7 +255,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "exit" && argc > 2) platform::ExitProcess(std::atoi(argv[2]));
   if (mode == "pool") {
-    ShowPooledWindows();
+    ShowPooledWindows(shown);
     for (;;) platform::WaitForEvents(platform::INFINITE);
   }
   if (mode == "compositor") {

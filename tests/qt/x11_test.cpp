@@ -176,6 +176,11 @@ TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
   EXPECT_NE(probe_->Stdout().find("taken from the pool: 3\n"),
             std::string::npos)
       << probe_->Stdout();
+  // The probe's first window, made before the pool and destroyed since,
+  // comes to none of them while pooled windows made for the purpose wait.
+  EXPECT_NE(probe_->Stdout().find("given the early window's widget: 0\n"),
+            std::string::npos)
+      << probe_->Stdout();
 
   const auto a = At(40, 300, 12, 12);
   const auto b = At(60, 300, 20, 10);
