@@ -89,6 +89,9 @@ void AdoptWidget(QWidget* popup, WindowRec* rec);
 // the server takes no images of its depth.
 bool MakeResident(QWidget* popup, long eventMask);
 bool IsResident(const QWidget* popup);
+// Whether a compositing manager ran when the Popup widget was made: it
+// then has a visual with alpha (on X).
+bool MadeUnderCompositor(const QWidget* popup);
 // Something drawn on the window changed (a control, its text): a resident
 // window is painted again at the next pass; Qt repaints the others.
 void ContentChanged(WindowRec* window);

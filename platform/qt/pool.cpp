@@ -110,7 +110,10 @@ void Recycle(QWidget* widget) {
 }  // namespace
 
 void FreeWidget(WindowRec* w) {
+  // Only a widget with the pooled ones' visual goes back: one made before
+  // a compositing manager came or went would be shown with the wrong one.
   if (w->kind == platform::WindowKind::Popup &&
+      MadeUnderCompositor(Widget(w)) == g_madeUnderCompositor &&
       static_cast<int>(Pool().size()) < kPoolLimit) {
     Recycle(Widget(w));  // and its controls
   } else {
@@ -149,7 +152,11 @@ bool IsPooled(const QWidget* widget) {
 
 void EmptyWindowPool() { DrainWindowPool(); }
 
+bool CompositorFollowed() { return x11::CompositorActive(); }
+
 QWidget* TakePooledWidget() {
+  // A compositing manager may have come or gone since the last idle slice.
+  DropStaleWidgets();
   if (Pool().empty()) return nullptr;
   QWidget* widget = Pool().back();
   Pool().pop_back();

@@ -39,5 +39,8 @@ int PooledWindowCount();
 bool IsPooled(const QWidget* widget);
 // Frees the pooled widgets, so that the next Popups are made new.
 void EmptyWindowPool();
+// Whether the backend has heard that a compositing manager owns the
+// screen's _NET_WM_CM_S<n> selection (false off X).
+bool CompositorFollowed();
 
 }  // namespace qtb

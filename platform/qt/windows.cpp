@@ -272,7 +272,7 @@ class PopupWindow : public GameWindow<QWidget> {
     // servers without a compositor. On X with no compositor nothing shows
     // the pixels outside the outline, and a 32-bit window only costs the
     // server more, so it has the screen's own visual.
-    if (!OnX11() || x11::CompositorActive()) {
+    if (!OnX11() || madeUnderCompositor) {
       setAttribute(Qt::WA_TranslucentBackground);
     }
   }
@@ -280,6 +280,7 @@ class PopupWindow : public GameWindow<QWidget> {
 
   bool Resident() const override { return resident; }
 
+  const bool madeUnderCompositor = x11::CompositorActive();
   // Resident: mapped for good, off screen while the game has it hidden.
   bool resident = false;
   bool shown = false;          // as the game has it
@@ -694,6 +695,10 @@ void StartWindowWatch() {
   if (connection == nullptr) return;
   InstallResidentFilter();
   x11::StartCompositorWatch(connection, x11::NamedScreen());
+}
+
+bool MadeUnderCompositor(const QWidget* widget) {
+  return static_cast<const PopupWindow*>(widget)->madeUnderCompositor;
 }
 
 bool IsResident(const QWidget* widget) {

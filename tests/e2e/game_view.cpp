@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -173,6 +174,38 @@ std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
   if (wrong == 0) return "";
   return std::to_string(wrong) + " pixels differ from the picture:\n" +
          out.str();
+}
+
+bool IsGameWindow(const TopWindow& w) {
+  return w.overrideRedirect && w.wmClass == "pmk";
+}
+
+std::string OutsideNotBeneath(const TopWindow& w,
+                              const std::vector<TopWindow>& stack,
+                              const Image& screen, std::uint32_t beneath) {
+  const Mask outline = w.ShapeMask();
+  std::ostringstream wrong;
+  int count = 0;
+  for (int y = 0; y < w.height; ++y) {
+    for (int x = 0; x < w.width; ++x) {
+      const int rx = w.x + x, ry = w.y + y;
+      if (outline.At(x, y) || !screen.Contains(rx, ry)) continue;
+      bool other = false;
+      for (const TopWindow& o : stack) {
+        other |= o.id != w.id && IsGameWindow(o) && o.Covers(rx, ry);
+      }
+      const std::uint32_t rgb = screen.At(rx, ry);
+      if (other || rgb == beneath) continue;
+      if (count++ < 4) {
+        char text[64];
+        std::snprintf(text, sizeof text, " (%d, %d) %06x", x, y, rgb);
+        wrong << text;
+      }
+    }
+  }
+  if (count == 0) return "";
+  return w.Describe() + ": " + std::to_string(count) +
+         " pixels outside the outline show the window:" + wrong.str();
 }
 
 int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,

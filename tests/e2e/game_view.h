@@ -93,6 +93,16 @@ std::string CompareWithPicture(const TopWindow& window, const Mask& outline,
                                const Mask& visible, const Image& screen,
                                const std::vector<PixelRect>& skip = {});
 
+// Whether a mapped window is one of the game's: override-redirect, with
+// the game's class (its windows have no titles).
+bool IsGameWindow(const TopWindow& w);
+// The pixels of `w`'s rectangle outside its outline, where no other game
+// window of `stack` lies, that do not show `beneath` on `screen` (what lies
+// under the game): "" when there are none, else how many and where.
+std::string OutsideNotBeneath(const TopWindow& w,
+                              const std::vector<TopWindow>& stack,
+                              const Image& screen, std::uint32_t beneath);
+
 // The look a cell window shows (index into CellLooks), or -1 when it shows
 // none of them. `stack` is the list the window came from.
 int ClassifyCell(const TopWindow& cell, const std::vector<TopWindow>& stack,

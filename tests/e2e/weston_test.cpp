@@ -5,7 +5,6 @@
 // with two monitors the strip stands on the primary one.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <sstream>
 
 #include "tests/e2e/desktop.h"
@@ -18,41 +17,6 @@ namespace {
 // Weston's background (weston.ini), what lies beneath the game.
 constexpr std::uint32_t kBeneath = 0x204060;
 const int kWater = LookOf(0), kWreck = LookOf(1), kMiss = LookOf(2);
-
-bool GameWindow(const TopWindow& w) {
-  // The game's windows carry its class (they have no titles).
-  return w.overrideRedirect && w.wmClass == "pmk";
-}
-
-// Pixels of `w`'s rectangle outside its outline, where no other game
-// window's outline lies, that do not show what lies beneath.
-std::string OutsideNotBeneath(const TopWindow& w,
-                              const std::vector<TopWindow>& stack,
-                              const Image& composite) {
-  const Mask outline = w.ShapeMask();
-  std::ostringstream wrong;
-  int count = 0;
-  for (int y = 0; y < w.height; ++y) {
-    for (int x = 0; x < w.width; ++x) {
-      const int rx = w.x + x, ry = w.y + y;
-      if (outline.At(x, y) || !composite.Contains(rx, ry)) continue;
-      bool other = false;
-      for (const TopWindow& o : stack) {
-        other |= o.id != w.id && GameWindow(o) && o.Covers(rx, ry);
-      }
-      const std::uint32_t rgb = composite.At(rx, ry);
-      if (other || rgb == kBeneath) continue;
-      if (count++ < 4) {
-        char text[64];
-        std::snprintf(text, sizeof text, " (%d, %d) %06x", x, y, rgb);
-        wrong << text;
-      }
-    }
-  }
-  if (count == 0) return "";
-  return w.Describe() + ": " + std::to_string(count) +
-         " pixels outside the outline show the window:" + wrong.str();
-}
 
 class WestonTest : public XvfbTest {
  protected:
@@ -182,7 +146,7 @@ TEST_F(WestonTest, OnlyTheOutlinesShowAfterAHitAndAMiss) {
         pmk::StartButtonGrid(), XServer::VisibleMask(*button, stack),
         composite);
     if (difference.empty()) {
-      difference = OutsideNotBeneath(*button, stack, composite);
+      difference = OutsideNotBeneath(*button, stack, composite, kBeneath);
     }
     return difference.empty();
   })) << difference;
@@ -223,10 +187,10 @@ TEST_F(WestonTest, OnlyTheOutlinesShowAfterAHitAndAMiss) {
     difference.clear();
     int windows = 0;
     for (const TopWindow& w : stack) {
-      if (!GameWindow(w)) continue;
+      if (!IsGameWindow(w)) continue;
       ++windows;
       if (difference.empty())
-        difference = OutsideNotBeneath(w, stack, composite);
+        difference = OutsideNotBeneath(w, stack, composite, kBeneath);
     }
     if (windows < 101)
       difference = "only " + std::to_string(windows) + " game windows";

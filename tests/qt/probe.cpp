@@ -14,6 +14,15 @@
 //                  each step and Qt's own view of the windows, and waiting
 //                  after each for a file "next<n>" in its folder; then
 //                  idles until a signal ends it.
+//   compositor     Init, waits until the idle work is done, then shows
+//                  pooled Popups while the test hands the compositing
+//                  manager's selection around: "A" (made before any
+//                  owner); after "next0", once it has heard of an owner,
+//                  "B" and A destroyed; after "next1", once it has heard
+//                  the owner go, "C" and B destroyed. Each is shown at once,
+//                  before any idle work. Prints each window's id and each
+//                  step ("step<n>") once the pool is full again, then
+//                  idles.
 #include <QWidget>
 #include <QWindow>
 #include <cstdint>
@@ -125,6 +134,66 @@ void ShowPooledWindows() {
   std::fflush(stdout);
 }
 
+// Waits, pumping events, until the backend has heard whether a compositing
+// manager runs, as `active` says. Timed waits do no idle work, so the pool
+// stays as it was.
+bool AwaitCompositor(bool active) {
+  for (int i = 0; i < 6000 && qtb::CompositorFollowed() != active; ++i) {
+    platform::WaitForEvents(10);
+  }
+  return qtb::CompositorFollowed() == active;
+}
+
+void FinishIdleWork() {
+  for (int round = 0; round < 1000 && qtb::IdleWorkPending(); ++round) {
+    platform::WaitForEvents(platform::INFINITE);
+  }
+}
+
+// A cell-sized Popup, taken from the pool, with a back colour, shown at
+// (x, 100); prints "<name> <window id>".
+platform::HWND ShowPooled(const char* name, int x, std::uint32_t rgb) {
+  platform::HWND w = platform::CreateWindow(platform::WindowKind::Popup, name);
+  platform::SetWindowWidthTwips(w, 12 * platform::TwipsPerPixelX());
+  platform::SetWindowHeightTwips(w, 12 * platform::TwipsPerPixelY());
+  platform::MoveWindowTwips(w, x * platform::TwipsPerPixelX(),
+                            100 * platform::TwipsPerPixelY());
+  platform::SetWindowBackColor(w, rgb);
+  platform::ShowWindow(w, true);
+  platform::SetWindowPos(w, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43);
+  platform::DoEvents();
+  std::printf("%s %lu\n", name,
+              static_cast<unsigned long>(qtb::WidgetOf(w)->winId()));
+  return w;
+}
+
+void Step(int n) {
+  std::printf("pooled %d\nstep%d\n", qtb::PooledWindowCount(), n);
+  std::fflush(stdout);
+}
+
+// Each window is shown as soon as the change is heard, before any idle
+// work; the pool is filled again before the step is reported.
+void FollowCompositor() {
+  FinishIdleWork();
+  platform::HWND a = ShowPooled("A", 40, 0xFF0000);
+  Step(0);
+  AwaitNext(0);
+  std::printf("heard of an owner: %d\n", AwaitCompositor(true) ? 1 : 0);
+  platform::HWND b = ShowPooled("B", 60, 0x00FF00);
+  platform::DestroyWindow(a);
+  platform::DoEvents();
+  FinishIdleWork();
+  Step(1);
+  AwaitNext(1);
+  std::printf("heard the owner go: %d\n", AwaitCompositor(false) ? 1 : 0);
+  ShowPooled("C", 80, 0x0000FF);
+  platform::DestroyWindow(b);
+  platform::DoEvents();
+  FinishIdleWork();
+  Step(2);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +218,10 @@ int main(int argc, char** argv) {
   if (mode == "exit" && argc > 2) platform::ExitProcess(std::atoi(argv[2]));
   if (mode == "pool") {
     ShowPooledWindows();
+    for (;;) platform::WaitForEvents(platform::INFINITE);
+  }
+  if (mode == "compositor") {
+    FollowCompositor();
     for (;;) platform::WaitForEvents(platform::INFINITE);
   }
   if (mode == "fonts") {

@@ -2,10 +2,14 @@
 // window pool, whose native windows exist before the game places them, are
 // placed, sized, cut and stacked on the server exactly as new ones, and Qt
 // knows where they are; other clients hear of them only what the server did.
-// Runs tests/qt/probe.cpp in its "pool" mode.
+// And the pool follows a compositing manager that comes and goes while the
+// windows exist. Runs tests/qt/probe.cpp in its "pool" and "compositor"
+// modes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,16 +31,17 @@ class QtX11Test : public ::testing::Test {
     ASSERT_TRUE(server_.ok()) << server_.error();
   }
 
-  // Starts the probe and waits until its output holds `line`.
-  void StartProbe() {
+  // Starts the probe in `mode`.
+  void StartProbe(const std::string& mode = "pool") {
     probe_ = std::make_unique<e2e::Process>(
-        std::vector<std::string>{PMK_QT_PROBE, "pool"}, folder_.path(),
+        std::vector<std::string>{PMK_QT_PROBE, mode}, folder_.path(),
         e2e::Environment({{"DISPLAY", server_.DisplayName()},
                           {"QT_QPA_PLATFORM", std::nullopt},
                           {"WAYLAND_DISPLAY", std::nullopt}}),
         folder_.File("probe.out"), folder_.File("probe.err"));
     ASSERT_TRUE(probe_->started());
   }
+  // Waits until the probe's output holds `line`.
   bool WaitForLine(const std::string& line) {
     return e2e::WaitFor([&] {
       return ("\n" + probe_->Stdout()).find("\n" + line + "\n") !=
@@ -76,6 +81,80 @@ class QtX11Test : public ::testing::Test {
       if (stack[i].id == window.id) return static_cast<int>(i);
     }
     return -1;
+  }
+
+  // The id the probe printed for a window: "<name> <id>".
+  Window IdOf(const std::string& name) const {
+    std::istringstream out(probe_->Stdout());
+    std::string line;
+    while (std::getline(out, line)) {
+      if (line.rfind(name + " ", 0) == 0) {
+        return std::stoul(line.substr(name.size() + 1));
+      }
+    }
+    return 0;
+  }
+  int Depth(Window window) const {
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(server_.display(), window, &a)) return 0;
+    return a.depth;
+  }
+  // The depths of the mapped windows that lie wholly off the screen: the
+  // pool's, which wait there mapped.
+  std::vector<int> OffScreenDepths() const {
+    Display* d = server_.display();
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    std::vector<int> depths;
+    if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children,
+                    &count)) {
+      return depths;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes a;
+      if (XGetWindowAttributes(d, children[i], &a) &&
+          a.map_state == IsViewable &&
+          (a.x + a.width <= 0 || a.y + a.height <= 0)) {
+        depths.push_back(a.depth);
+      }
+    }
+    if (children) XFree(children);
+    return depths;
+  }
+  // The probe's window `name` is shown at (x, 100), 12 x 12, with `depth`
+  // bits, and shows its back colour.
+  void ExpectShown(const std::string& name, int x, std::uint32_t rgb,
+                   int depth) const {
+    SCOPED_TRACE("window " + name);
+    const Window id = IdOf(name);
+    ASSERT_NE(id, 0u) << probe_->Stdout();
+    EXPECT_EQ(Depth(id), depth);
+    const auto shown = At(x, 100, 12, 12);
+    ASSERT_TRUE(shown) << Listing();
+    EXPECT_EQ(shown->id, id);
+    std::uint32_t seen = 0;
+    EXPECT_TRUE(e2e::WaitFor([&] {
+      const e2e::Image image = server_.Grab(x, 100, 12, 12);
+      for (std::uint32_t pixel : image.rgb) {
+        if (pixel != rgb) {
+          seen = pixel;
+          return false;
+        }
+      }
+      return true;
+    })) << "a pixel shows "
+        << std::hex << seen << " instead of " << rgb;
+  }
+  // Every window waiting in the pool has `depth` bits, and there are enough
+  // of them for a stage.
+  void ExpectPoolOfDepth(int depth) const {
+    const std::vector<int> depths = OffScreenDepths();
+    EXPECT_GE(depths.size(), 100u) << probe_->Stdout();
+    const auto other = std::count_if(depths.begin(), depths.end(),
+                                     [&](int d) { return d != depth; });
+    EXPECT_EQ(other, 0) << "pooled windows not of depth " << depth << " among "
+                        << depths.size();
   }
 
   void TearDown() override {
@@ -201,6 +280,51 @@ TEST_F(QtX11Test, PooledWindowsSendOtherClientsNoStructureEventsNorShadows) {
     EXPECT_EQ(*reinterpret_cast<unsigned long*>(data), 0u) << w.Describe();
     XFree(data);
   }
+}
+
+// A compositing manager that starts while the windows exist, and one that
+// goes while they are shown, as another client that takes and leaves the
+// screen's _NET_WM_CM_S0: the next window shown, at once after the change
+// is heard, and the pool's windows, made again, have the visual that serves
+// what runs now (32 bits with alpha under a compositor, the screen's own
+// without); a window made under the other one does not come back to the
+// pool when it is destroyed; and each window shows its pixels.
+TEST_F(QtX11Test, ThePoolFollowsACompositorThatComesAndGoes) {
+  Display* d = server_.display();
+  const int screenDepth = DefaultDepth(d, DefaultScreen(d));
+  ASSERT_NO_FATAL_FAILURE(StartProbe("compositor"));
+  ASSERT_TRUE(WaitForLine("step0")) << probe_->Stderr();
+  ASSERT_NO_FATAL_FAILURE(ExpectShown("A", 40, 0xFF0000, screenDepth));
+  ExpectPoolOfDepth(screenDepth);
+
+  // A compositor starts: its connection owns the selection.
+  Display* owner = XOpenDisplay(server_.DisplayName().c_str());
+  ASSERT_TRUE(owner);
+  const Atom selection = XInternAtom(owner, "_NET_WM_CM_S0", False);
+  const Window ownerWindow =
+      XCreateSimpleWindow(owner, DefaultRootWindow(owner), 0, 0, 1, 1, 0, 0, 0);
+  XSetSelectionOwner(owner, selection, ownerWindow, CurrentTime);
+  XSync(owner, False);
+  ASSERT_EQ(XGetSelectionOwner(d, selection), ownerWindow);
+  Next(0);
+  ASSERT_TRUE(WaitForLine("step1")) << probe_->Stderr();
+  EXPECT_NE(probe_->Stdout().find("heard of an owner: 1\n"), std::string::npos)
+      << probe_->Stdout();
+  ASSERT_NO_FATAL_FAILURE(ExpectShown("B", 60, 0x00FF00, 32));
+  // A, made before, went when it was destroyed.
+  ExpectPoolOfDepth(32);
+
+  // The compositor ends: its connection closes, and the selection has no
+  // owner.
+  XCloseDisplay(owner);
+  ASSERT_TRUE(
+      e2e::WaitFor([&] { return XGetSelectionOwner(d, selection) == 0; }));
+  Next(1);
+  ASSERT_TRUE(WaitForLine("step2")) << probe_->Stderr();
+  EXPECT_NE(probe_->Stdout().find("heard the owner go: 1\n"), std::string::npos)
+      << probe_->Stdout();
+  ASSERT_NO_FATAL_FAILURE(ExpectShown("C", 80, 0x0000FF, screenDepth));
+  ExpectPoolOfDepth(screenDepth);
 }
 
 }  // namespace
