@@ -8,8 +8,9 @@
 // The programs run in turn, each round in another order, so that a change
 // of the machine's load falls on all three alike. All runs share one Wine
 // prefix (made as the Wine tests make theirs) and one persistent Wine
-// server, which Wine's own programs (services, explorer) keep running from
-// the warm-up round on, as on any desktop where a Windows program has run.
+// server, with which Wine's own programs (services, explorer) keep running
+// from the warm-up round on, as on any desktop where a Windows program has
+// run.
 //
 // Usage: pmk_bench_wine [rounds]
 #include <signal.h>
@@ -76,6 +77,7 @@ class WineBench {
   // The prefix, as scripts/wine-test makes the Wine tests' one, and the
   // persistent server on it.
   bool Prepare(std::string* error) {
+    serverStarted_ = true;  // also the one that makes the prefix
     if (!RunToEnd({"bash", PMK_BENCH_WINE_TEST_SCRIPT, "prefix",
                    folder_.File("prefix")},
                   "prefix")) {
@@ -83,10 +85,10 @@ class WineBench {
                e2e::ReadFile(folder_.File("prefix.err"));
       return false;
     }
-    // -p: the server stays when the last program has gone; it is ready
-    // when this call returns.
-    serverStarted_ = true;
-    if (!RunToEnd({PMK_BENCH_WINESERVER, "-p"}, "wineserver")) {
+    // -p10: the server, and Wine's own programs with it, stay 10 s after
+    // the last program has gone: longer than the gap between two runs, and
+    // they still end after a bench that died. Ready when this returns.
+    if (!RunToEnd({PMK_BENCH_WINESERVER, "-p10"}, "wineserver")) {
       *error = "cannot start a persistent Wine server";
       return false;
     }
@@ -208,7 +210,7 @@ int main(int argc, char** argv) {
       " rounds after one warm-up, the three programs in turn (the order "
       "rotated each round); exec of `wine EXE` to the MapNotify of its "
       "80x21 window at (0,747) on Xvfb 1024x768, one prefix and one "
-      "persistent wineserver";
+      "persistent wineserver (-p10)";
   const bench::Summary game = bench::Summarize(programs[0].millis);
   const bench::Summary floor = bench::Summarize(programs[1].millis);
   const bench::Summary winmm = bench::Summarize(programs[2].millis);
@@ -225,11 +227,22 @@ int main(int argc, char** argv) {
       "the same, and the 1 ms timer resolution the game sets at start-up, "
       "which loads WINMM");
   const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+  // Within a round the three ran under about the same load: the median of
+  // the rounds' ratios is steadier than the ratio of the medians.
+  const auto perRound = [&](const Program& to) {
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < to.millis.size(); ++i) {
+      ratios.push_back(ratio(programs[0].millis[i], to.millis[i]));
+    }
+    return bench::Fixed(bench::Summarize(ratios).median, 2);
+  };
   bench::Summary toFloor;
   toFloor.median = toFloor.min = toFloor.max = ratio(game.median, floor.median);
   toFloor.n = 1;
   bench::PrintRow("pmk.exe / minimal Win32 program", "x", toFloor, 2, "", "",
-                  "ratio of the medians; to the one with WINMM: " +
-                      bench::Fixed(ratio(game.median, winmm.median), 2));
+                  "ratio of the medians (median of the rounds' ratios: " +
+                      perRound(programs[1]) + "); to the one with WINMM: " +
+                      bench::Fixed(ratio(game.median, winmm.median), 2) +
+                      " (rounds: " + perRound(programs[2]) + ")");
   return 0;
 }
