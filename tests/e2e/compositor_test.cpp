@@ -3,7 +3,7 @@
 // window shows its picture inside its outline and what lies beneath
 // outside it, clicks on cut-away pixels reach what lies beneath, and the
 // windows made after each change have the visual that serves it (32 bits
-// with alpha under the compositor, the screen's own without).
+// with alpha under the compositor, the screen's own without); at 1x and 2x.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -71,11 +71,26 @@ class Backdrop {
   Window window_ = 0;
 };
 
-class LateCompositorTest : public PlayTest {
+// The scale the game runs at (PMK_SCALE) and the screen for it.
+struct ScaleCase {
+  const char* name;
+  int scale;
+  int width, height;
+};
+const ScaleCase kScales[] = {{"Scale1", 1, 1024, 768},
+                             {"Scale2", 2, 2048, 1536}};
+
+class LateCompositorTest : public PlayTest,
+                           public ::testing::WithParamInterface<ScaleCase> {
  protected:
+  LateCompositorTest() {
+    screenWidth_ = GetParam().width;
+    screenHeight_ = GetParam().height;
+  }
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
+    SetView(GetParam().scale, GetParam().height);
     if (!OnPath("picom")) {
       GTEST_SKIP() << "picom is not installed (scripts/setup test installs "
                       "it)";
@@ -144,10 +159,27 @@ class LateCompositorTest : public PlayTest {
       }
       if (windows == 0) wrong = "no game window";
       if (boards && !sight.Settled()) wrong = "the boards have not settled";
+      if (boards && wrong.empty()) wrong = PanelDifference(sight);
       return wrong.empty();
     });
     EXPECT_TRUE(clean) << when << ": " << wrong << "\n" << Listing();
     return sight;
+  }
+
+  // How the counter panel differs from its picture, outside the counters'
+  // boxes, where the counts are written over it; "" when it does not.
+  static std::string PanelDifference(const Sight& sight) {
+    if (!sight.panel) return "no panel";
+    const int s = ViewScale();
+    const std::vector<PixelRect> counters = {{4 * s, 16 * s, 15 * s, 17 * s},
+                                             {57 * s, 16 * s, 15 * s, 17 * s}};
+    const pmk::PixelGrid& picture = pmk::ControlPanelGrid();
+    const std::string difference = CompareWithPicture(
+        *sight.panel,
+        OutlineMask(pmk::Look::ControlPanel, kPanelWidth, kPanelHeight),
+        picture, XServer::VisibleMask(*sight.panel, sight.stack), sight.strip,
+        counters);
+    return difference.empty() ? "" : "the panel: " + difference;
   }
 
   // Every cell window of both boards has `depth` bits.
@@ -206,10 +238,13 @@ class LateCompositorTest : public PlayTest {
   std::unique_ptr<Process> picom_;
 };
 
-TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
+TEST_P(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   Display* d = server().display();
   const int screenDepth = DefaultDepth(d, DefaultScreen(d));
-  StartGame();
+  const int s = GetParam().scale;
+  GameLaunch launch;
+  launch.env["PMK_SCALE"] = std::to_string(s);
+  StartGame(launch);
   const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
   ASSERT_EQ(CompositorOwner(), 0u) << "a compositor runs already";
@@ -236,6 +271,7 @@ TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   // A ship: its cells change picture and outline.
   sight = PlaceShipAt(sight, 0, "a ship under picom");
   sight = WaitForOnlyOutlines("a ship under picom", true);
+  ExpectBalloonPiecesMeet(sight.balloon, s);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 1));
 
   // The compositor ends in the middle of the stage: the next changes show
@@ -245,14 +281,16 @@ TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   EXPECT_EQ(sight.Of(Board::Player)[0], kBow);
   sight = PlaceShipAt(sight, 20, "a ship after picom");
   sight = WaitForOnlyOutlines("a ship after picom", true);
+  ExpectBalloonPiecesMeet(sight.balloon, s);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 22));
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Computer, 30));
 
   // The stage ends from the panel's menu (its last item); the next one's
   // windows have the screen's own visual again.
   ASSERT_TRUE(sight.panel);
-  auto menu =
-      PopupMenu::Open(server(), sight.panel->x + 36, sight.panel->y + 20);
+  // (36, 20) is in the emblem between the counters, inside the outline.
+  auto menu = PopupMenu::Open(server(), sight.panel->x + 36 * s,
+                              sight.panel->y + 20 * s);
   ASSERT_TRUE(menu);
   const int height = menu->window().height;
   ASSERT_FALSE(
@@ -269,6 +307,10 @@ TEST_F(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   EXPECT_EQ(sight.Count(Board::Player, 0), 50);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 5));
 }
+
+INSTANTIATE_TEST_SUITE_P(Scales, LateCompositorTest,
+                         ::testing::ValuesIn(kScales),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace e2e::game
