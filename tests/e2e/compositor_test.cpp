@@ -1,9 +1,10 @@
 // The game on a bare server where a compositing manager (picom) starts
-// after the game and ends in the middle of a stage: whatever runs, every
-// window shows its picture inside its outline and what lies beneath
-// outside it, clicks on cut-away pixels reach what lies beneath, and the
-// windows made after each change have the visual that serves it (32 bits
-// with alpha under the compositor, the screen's own without); at 1x and 2x.
+// after the game, ends in the middle of a stage and starts again in the
+// middle of the next one: whatever runs, every window shows its picture
+// inside its outline and what lies beneath outside it, clicks on cut-away
+// pixels reach what lies beneath, and the windows made after each change
+// have the visual that serves it (32 bits with alpha under the compositor,
+// the screen's own without); at 1x and 2x.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -306,6 +307,15 @@ TEST_P(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
       ExpectCellDepth(sight, screenDepth, "the next stage after picom"));
   EXPECT_EQ(sight.Count(Board::Player, 0), 50);
   ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 5));
+
+  // The compositor comes again in the middle of that stage, over windows
+  // made without it: a ship still shows only its outline's pixels.
+  ASSERT_NO_FATAL_FAILURE(StartCompositor());
+  sight = WaitForOnlyOutlines("the stage under picom again", true);
+  sight = PlaceShipAt(sight, 10, "a ship under picom again");
+  sight = WaitForOnlyOutlines("a ship under picom again", true);
+  ExpectBalloonPiecesMeet(sight.balloon, s);
+  ASSERT_NO_FATAL_FAILURE(ExpectClickThrough(sight, Board::Player, 12));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LateCompositorTest,
