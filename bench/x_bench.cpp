@@ -258,16 +258,16 @@ class Bench {
     Memory atStart, inStage;
   };
 
-  // One run: exec to the start button, the press to the boards, one ship.
-  StageRun RunStage() {
-    StageRun run;
-    SettleBeforeStart();
-    RootWatch watch(server_.display());
-    const Clock::time_point exec = Clock::now();
+  // Starts the game and times exec to its start button's MapNotify; the
+  // game keeps running. nullptr (and `error`) when it never came.
+  // `watch` follows the root from before the exec, whose time is `exec`.
+  std::unique_ptr<Process> Start(RootWatch& watch, Clock::time_point* exec,
+                                 double* startupMs, std::string* error) {
+    *exec = Clock::now();
     auto game = Launch();
     if (!game) {
-      run.error = "cannot start " + pmk_;
-      return run;
+      *error = "cannot start " + pmk_;
+      return nullptr;
     }
     const game::Place buttonAt = game::StartButtonPlace();
     Clock::time_point mapped{};
@@ -283,11 +283,35 @@ class Bench {
       return !game->Running();
     });
     if (!up || !game->Running()) {
-      run.error = "no start button mapped; pmk: " + game->Stderr();
+      *error = "no start button mapped; pmk: " + game->Stderr();
       Stop(game);
-      return run;
+      return nullptr;
     }
-    run.startupMs = MillisBetween(exec, mapped);
+    *startupMs = MillisBetween(*exec, mapped);
+    return game;
+  }
+
+  // Start-up alone: exec to the start button mapped, then the game ends.
+  std::optional<double> RunStartup() {
+    double ms = 0;
+    std::string error;
+    SettleBeforeStart();
+    RootWatch watch(server_.display());
+    Clock::time_point exec{};
+    auto game = Start(watch, &exec, &ms, &error);
+    if (!game) return std::nullopt;
+    Stop(game);
+    return ms;
+  }
+
+  // One run: exec to the start button, the press to the boards, one ship.
+  StageRun RunStage() {
+    StageRun run;
+    SettleBeforeStart();
+    RootWatch watch(server_.display());
+    Clock::time_point exec{};
+    auto game = Start(watch, &exec, &run.startupMs, &run.error);
+    if (!game) return run;
     Clock::time_point painted{};
     const auto button = WaitPainted(&painted);
     if (!button) {
@@ -775,12 +799,13 @@ void PrintPlainRows(const std::vector<double>& startup,
 // The floors beside the game: plain Xlib mapping 101 shaped windows, and
 // the game's figures set against them and against plain Qt.
 void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
-                    const std::vector<double>& plainStartup,
                     const std::vector<double>& plainWindows,
                     const std::vector<double>& xlib24,
                     const std::vector<double>& xlib32,
                     const std::vector<double>& plainMemory,
-                    const std::vector<double>& plainTextMemory, int runs) {
+                    const std::vector<double>& plainTextMemory,
+                    const std::vector<double>& gameStarts,
+                    const std::vector<double>& plainStarts, int runs) {
   const std::string note =
       std::to_string(runs) + " runs, each right after a run of the game";
   const bench::Summary x24 = bench::Summarize(xlib24);
@@ -794,10 +819,7 @@ void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
                   x32, 2, "", "", "the same on an ARGB visual; " + note);
   const double boards =
       bench::Summarize(Field(stageRuns, &Bench::StageRun::boardsMs)).median;
-  const double startup =
-      bench::Summarize(Field(stageRuns, &Bench::StageRun::startupMs)).median;
   const double qtWindows = bench::Summarize(plainWindows).median;
-  const double qtStartup = bench::Summarize(plainStartup).median;
   const auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
   const auto one = [](double v) {
     bench::Summary s;
@@ -807,7 +829,23 @@ void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
   };
   const double toQt = ratio(boards, qtWindows);
   const double toXlib = ratio(boards, x24.median);
-  const double start = ratio(startup, qtStartup);
+  // The start-up ratio from the interleaved rounds: at about 20 ms a start,
+  // five runs of each leave the ratio to the load of the moment.
+  const double start = ratio(bench::Summarize(gameStarts).median,
+                             bench::Summarize(plainStarts).median);
+  std::vector<double> roundRatios;
+  for (std::size_t i = 0; i < gameStarts.size() && i < plainStarts.size();
+       ++i) {
+    roundRatios.push_back(ratio(gameStarts[i], plainStarts[i]));
+  }
+  bench::PrintRow("start-up, interleaved: exec to start button mapped", "ms",
+                  bench::Summarize(gameStarts), 1, "", "",
+                  std::to_string(gameStarts.size()) +
+                      " rounds of the game and plain Qt's one window in "
+                      "turn, the order swapped each round");
+  bench::PrintRow("plain Qt, interleaved: exec to one 80x21 window mapped",
+                  "ms", bench::Summarize(plainStarts), 1, "", "",
+                  "the same rounds");
   bench::PrintRow("boards / plain Qt's 100 windows", "x", one(toQt), 2,
                   "<= 0.2", bench::Verdict(toQt <= 0.2),
                   "ratio of the medians");
@@ -816,7 +854,9 @@ void PrintFloorRows(const std::vector<Bench::StageRun>& stageRuns,
                   "ratio of the medians");
   bench::PrintRow("start-up / plain Qt's one window", "x", one(start), 2,
                   "<= 1.05", bench::Verdict(start <= 1.05),
-                  "ratio of the medians");
+                  "ratio of the interleaved medians; median of the rounds' "
+                  "ratios " +
+                      bench::Fixed(bench::Summarize(roundRatios).median, 2));
 
   bench::PrintRow("plain Qt: memory with its 100 windows shown: VmRSS", "MiB",
                   bench::Summarize(plainMemory), 1, "", "",
@@ -941,12 +981,26 @@ int main(int argc, char** argv) {
       xlibWindows32.push_back(*xlib32);
     }
   }
+  // Start-up against plain Qt, in turn, the order swapped each round.
+  std::vector<double> gameStarts, plainStarts;
+  for (int i = 0; part("stage") && part("plain") && i < 6 * runs; ++i) {
+    std::optional<double> game, plain;
+    if (i % 2 == 0) game = bench.RunStartup();
+    plain = PlainStartup(bench, server, folder, busyLoop);
+    if (i % 2 == 1) game = bench.RunStartup();
+    if (!game || !plain) {
+      std::fprintf(stderr, "pmk_bench_x: a start-up round failed\n");
+      return 1;
+    }
+    gameStarts.push_back(*game);
+    plainStarts.push_back(*plain);
+  }
   if (part("stage")) PrintStageRows(stageRuns, runs);
   if (part("scale2") && !RunScaleTwo(argv[1], runs, stageRuns)) return 1;
   if (part("stage") && part("plain")) {
     PrintPlainRows(plainStartup, plainWindows, runs);
-    PrintFloorRows(stageRuns, plainStartup, plainWindows, xlibWindows24,
-                   xlibWindows32, plainMemory, plainTextMemory, runs);
+    PrintFloorRows(stageRuns, plainWindows, xlibWindows24, xlibWindows32,
+                   plainMemory, plainTextMemory, gameStarts, plainStarts, runs);
   }
   if (part("idle") && !RunIdle(bench, server, folder, busyLoop)) return 1;
   if (part("wait") && !RunWait(bench, folder, waitBench)) return 1;
