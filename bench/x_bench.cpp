@@ -3,16 +3,13 @@
 // the time from the press on the warship to the boards, memory in a stage,
 // and (in a child on the same server) the accuracy of Wait.
 //
-// Windows are seen as the X server reports them: this program selects
-// SubstructureNotify on the root before it starts the game and stamps each
-// CreateNotify, ConfigureNotify and MapNotify with the steady clock as it
-// reads it, so a mapping is timed to the event, not to a polling period.
+// Windows are seen as the X server reports them (bench/root_watch.h): a
+// mapping is timed to its event, not to a polling period.
 //
 // Usage: pmk_bench_x <pmk> <pmk_bench_busy_loop> <pmk_bench_wait>
 //                    <pmk_bench_bare_windows> [runs] [parts]
 // parts: a comma-separated choice of stage, plain (beside stage), idle,
 // wait (default all).
-#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -22,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,18 +26,16 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "bench/root_watch.h"
 #include "bench/x_record.h"
 #include "shapes/pictures.h"
 #include "tests/e2e/game_view.h"
 #include "tests/e2e/xharness.h"
 
-// Xlib last: its macros (None, Bool, Status) would clash with the headers
-// above.
-#include <X11/Xlib.h>
-
 namespace {
 
 using namespace std::chrono_literals;
+using bench::RootWatch;
 using Clock = std::chrono::steady_clock;
 using e2e::Process;
 using e2e::TopWindow;
@@ -51,114 +45,6 @@ namespace game = e2e::game;
 double MillisBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// ---------------------------------------------------------------------------
-// The root's children as the server reports them
-
-struct SeenWindow {
-  int x = 0, y = 0, width = 0, height = 0;
-  bool mapped = false;
-  // When it last came into sight: mapped where part of it lies on the
-  // screen, or moved there while mapped. The game keeps pooled windows
-  // mapped off screen and moves them in.
-  Clock::time_point mappedAt;
-  bool InSight() const { return mapped && x + width > 0 && y + height > 0; }
-};
-
-class RootWatch {
- public:
-  explicit RootWatch(Display* display) : display_(display) {
-    XSelectInput(display_, DefaultRootWindow(display_), SubstructureNotifyMask);
-    XSync(display_, False);
-  }
-  ~RootWatch() {
-    XSelectInput(display_, DefaultRootWindow(display_), NoEventMask);
-    XSync(display_, False);
-    Drain();
-  }
-  RootWatch(const RootWatch&) = delete;
-  RootWatch& operator=(const RootWatch&) = delete;
-
-  // Handles events as they arrive until `done` holds (checked after every
-  // batch) or `limit` has passed; returns whether it held.
-  bool Until(const std::function<bool()>& done,
-             std::chrono::milliseconds limit = e2e::kPatience) {
-    const Clock::time_point deadline = Clock::now() + limit;
-    for (;;) {
-      Drain();
-      if (done()) return true;
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          deadline - Clock::now());
-      if (left.count() <= 0) return false;
-      pollfd p{ConnectionNumber(display_), POLLIN, 0};
-      poll(&p, 1, static_cast<int>(std::min<long long>(left.count(), 50)));
-    }
-  }
-
-  const std::map<Window, SeenWindow>& windows() const { return windows_; }
-
-  // Windows mapped at or after `since` with the size, and the latest of
-  // their mapping times.
-  int CountMapped(Clock::time_point since, int width, int height,
-                  Clock::time_point* latest) const {
-    int n = 0;
-    for (const auto& [id, w] : windows_) {
-      if (!w.InSight() || w.mappedAt < since || w.width != width ||
-          w.height != height) {
-        continue;
-      }
-      ++n;
-      if (latest && w.mappedAt > *latest) *latest = w.mappedAt;
-    }
-    return n;
-  }
-
- private:
-  void Drain() {
-    while (XPending(display_) > 0) {
-      XEvent e;
-      XNextEvent(display_, &e);
-      const Clock::time_point now = Clock::now();
-      switch (e.type) {
-        case CreateNotify: {
-          SeenWindow& w = windows_[e.xcreatewindow.window];
-          w.x = e.xcreatewindow.x;
-          w.y = e.xcreatewindow.y;
-          w.width = e.xcreatewindow.width;
-          w.height = e.xcreatewindow.height;
-          break;
-        }
-        case ConfigureNotify: {
-          SeenWindow& w = windows_[e.xconfigure.window];
-          const bool before = w.InSight();
-          w.x = e.xconfigure.x;
-          w.y = e.xconfigure.y;
-          w.width = e.xconfigure.width;
-          w.height = e.xconfigure.height;
-          if (!before && w.InSight()) w.mappedAt = now;
-          break;
-        }
-        case MapNotify: {
-          SeenWindow& w = windows_[e.xmap.window];
-          w.mapped = true;
-          if (w.InSight()) w.mappedAt = now;
-          break;
-        }
-        case UnmapNotify:
-          windows_[e.xunmap.window].mapped = false;
-          break;
-        case DestroyNotify:
-          windows_.erase(e.xdestroywindow.window);
-          break;
-        default:
-          break;
-      }
-    }
-  }
-
-  Display* display_;
-  std::map<Window, SeenWindow> windows_;
-};
 
 // ---------------------------------------------------------------------------
 // The game's process

@@ -55,6 +55,10 @@ int PoolWanted() { return std::max(kPoolMinimum, kPoolTarget - LivePopups()); }
 // they have its visuals (32-bit only under one).
 bool g_madeUnderCompositor = false;
 
+// Whether the pool makes its widgets resident (on X, where the server
+// takes the backend's images).
+bool g_residentPool = false;
+
 // A hidden Popup widget with its native window, as CreateWindow leaves a
 // new one: at (0, 0), 1 x 1 pixel; on X made resident (windows.cpp).
 QWidget* MakePooled() {
@@ -67,7 +71,7 @@ QWidget* MakePooled() {
     if (g_popupEventMask < 0) {
       g_popupEventMask = x11::EventMask(x11->connection(), id);
     }
-    MakeResident(widget, g_popupEventMask);
+    if (MakeResident(widget, g_popupEventMask)) g_residentPool = true;
   }
   return widget;
 }
@@ -104,7 +108,15 @@ void Recycle(QWidget* widget) {
   if (widget->windowModality() != Qt::NonModal) {
     widget->setWindowModality(Qt::NonModal);
   }
-  Pool().push_back(widget);
+  // One that is not resident where the others are (the start button's or
+  // the menu owner's, made before the pool) waits under them, taken only
+  // when they run out: shown through Qt, a board cell would cost the two
+  // round trips a resident one saves.
+  if (g_residentPool && !resident) {
+    Pool().insert(Pool().begin(), widget);
+  } else {
+    Pool().push_back(widget);
+  }
 }
 
 }  // namespace

@@ -288,7 +288,6 @@ class PopupWindow : public GameWindow<QWidget> {
   bool shrinkOutline = false;  // cut to the record's outline after painting
   unsigned paintedAt = 0;      // the request number of the last paint
   int depth = 0;               // of the native window
-  QSize reportedSize;          // last told to Qt
 
  protected:
   // The native window's QWindow exists from here on.
@@ -455,13 +454,14 @@ QRegion ToRegion(const std::vector<platform::Rect>& rects) {
 // back and syncs with the server, two round trips and a dozen requests a
 // window, none of which an override-redirect window needs. A resident
 // window is placed, sized and lifted with one ConfigureWindow of its own;
-// Qt learns the geometry from a ConfigureNotify sent to this client alone.
+// Qt learns a new size through its own resize (KeepQtSize).
 //
-// StructureNotify is taken out of the window's event mask once it is
+// StructureNotify is taken out of the window's event mask before it is
 // mapped: Qt would answer each real ConfigureNotify with a round trip
-// (it does not trust the position an unparented window reports). Nothing
-// else that selection reports happens to a resident window: it is never
-// unmapped, reparented or resized by anyone else.
+// (it does not trust the position an unparented window reports), and
+// after any ConfigureNotify it asks the server for the window's frame
+// again. Nothing else that selection reports happens to a resident
+// window: it is never unmapped, reparented or resized by anyone else.
 //
 // The backend paints a resident window itself: its whole rectangle as one
 // PutImage (the outline cuts it at the server), at the next pass of the
@@ -563,15 +563,21 @@ void ApplyCursor(PopupWindow* popup, const WindowRec* w) {
   }
 }
 
-// Qt keeps the widget's size from the server's reports; a resident
-// window's new size is reported to Qt alone (the place is the record's and
-// Qt's record of it is not used).
-void ReportSize(PopupWindow* popup, const WindowRec* w) {
+// A resident window's widget learns each new size (for its mouse events
+// and its controls' layout and paint) from Qt's own resize, made after the
+// backend's ConfigureWindow: Qt sends the same place and size again (the
+// server changes nothing) and the size hints, and waits for no answer.
+// Told by a ConfigureNotify instead, even a synthetic one, Qt's xcb plugin
+// would forget the window's frame and ask the server for it as it handles
+// the resize: QueryTree, TranslateCoordinates and GetGeometry, three round
+// trips. Its own resize keeps the frame, and nothing comes back, as
+// StructureNotify is out of the window's event mask. The place goes with
+// the size, so Qt never sends one older than the record's; a move alone is
+// not told (Qt would only send it again).
+void KeepQtSize(PopupWindow* popup, const WindowRec* w) {
   const QSize size(std::max(1, w->width), std::max(1, w->height));
-  if (popup->reportedSize == size) return;
-  popup->reportedSize = size;
-  x11::ReportGeometry(Connection(), static_cast<unsigned long>(popup->winId()),
-                      w->left, w->top, size.width(), size.height());
+  if (popup->size() == size) return;
+  popup->setGeometry(QRect(QPoint(w->left, w->top), size));
 }
 
 void ShowResident(PopupWindow* popup, WindowRec* w) {
@@ -581,7 +587,7 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
-  ReportSize(popup, w);
+  KeepQtSize(popup, w);
   g_lastLifted = popup;
   MarkDirty(popup);
 }
@@ -602,7 +608,7 @@ void PlaceResident(PopupWindow* popup, const WindowRec* w) {
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, false);
-  ReportSize(popup, w);
+  KeepQtSize(popup, w);
   QueuePass();
 }
 
@@ -675,18 +681,22 @@ bool MakeResident(QWidget* widget, long eventMask) {
   // cross-hair pointer, a cell costs neither a new size nor a cursor when
   // it is first shown (each is sent only when the record's differs).
   const int cell = kCellPixels * platform::Scale();
+  // Out of StructureNotify before Qt places, raises and maps the window as
+  // it shows it: each ConfigureNotify of those would cost a round trip
+  // (Qt asks where the window is) and leave the window's frame unknown to
+  // Qt, to be asked for again at the next resize (KeepQtSize). The
+  // MapNotify that goes with them is not missed: Qt is never to see the
+  // window mapped (ResidentFilter would take it).
+  constexpr long kStructureNotify = 1L << 17;
+  x11::SetEventMask(connection, id, eventMask & ~kStructureNotify);
   popup->resize(cell, cell);
-  popup->reportedSize = QSize(cell, cell);
   popup->setCursor(Qt::CrossCursor);
   popup->move(kOffScreen, kOffScreen);
   popup->show();
-  // Qt asks the server for a window's frame (three round trips) the first
-  // time the window moves; asked here, in idle time, the answer is kept.
+  // Qt knows the frame of a window no ConfigureNotify has reached (none);
+  // should it not, it asks the server (three round trips) here, in idle
+  // time, and keeps the answer for good.
   if (QWindow* native = popup->windowHandle()) native->frameMargins();
-  // The MapNotify is made before the server handles the next request, so
-  // it still comes (and is taken by the filter).
-  constexpr long kStructureNotify = 1L << 17;
-  x11::SetEventMask(connection, id, eventMask & ~kStructureNotify);
   return true;
 }
 

@@ -7,13 +7,16 @@
 //   exit <code>    Init, shows a window, ExitProcess(code).
 //   fonts          Init, shows a window, then measures a text; prints
 //                  whether the font faces had been chosen before and after.
-//   pool           Init, waits until the idle work is done, says
+//   pool           Init, waits until the idle work is done, destroys the
+//                  window it showed first, says
 //                  "pooled" and waits for "next0", then shows
 //                  three Popups from the window pool as the game shows its
 //                  cells, moves one, hides and shows another, printing
 //                  each step and Qt's own view of the windows, and waiting
 //                  after each for a file "next<n>" in its folder; then
-//                  idles until a signal ends it.
+//                  gives the shown window C new places and sizes, one a
+//                  step, printing each and C's presses; then idles until
+//                  a signal ends it.
 //   compositor     Init, waits until the idle work is done, then shows
 //                  pooled Popups while the test hands the compositing
 //                  manager's selection around: "A" (made before any
@@ -42,13 +45,14 @@ const char* Env(const char* name) {
   return value ? value : "(unset)";
 }
 
-void ShowAWindow() {
+platform::HWND ShowAWindow() {
   platform::HWND w =
       platform::CreateWindow(platform::WindowKind::Popup, "probe");
   platform::SetWindowWidthTwips(w, 180);
   platform::SetWindowHeightTwips(w, 180);
   platform::ShowWindow(w, true);
   platform::DoEvents();
+  return w;
 }
 
 // Pumps events until the test has looked: the file "next<step>" exists.
@@ -73,10 +77,14 @@ void PrintPlace(const char* name, platform::HWND w) {
               n.width(), n.height());
 }
 
-void ShowPooledWindows() {
+// `early` is a shown Popup made before the pool, as the start button is.
+void ShowPooledWindows(platform::HWND early) {
   for (int round = 0; round < 1000 && qtb::IdleWorkPending(); ++round) {
     platform::WaitForEvents(platform::INFINITE);
   }
+  const QWidget* earlyWidget = qtb::WidgetOf(early);
+  platform::DestroyWindow(early);
+  platform::DoEvents();
   const int pooled = qtb::PooledWindowCount();
   // The pool's native windows exist now, none of them mapped.
   std::printf("pooled\n");
@@ -112,7 +120,10 @@ void ShowPooledWindows() {
     platform::DoEvents();
   }
   std::printf("taken from the pool: %d\n", pooled - qtb::PooledWindowCount());
-  // Qt learns a shown window's geometry from the server's answer.
+  int given = 0;
+  for (platform::HWND w : windows) given += qtb::WidgetOf(w) == earlyWidget;
+  std::printf("given the early window's widget: %d\n", given);
+  // Whatever the server has to say of the windows comes in these waits.
   for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
   for (int i = 0; i < 3; ++i) PrintPlace(placements[i].name, windows[i]);
   std::printf("shown\n");
@@ -132,6 +143,33 @@ void ShowPooledWindows() {
   PrintPlace("A", windows[0]);
   std::printf("shown again\n");
   std::fflush(stdout);
+
+  // C's presses, where they land in it (pixels).
+  platform::SetMouseDownHandler(windows[2], [](int, int, double x, double y) {
+    std::printf("C down at %d,%d\n",
+                static_cast<int>(x / platform::TwipsPerPixelX()),
+                static_cast<int>(y / platform::TwipsPerPixelY()));
+    std::fflush(stdout);
+  });
+  // Grown where it stands (the panel when the boards come), moved and shrunk
+  // (a balloon piece with a shorter text), moved back and widened alone.
+  const Placement changes[] = {{"C", 100, 290, 120, 50},
+                               {"C", 300, 200, 50, 20},
+                               {"C", 100, 290, 90, 20}};
+  int step = 3;
+  for (const Placement& change : changes) {
+    AwaitNext(step++);
+    platform::MoveWindowTwips(windows[2], change.x * platform::TwipsPerPixelX(),
+                              change.y * platform::TwipsPerPixelY());
+    platform::SetWindowWidthTwips(windows[2],
+                                  change.width * platform::TwipsPerPixelX());
+    platform::SetWindowHeightTwips(windows[2],
+                                   change.height * platform::TwipsPerPixelY());
+    for (int i = 0; i < 20; ++i) platform::WaitForEvents(5);
+    PrintPlace("C", windows[2]);
+    std::printf("changed %dx%d\n", change.width, change.height);
+    std::fflush(stdout);
+  }
 }
 
 // Waits, pumping events, until the backend has heard whether a compositing
@@ -209,7 +247,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!ok) return 2;
-  ShowAWindow();
+  platform::HWND shown = ShowAWindow();
   if (mode == "term") {
     std::printf("ready\n");
     std::fflush(stdout);
@@ -217,7 +255,7 @@ int main(int argc, char** argv) {
   }
   if (mode == "exit" && argc > 2) platform::ExitProcess(std::atoi(argv[2]));
   if (mode == "pool") {
-    ShowPooledWindows();
+    ShowPooledWindows(shown);
     for (;;) platform::WaitForEvents(platform::INFINITE);
   }
   if (mode == "compositor") {

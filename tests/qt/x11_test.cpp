@@ -176,6 +176,11 @@ TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
   EXPECT_NE(probe_->Stdout().find("taken from the pool: 3\n"),
             std::string::npos)
       << probe_->Stdout();
+  // The probe's first window, made before the pool and destroyed since,
+  // comes to none of them while pooled windows made for the purpose wait.
+  EXPECT_NE(probe_->Stdout().find("given the early window's widget: 0\n"),
+            std::string::npos)
+      << probe_->Stdout();
 
   const auto a = At(40, 300, 12, 12);
   const auto b = At(60, 300, 20, 10);
@@ -212,6 +217,48 @@ TEST_F(QtX11Test, PooledWindowsLandWhereAskedStackedInShowingOrder) {
   ASSERT_TRUE(top);
   EXPECT_GT(StackIndex(*again), StackIndex(*top));
   EXPECT_EQ(Place("A"), "A widget 12x12 native 12x12");
+}
+
+// A shown pooled window given a new size (the counter panel when the
+// boards come, a balloon piece with each new text), with or without a new
+// place: the server has it where and as large as asked, Qt's own record
+// of its size follows, and a press at its far corner reaches it there.
+TEST_F(QtX11Test, PooledWindowResizedWhileShownKeepsQtsSizeAndItsClicks) {
+  Next(0);
+  ASSERT_NO_FATAL_FAILURE(StartProbe());
+  ASSERT_TRUE(WaitForLine("shown")) << probe_->Stderr();
+  Next(1);
+  ASSERT_TRUE(WaitForLine("moved")) << probe_->Stderr();
+  Next(2);
+  ASSERT_TRUE(WaitForLine("shown again")) << probe_->Stderr();
+
+  struct Change {
+    const char* what;
+    int x, y, width, height;
+  };
+  // As the probe makes them, in order.
+  const Change changes[] = {{"grown in place", 100, 290, 120, 50},
+                            {"moved and shrunk", 300, 200, 50, 20},
+                            {"moved back, widened", 100, 290, 90, 20}};
+  int step = 3;
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    const std::string size =
+        std::to_string(c.width) + "x" + std::to_string(c.height);
+    Next(step++);
+    ASSERT_TRUE(WaitForLine("changed " + size)) << probe_->Stderr();
+    EXPECT_TRUE(e2e::WaitFor([&] {
+      return At(c.x, c.y, c.width, c.height).has_value();
+    })) << "awaited C at "
+        << c.x << "," << c.y << " as " << size << "\n"
+        << probe_->Stdout() << Listing();
+    EXPECT_EQ(Place("C"), "C widget " + size + " native " + size);
+    server_.Click(c.x + c.width - 1, c.y + c.height - 1);
+    EXPECT_TRUE(WaitForLine("C down at " + std::to_string(c.width - 1) + "," +
+                            std::to_string(c.height - 1)))
+        << "awaited C's press at its far corner\n"
+        << probe_->Stdout();
+  }
 }
 
 // A compositor that keeps its own stack (xfwm4's) listens for the
