@@ -46,6 +46,12 @@ double MillisBetween(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+// A start-up is timed only once the program before it has had time to go:
+// its exit (the server destroying its windows, the system taking back its
+// memory) would otherwise fall on whichever start comes next, the game's
+// or the floor's, and tilt their ratio.
+void SettleBeforeStart() { std::this_thread::sleep_for(500ms); }
+
 // ---------------------------------------------------------------------------
 // The game's process
 
@@ -255,6 +261,7 @@ class Bench {
   // One run: exec to the start button, the press to the boards, one ship.
   StageRun RunStage() {
     StageRun run;
+    SettleBeforeStart();
     RootWatch watch(server_.display());
     const Clock::time_point exec = Clock::now();
     auto game = Launch();
@@ -661,6 +668,7 @@ bool RunIdle(Bench& bench, XServer& server, const e2e::TempFolder& folder,
 std::optional<double> PlainStartup(Bench& bench, XServer& server,
                                    const e2e::TempFolder& folder,
                                    const std::string& program) {
+  SettleBeforeStart();
   RootWatch watch(server.display());
   const Clock::time_point exec = Clock::now();
   Process plain({program, "2"}, folder.path(), bench.Env(),
