@@ -196,15 +196,7 @@ TEST_F(BoardsTest, EndItemFromThePanelsMenuEndsTheStage) {
   ASSERT_TRUE(panel);
   // (36, 20) is in the emblem between the counters, inside the outline.
   ASSERT_TRUE(panel->Covers(panel->x + 36, panel->y + 20));
-  auto menu = PopupMenu::Open(server(), panel->x + 36, panel->y + 20);
-  ASSERT_TRUE(menu);
-  const int height = menu->window().height;
-  ASSERT_FALSE(
-      menu->Press("Up",
-                  [&](const PopupMenu::Band& b) { return b.top > height / 2; })
-          .empty())
-      << "Up lit no item in the menu's lower half";
-  ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
+  ASSERT_NO_FATAL_FAILURE(ChooseLastMenuItem(panel->x + 36, panel->y + 20));
 
   ASSERT_TRUE(WaitForStartButton());
   std::string left;

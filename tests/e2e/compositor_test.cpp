@@ -290,16 +290,8 @@ TEST_P(LateCompositorTest, OnlyTheOutlinesShowAsACompositorComesAndGoes) {
   // windows have the screen's own visual again.
   ASSERT_TRUE(sight.panel);
   // (36, 20) is in the emblem between the counters, inside the outline.
-  auto menu = PopupMenu::Open(server(), sight.panel->x + 36 * s,
-                              sight.panel->y + 20 * s);
-  ASSERT_TRUE(menu);
-  const int height = menu->window().height;
-  ASSERT_FALSE(
-      menu->Press("Up",
-                  [&](const PopupMenu::Band& b) { return b.top > height / 2; })
-          .empty())
-      << "Up lit no item in the menu's lower half";
-  ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
+  ASSERT_NO_FATAL_FAILURE(
+      ChooseLastMenuItem(sight.panel->x + 36 * s, sight.panel->y + 20 * s));
   ASSERT_NO_FATAL_FAILURE(PressWarship());
   ASSERT_NO_FATAL_FAILURE(WaitForStage());
   sight = WaitForOnlyOutlines("the next stage after picom", true);

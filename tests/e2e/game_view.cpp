@@ -524,6 +524,18 @@ std::string GameTest::WaitForCellsShowingWater(std::optional<int> size) {
   return wrong;
 }
 
+void GameTest::ChooseLastMenuItem(int x, int y) {
+  auto menu = PopupMenu::Open(server(), x, y);
+  ASSERT_TRUE(menu);
+  const int height = menu->window().height;
+  ASSERT_FALSE(
+      menu->Press("Up",
+                  [&](const PopupMenu::Band& b) { return b.top > height / 2; })
+          .empty())
+      << "Up lit no item in the menu's lower half";
+  ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
+}
+
 void GameTest::ExpectBalloonPiecesMeet(const std::vector<TopWindow>& pieces,
                                        int s) {
   ASSERT_EQ(pieces.size(), 3u) << Listing();

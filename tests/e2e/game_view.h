@@ -226,6 +226,11 @@ class GameTest : public XvfbTest {
   // outline, and with `size` also stands at its place, `size` pixels
   // square; returns what is still wrong then, "" when nothing is.
   std::string WaitForCellsShowingWater(std::optional<int> size = std::nullopt);
+  // Opens the popup menu with a right press at the screen pixel (x, y)
+  // and chooses its last item ("終了"): Up, from no item lit, lights it in
+  // the menu's lower half, and Return chooses it. Fails when the menu does
+  // not open, light that item or close.
+  void ChooseLastMenuItem(int x, int y);
   // The balloon's three pieces (BalloonPieces) at scale `s`: the left one
   // at the anchor's x, the pieces edge to edge, the centre one picture row
   // below the ends' tops, the ends at their sizes, cut to their outlines

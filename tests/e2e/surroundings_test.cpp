@@ -218,16 +218,8 @@ TEST_F(SurroundingsTest, WithoutAJapaneseFontTheGameStillPlays) {
   ASSERT_NO_FATAL_FAILURE(PlaceShips());
 
   // The panel's menu draws too, and its last item ends the stage.
-  auto menu =
-      PopupMenu::Open(server(), PanelPlace().x + 36, PanelPlace().y + 20);
-  ASSERT_TRUE(menu);
-  const int height = menu->window().height;
-  ASSERT_FALSE(
-      menu->Press("Up",
-                  [&](const PopupMenu::Band& b) { return b.top > height / 2; })
-          .empty())
-      << "Up lit no item in the menu's lower half";
-  ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
+  ASSERT_NO_FATAL_FAILURE(
+      ChooseLastMenuItem(PanelPlace().x + 36, PanelPlace().y + 20));
   const auto button = WaitForPaintedStartButton();
   ASSERT_TRUE(button);
   server().Click(button->x + 66, button->y + 10);
