@@ -537,7 +537,19 @@ void PaintResident(PopupWindow* popup) {
   if (sequence != 0) popup->paintedAt = sequence;
   if (popup->shrinkOutline) {
     popup->shrinkOutline = false;
-    if (w->region) popup->setMask(ToRegion(w->region->rects));
+    if (w->region) {
+      popup->setMask(ToRegion(w->region->rects));
+      // The same picture once more, after the new outline: the compositor
+      // then hears of the window's last damage after its last shape, and
+      // composites the picture inside that outline. Seen under mutter:
+      // with the damage only before the shrink, part of a cell kept its
+      // old picture inside the new outline.
+      const unsigned again = x11::PutImage(
+          Connection(), static_cast<unsigned long>(popup->winId()),
+          popup->depth, width, height, image.constBits(),
+          static_cast<int>(image.bytesPerLine()));
+      if (again != 0) popup->paintedAt = again;
+    }
   }
 }
 
