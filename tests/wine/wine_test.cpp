@@ -64,6 +64,26 @@ class WineTest : public WineGameTest {
     });
   }
 
+  // Whether `window` goes from the screen within the patience.
+  bool WaitGone(const TopWindow& window) {
+    return WaitFor([&] {
+      return !server().FindWindow(
+          [&](const TopWindow& w) { return w.id == window.id; });
+    });
+  }
+
+  // Clicks the start button's close mark (window x from 55 to 78) and
+  // expects the game to end with status 0.
+  void EndWithTheCloseMark(const TopWindow& button) {
+    const auto close = PointIn(button, 56, 78);
+    ASSERT_TRUE(close);
+    server().Click(close->first, close->second);
+    const auto status = game().WaitExit();
+    ASSERT_TRUE(status) << "the close mark did not end the game:\n"
+                        << Listing();
+    EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  }
+
   // Starts the game and waits for the start button to show its picture.
   std::optional<TopWindow> StartButton(const std::string& subfolder = "") {
     StartGame(subfolder);
@@ -372,18 +392,10 @@ TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
   server().MoveMouse(version->x + version->width / 2,
                      version->y + version->height / 2);
   server().TapKey("Return");
-  EXPECT_TRUE(WaitFor([&] {
-    return !server().FindWindow(
-        [&](const TopWindow& w) { return w.id == version->id; });
-  })) << "Enter did not close the version window";
+  EXPECT_TRUE(WaitGone(*version)) << "Enter did not close the version window";
   // Had the press started a game, the start button would be gone by the
   // time the loop runs again, and the close mark would end nothing.
-  const auto close = PointIn(*button, 56, 78);
-  ASSERT_TRUE(close);
-  server().Click(close->first, close->second);
-  const auto status = game().WaitExit();
-  ASSERT_TRUE(status) << "the close mark did not end the game:\n" << Listing();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EndWithTheCloseMark(*button);
 }
 
 // With an English UI language (the variables Wine passes on), the version
@@ -401,10 +413,7 @@ TEST_F(WineTest, InEnglishTheVersionWindowIsTitledAbout) {
   server().MoveMouse(version->x + version->width / 2,
                      version->y + version->height / 2);
   server().TapKey("Return");
-  EXPECT_TRUE(WaitFor([&] {
-    return !server().FindWindow(
-        [&](const TopWindow& w) { return w.id == version->id; });
-  })) << "Enter did not close the version window";
+  EXPECT_TRUE(WaitGone(*version)) << "Enter did not close the version window";
 }
 
 // A click on the version window's OK button closes it, and the game goes
@@ -428,17 +437,10 @@ TEST_P(WineButtonTest, AClickOnOkClosesTheVersionWindow) {
   const int left = version->x + border;
   const int top = version->y + version->height - 75 - border;
   server().Click(left + 205 + 26, top + 8 + 11);
-  EXPECT_TRUE(WaitFor([&] {
-    return !server().FindWindow(
-        [&](const TopWindow& w) { return w.id == version->id; });
-  })) << "a click on OK did not close the version window:\n"
+  EXPECT_TRUE(WaitGone(*version))
+      << "a click on OK did not close the version window:\n"
       << Listing();
-  const auto close = PointIn(*button, 56, 78);
-  ASSERT_TRUE(close);
-  server().Click(close->first, close->second);
-  const auto status = game().WaitExit();
-  ASSERT_TRUE(status) << "the close mark did not end the game:\n" << Listing();
-  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EndWithTheCloseMark(*button);
 }
 
 INSTANTIATE_TEST_SUITE_P(Comctl32, WineButtonTest,
