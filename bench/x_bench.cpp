@@ -312,13 +312,15 @@ class Bench {
     Clock::time_point exec{};
     auto game = Start(watch, &exec, &run.startupMs, &run.error);
     if (!game) return run;
-    Clock::time_point painted{};
-    const auto button = WaitPainted(&painted);
-    if (!button) {
-      run.error = "the start button never showed its picture";
+    // Ends the run early: what went wrong, the game stopped.
+    const auto fail = [&](const char* why) {
+      run.error = why;
       Stop(game);
       return run;
-    }
+    };
+    Clock::time_point painted{};
+    const auto button = WaitPainted(&painted);
+    if (!button) return fail("the start button never showed its picture");
     run.paintedMs = MillisBetween(exec, painted);
     std::this_thread::sleep_for(300ms);
     run.atStart = ReadMemory(game->pid());
@@ -342,11 +344,7 @@ class Bench {
       boardsAt = latest;
       return (cells >= 100 && panels >= 1) || !game->Running();
     });
-    if (!boards || !game->Running()) {
-      run.error = "the boards did not come up";
-      Stop(game);
-      return run;
-    }
+    if (!boards || !game->Running()) return fail("the boards did not come up");
     run.boardsMs = MillisBetween(press, boardsAt);
     run.boardsCpuMs = (ReadCpu(game->pid()).runNs - before.runNs) / 1e6;
     run.boardsTraffic = recorder.Stop();
@@ -366,42 +364,27 @@ class Bench {
     });
     run.balloonMs = MillisBetween(press, balloonAt);
 
-    if (!WaitBalloon(false)) {
-      run.error = "no balloon";
-      Stop(game);
-      return run;
-    }
+    if (!WaitBalloon(false)) return fail("no balloon");
     std::this_thread::sleep_for(300ms);
     recorder.Start();
     const bool ship = ClickPlayerCell(0, 4);
     std::this_thread::sleep_for(300ms);
     run.shipTraffic = recorder.Stop();
-    if (!ship) {
-      run.error = "the first ship did not stand";
-      Stop(game);
-      return run;
-    }
+    if (!ship) return fail("the first ship did not stand");
     std::this_thread::sleep_for(300ms);
     run.inStage = ReadMemory(game->pid());
 
     // One cell's picture change: the first bomb aimed gives the cell the
     // aimed look (its picture and outline), and the balloon its next text.
     if (!ClickPlayerCell(10, 4) || !ClickPlayerCell(20, 4) ||
-        !WaitBalloon(true)) {
-      run.error = "no bomb instruction after the fleet stood";
-      Stop(game);
-      return run;
-    }
+        !WaitBalloon(true))
+      return fail("no bomb instruction after the fleet stood");
     std::this_thread::sleep_for(300ms);
     recorder.Start();
     const bool aimed = ClickCell(game::Board::Computer, 0, 3, &run.aimedCell);
     std::this_thread::sleep_for(300ms);
     run.aimTraffic = recorder.Stop();
-    if (!aimed) {
-      run.error = "the first bomb was not aimed";
-      Stop(game);
-      return run;
-    }
+    if (!aimed) return fail("the first bomb was not aimed");
     run.ok = true;
     Stop(game);
     return run;
