@@ -531,10 +531,14 @@ void PaintResident(PopupWindow* popup) {
       }
     }
   }
-  const unsigned sequence = x11::PutImage(
-      Connection(), static_cast<unsigned long>(popup->winId()), popup->depth,
-      width, height, image.constBits(), static_cast<int>(image.bytesPerLine()));
-  if (sequence != 0) popup->paintedAt = sequence;
+  const auto put = [&] {
+    const unsigned sequence =
+        x11::PutImage(Connection(), static_cast<unsigned long>(popup->winId()),
+                      popup->depth, width, height, image.constBits(),
+                      static_cast<int>(image.bytesPerLine()));
+    if (sequence != 0) popup->paintedAt = sequence;
+  };
+  put();
   if (popup->shrinkOutline) {
     popup->shrinkOutline = false;
     if (w->region) {
@@ -544,11 +548,7 @@ void PaintResident(PopupWindow* popup) {
       // composites the picture inside that outline. Seen under mutter:
       // with the damage only before the shrink, part of a cell kept its
       // old picture inside the new outline.
-      const unsigned again = x11::PutImage(
-          Connection(), static_cast<unsigned long>(popup->winId()),
-          popup->depth, width, height, image.constBits(),
-          static_cast<int>(image.bytesPerLine()));
-      if (again != 0) popup->paintedAt = again;
+      put();
     }
   }
 }
