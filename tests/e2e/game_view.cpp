@@ -303,11 +303,15 @@ std::optional<PopupMenu> PopupMenu::Open(const XServer& server, int x, int y) {
                   << ")";
     return std::nullopt;
   }
+  // Settled: the screen shows what the menu drew, the same twice. Under a
+  // compositor that fades a menu in, two alike looks at the screen can
+  // both be one frame of the fade.
   Image last;
   const bool still = WaitFor([&] {
     Image now = server.Grab(*menu);
     const bool settled =
         !now.rgb.empty() && now.rgb == last.rgb &&
+        now.rgb == server.GrabOwn(*menu).rgb &&
         std::adjacent_find(now.rgb.begin(), now.rgb.end(),
                            std::not_equal_to<>()) != now.rgb.end();
     last = std::move(now);

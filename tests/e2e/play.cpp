@@ -142,8 +142,29 @@ Sight PlayTest::WaitForSettled(const std::string& what,
   EXPECT_TRUE(settled && game().Running())
       << "the boards never settled at " << what << "; player board:\n"
       << Names(s.Of(Board::Player)) << "computer board:\n"
-      << Names(s.Of(Board::Computer));
+      << Names(s.Of(Board::Computer)) << OwnLooks(s);
   return s;
+}
+
+// For each cell the screen shows no look on: the look its window's own
+// pixels hold. A cell that holds a look the screen does not show was
+// painted, and the compositor shows an older picture.
+std::string PlayTest::OwnLooks(const Sight& s) {
+  std::string out;
+  for (Board board : {Board::Player, Board::Computer}) {
+    const auto& looks = s.Of(board);
+    for (int p = 0; p < static_cast<int>(looks.size()); ++p) {
+      if (looks[static_cast<std::size_t>(p)] != kNoLook) continue;
+      const auto cell = CellWindow(s.stack, board, p);
+      if (!cell) continue;
+      const Image own = server().GrabOwn(*cell);
+      const int look =
+          own.width > 0 ? ClassifyCell(*cell, {*cell}, own) : kNoLook;
+      out += Name(board, p) + ": its window holds " + LookNames({look}, 0, 1) +
+             "\n";
+    }
+  }
+  return out;
 }
 
 void PlayTest::ClickCell(const Sight& sight, Board board, int position) {

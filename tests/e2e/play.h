@@ -110,6 +110,7 @@ class PlayTest : public GameTest {
   // Waits until the screen settles (see Sight::Settled) and shows `also`.
   Sight WaitForSettled(const std::string& what,
                        const std::function<bool(const Sight&)>& also = {});
+  std::string OwnLooks(const Sight& s);
   // Clicks the cell at a pixel of it that nothing covers, near its middle.
   void ClickCell(const Sight& sight, Board board, int position);
 

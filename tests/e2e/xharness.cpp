@@ -440,6 +440,31 @@ Mask XServer::VisibleMask(const TopWindow& window,
   return m;
 }
 
+namespace {
+
+// The pixels of an XImage as 0xRRGGBB; each channel's mask tells where it
+// sits in a pixel, scaled to 8 bits.
+void ReadImage(XImage* xi, Image& img) {
+  auto channel = [](unsigned long pixel, unsigned long mask) {
+    if (mask == 0) return 0u;
+    int shift = 0;
+    while (!((mask >> shift) & 1)) ++shift;
+    const unsigned long max = mask >> shift;
+    return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / max);
+  };
+  img.rgb.resize(static_cast<std::size_t>(img.width * img.height));
+  for (int row = 0; row < img.height; ++row) {
+    for (int col = 0; col < img.width; ++col) {
+      const unsigned long p = XGetPixel(xi, col, row);
+      img.rgb[static_cast<std::size_t>(row * img.width + col)] =
+          channel(p, xi->red_mask) << 16 | channel(p, xi->green_mask) << 8 |
+          channel(p, xi->blue_mask);
+    }
+  }
+}
+
+}  // namespace
+
 Image XServer::Grab(int x, int y, int width, int height) const {
   Image img;
   const int x0 = std::max(0, x), y0 = std::max(0, y);
@@ -457,23 +482,31 @@ Image XServer::Grab(int x, int y, int width, int height) const {
     img.width = img.height = 0;
     return img;
   }
-  // Each channel's mask tells where it sits in a pixel; scale to 8 bits.
-  auto channel = [](unsigned long pixel, unsigned long mask) {
-    if (mask == 0) return 0u;
-    int shift = 0;
-    while (!((mask >> shift) & 1)) ++shift;
-    const unsigned long max = mask >> shift;
-    return static_cast<unsigned>(((pixel & mask) >> shift) * 255 / max);
-  };
-  img.rgb.resize(static_cast<std::size_t>(img.width * img.height));
-  for (int row = 0; row < img.height; ++row) {
-    for (int col = 0; col < img.width; ++col) {
-      const unsigned long p = XGetPixel(xi, col, row);
-      img.rgb[static_cast<std::size_t>(row * img.width + col)] =
-          channel(p, xi->red_mask) << 16 | channel(p, xi->green_mask) << 8 |
-          channel(p, xi->blue_mask);
-    }
+  ReadImage(xi, img);
+  XDestroyImage(xi);
+  return img;
+}
+
+Image XServer::GrabOwn(const TopWindow& window) const {
+  // The part on the screen, as Grab(window) takes it.
+  Image img;
+  const int x0 = std::max(0, window.x), y0 = std::max(0, window.y);
+  const int x1 = std::min(width_, window.x + window.width),
+            y1 = std::min(height_, window.y + window.height);
+  img.x = x0;
+  img.y = y0;
+  img.width = std::max(0, x1 - x0);
+  img.height = std::max(0, y1 - y0);
+  if (img.width == 0 || img.height == 0) return img;
+  // A window gone since it was listed is an error the handler skips.
+  XImage* xi = XGetImage(display_, window.id, x0 - window.x, y0 - window.y,
+                         static_cast<unsigned>(img.width),
+                         static_cast<unsigned>(img.height), AllPlanes, ZPixmap);
+  if (!xi) {
+    img.width = img.height = 0;
+    return img;
   }
+  ReadImage(xi, img);
   XDestroyImage(xi);
   return img;
 }

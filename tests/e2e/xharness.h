@@ -142,6 +142,9 @@ class XServer {
   Image Grab(int x, int y, int width, int height) const;
   Image Grab(const TopWindow& window) const;
   Image GrabScreen() const;
+  // A window's own pixels where it lies on the screen, in root
+  // coordinates: what it last drew, which a compositor may not show yet.
+  Image GrabOwn(const TopWindow& window) const;
 
   // Input through XTest; each call is flushed and synced with the server.
   void MoveMouse(int x, int y) const;
