@@ -376,13 +376,9 @@ TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
       << "the version window stays after Return";
 }
 
-// StartDesktop also starts kwin_x11, which is not among these yet: every
-// case passes there on a quiet machine, but under load the popup menu
-// opened from the counter panel now and then shows no second lit item
-// after the second Down (1 run in 8 here), which is not understood yet.
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",
-                                           "xfwm4"),
+                                           "kwin_x11", "xfwm4"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
