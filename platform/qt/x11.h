@@ -7,7 +7,8 @@ struct xcb_connection_t;
 
 namespace qtb::x11 {
 
-// Whether an X display can be opened ($DISPLAY); Qt aborts when it cannot.
+// Whether an X display can be opened ($DISPLAY), with a connection of its
+// own.
 bool CanOpenDisplay();
 // Sends every pending request and waits until the server has handled them.
 void Sync(_XDisplay* display);

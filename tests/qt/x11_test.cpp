@@ -3,8 +3,9 @@
 // placed, sized, cut and stacked on the server exactly as new ones, and Qt
 // knows where they are; other clients hear of them only what the server did.
 // And the pool follows a compositing manager that comes and goes while the
-// windows exist. Runs tests/qt/probe.cpp in its "pool" and "compositor"
-// modes.
+// windows exist. And a server that refuses the connection makes Init fail
+// as no display does. Runs tests/qt/probe.cpp in its "pool", "compositor"
+// and "init" modes.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -372,6 +373,32 @@ TEST_F(QtX11Test, ThePoolFollowsACompositorThatComesAndGoes) {
       << probe_->Stdout();
   ASSERT_NO_FATAL_FAILURE(ExpectShown("C", 80, 0x0000FF, screenDepth));
   ExpectPoolOfDepth(screenDepth);
+}
+
+// A server that refuses the connection: no local client may connect any
+// more, and the probe has no authorisation to show. Init fails as it does
+// without a display, and standard error holds the server's reason, which
+// libxcb prints, and nothing of Qt's failed start.
+TEST_F(QtX11Test, ARefusedConnectionMakesInitFailWithTheServersReasonAlone) {
+  // The family of "non-network local connections" (xhost's "local:"),
+  // which X.h does not name.
+  constexpr int kFamilyLocalHost = 252;
+  XHostAddress local{};
+  local.family = kFamilyLocalHost;
+  local.length = 0;
+  local.address = const_cast<char*>("");
+  XRemoveHost(server_.display(), &local);
+  XSync(server_.display(), False);
+  ASSERT_NO_FATAL_FAILURE(StartProbe("init"));
+  const auto status = probe_->WaitExit();
+  ASSERT_TRUE(status) << "the probe still runs";
+  EXPECT_TRUE(status->exited && status->code == 0) << status->Describe();
+  EXPECT_NE(probe_->Stdout().find("init failed\n"), std::string::npos)
+      << probe_->Stdout();
+  const std::string err = probe_->Stderr();
+  EXPECT_NE(err.find("Authorization required"), std::string::npos) << err;
+  EXPECT_EQ(err.find("qt."), std::string::npos) << err;
+  EXPECT_EQ(err.find("Qt"), std::string::npos) << err;
 }
 
 }  // namespace
