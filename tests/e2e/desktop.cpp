@@ -340,6 +340,23 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
     ADD_FAILURE() << name << " did not take the screen: " << session->Stderr();
     return nullptr;
   }
+  // GNOME Shell opens its overview at the end of its start-up animation,
+  // and logs that moment: a test that closed the overview before would
+  // see it open again over the game.
+  if (name == "gnome-shell" &&
+      (!WaitFor(
+           [&] {
+             return ReadFile(folder.File(name + ".err"))
+                            .find("GNOME Shell started at") !=
+                        std::string::npos ||
+                    !session->Running();
+           },
+           std::chrono::seconds(60)) ||
+       !session->Running())) {
+    ADD_FAILURE() << "gnome-shell never finished starting: "
+                  << ReadFile(folder.File(name + ".err"));
+    return nullptr;
+  }
   if (name == "xfwm4" && !WaitFor([&] {
         for (XId id : ClientList(server)) {
           if (HasAtom(AtomsProperty(server, id, "_NET_WM_WINDOW_TYPE"),
