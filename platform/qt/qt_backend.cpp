@@ -569,6 +569,7 @@ void Shutdown() {
   qtb::RemoveSignalHandlers();
   delete std::exchange(qtb::g_idleTimer, nullptr);
   qtb::g_idleDue = false;
+  qtb::x11::EndCompositorWatch();
   qtb::g_app.reset();
   qtb::g_fontsChosen = false;
   detail::SetScale(1);

@@ -37,20 +37,15 @@ void SkipTaskbar(_XDisplay* display, unsigned long window) {
                   reinterpret_cast<unsigned char*>(states), 2);
 }
 
+namespace {
+
+xcb_atom_t ShadowAtom(xcb_connection_t* connection);
+
+}  // namespace
+
 void NoShadow(xcb_connection_t* connection, unsigned long window) {
   if (connection == nullptr || window == 0) return;
-  static xcb_connection_t* askedOn = nullptr;
-  static xcb_atom_t atom = XCB_ATOM_NONE;
-  if (askedOn != connection) {
-    static const char kName[] = "_COMPTON_SHADOW";
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, sizeof kName - 1, kName),
-        nullptr);
-    atom =
-        reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    std::free(reply);
-    askedOn = connection;
-  }
+  const xcb_atom_t atom = ShadowAtom(connection);
   if (atom == XCB_ATOM_NONE) return;
   const std::uint32_t none = 0;
   xcb_change_property(connection, XCB_PROP_MODE_REPLACE,
@@ -245,41 +240,58 @@ bool ExposedBefore(unsigned short exposeSequence, unsigned request) {
 
 namespace {
 
+constexpr char kShadowName[] = "_COMPTON_SHADOW";
+
+// The compositor watch and the shadow atom, asked for on Qt's connection
+// at start-up and answered when first needed.
+struct Watch {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = 0;
+  bool asked = false;  // answers still to read
+  xcb_intern_atom_cookie_t cmAtom{}, shadowAtom{};
+  xcb_query_extension_cookie_t xfixes{};
+};
+Watch g_watch;
+
 xcb_atom_t g_cmSelection = 0;
 int g_xfixesEvent = -1;
 bool g_compositor = false;
+// The shadow atom, for the connection it was asked on.
+xcb_connection_t* g_shadowOn = nullptr;
+xcb_atom_t g_shadowAtom = XCB_ATOM_NONE;
 
-}  // namespace
+xcb_atom_t AtomOf(xcb_connection_t* connection,
+                  xcb_intern_atom_cookie_t cookie) {
+  xcb_intern_atom_reply_t* reply =
+      xcb_intern_atom_reply(connection, cookie, nullptr);
+  const xcb_atom_t atom =
+      reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+  std::free(reply);
+  return atom;
+}
 
-bool StartCompositorWatch(xcb_connection_t* connection, int screen) {
-  if (connection == nullptr) return false;
-  char name[32];
-  std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
-  const char xfixes[] = "XFIXES";
-  const xcb_intern_atom_cookie_t atomCookie = xcb_intern_atom(
-      connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const xcb_query_extension_cookie_t extCookie =
-      xcb_query_extension(connection, sizeof xfixes - 1, xfixes);
-  xcb_intern_atom_reply_t* atom =
-      xcb_intern_atom_reply(connection, atomCookie, nullptr);
+// Reads the answers to what StartCompositorWatch asked, selects the
+// selection's events and asks for its owner: one round trip, the first
+// time only.
+void SettleWatch() {
+  if (!g_watch.asked) return;
+  g_watch.asked = false;
+  xcb_connection_t* connection = g_watch.connection;
+  g_cmSelection = AtomOf(connection, g_watch.cmAtom);
+  g_shadowOn = connection;
+  g_shadowAtom = AtomOf(connection, g_watch.shadowAtom);
   xcb_query_extension_reply_t* ext =
-      xcb_query_extension_reply(connection, extCookie, nullptr);
-  if (atom == nullptr) {
+      xcb_query_extension_reply(connection, g_watch.xfixes, nullptr);
+  if (g_cmSelection == XCB_ATOM_NONE) {
     std::free(ext);
-    return false;
+    return;
   }
-  g_cmSelection = atom->atom;
-  std::free(atom);
-  xcb_screen_iterator_t it =
-      xcb_setup_roots_iterator(xcb_get_setup(connection));
-  for (int i = 0; i < screen && it.rem > 1; ++i) xcb_screen_next(&it);
-  const xcb_window_t root = it.data->root;
   if (ext != nullptr && ext->present) {
     // XFixes SelectSelectionInput (minor 2) on the root: owner set, owner
     // window destroyed, owner client gone. Qt's own connection has already
     // agreed on the XFixes version, which the extension asks for first.
     g_xfixesEvent = ext->first_event;
-    std::uint32_t body[4] = {0, root, g_cmSelection, 1u | 2u | 4u};
+    std::uint32_t body[4] = {0, g_watch.root, g_cmSelection, 1u | 2u | 4u};
     auto* bytes = reinterpret_cast<std::uint8_t*>(body);
     bytes[1] = 2;
     iovec parts[3];
@@ -297,10 +309,57 @@ bool StartCompositorWatch(xcb_connection_t* connection, int screen) {
       connection, xcb_get_selection_owner(connection, g_cmSelection), nullptr);
   g_compositor = owner != nullptr && owner->owner != XCB_WINDOW_NONE;
   std::free(owner);
+}
+
+xcb_atom_t ShadowAtom(xcb_connection_t* connection) {
+  if (g_watch.asked && g_watch.connection == connection) SettleWatch();
+  if (g_shadowOn != connection) {
+    // Not asked at start-up on this connection: one round trip, once.
+    g_shadowAtom = AtomOf(
+        connection,
+        xcb_intern_atom(connection, 0, sizeof kShadowName - 1, kShadowName));
+    g_shadowOn = connection;
+  }
+  return g_shadowAtom;
+}
+
+}  // namespace
+
+bool StartCompositorWatch(xcb_connection_t* connection, int screen) {
+  if (connection == nullptr) return false;
+  char name[32];
+  std::snprintf(name, sizeof name, "_NET_WM_CM_S%d", screen);
+  const char xfixes[] = "XFIXES";
+  xcb_screen_iterator_t it =
+      xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screen && it.rem > 1; ++i) xcb_screen_next(&it);
+  // Asked now, answered while the backend and the game start: nothing
+  // waits for the server until the first window needs the answer.
+  g_watch.connection = connection;
+  g_watch.root = it.data->root;
+  g_watch.cmAtom = xcb_intern_atom(
+      connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  g_watch.shadowAtom =
+      xcb_intern_atom(connection, 0, sizeof kShadowName - 1, kShadowName);
+  g_watch.xfixes = xcb_query_extension(connection, sizeof xfixes - 1, xfixes);
+  g_watch.asked = true;
+  g_cmSelection = 0;
+  g_xfixesEvent = -1;
+  g_compositor = false;
+  xcb_flush(connection);
   return true;
 }
 
-bool CompositorActive() { return g_compositor; }
+void EndCompositorWatch() {
+  g_watch = Watch{};
+  g_shadowOn = nullptr;
+  g_shadowAtom = XCB_ATOM_NONE;
+}
+
+bool CompositorActive() {
+  SettleWatch();
+  return g_compositor;
+}
 
 int NamedScreen() {
   char* host = nullptr;
@@ -311,6 +370,7 @@ int NamedScreen() {
 }
 
 bool CompositorChange(const void* xcbEvent) {
+  SettleWatch();
   if (g_xfixesEvent < 0 || g_cmSelection == 0) return false;
   const auto* bytes = static_cast<const std::uint8_t*>(xcbEvent);
   if ((bytes[0] & 0x7F) != g_xfixesEvent) return false;

@@ -20,7 +20,8 @@ void SkipTaskbar(_XDisplay* display, unsigned long window);
 //
 // Asks compositors for no shadow around the window (_COMPTON_SHADOW 0, which
 // picom and its kin honour; their sample configurations shadow every
-// window they do not exclude). The atom costs one round trip, once.
+// window they do not exclude). The atom is asked for with the compositor
+// watch; on another connection it costs one round trip, once.
 void NoShadow(xcb_connection_t* connection, unsigned long window);
 //
 // The core event mask this client selects on the window, -1 when unknown
@@ -82,9 +83,13 @@ bool ExposedBefore(unsigned short exposeSequence, unsigned request);
 
 // Whether a compositing manager owns the screen's _NET_WM_CM_S<n>
 // selection, watched with XFixes so that a change of owner comes as an
-// event (CompositorChange). Start asks the server once (a few round
-// trips, pipelined) and selects the events; false when there is no X.
+// event (CompositorChange). Start sends the questions (the atoms, XFixes)
+// and returns at once; their answers are read when one is first needed,
+// and the events selected and the owner asked for then, in one round trip.
+// False when there is no X. End forgets what was asked on a connection
+// about to close.
 bool StartCompositorWatch(xcb_connection_t* connection, int screen);
+void EndCompositorWatch();
 // The screen $DISPLAY names (0 when it names none).
 int NamedScreen();
 bool CompositorActive();
