@@ -1,5 +1,5 @@
 // The Qt backend's life cycle and its links to the system: start-up (the
-// QApplication, a missing display, SIGTERM), the font faces, shutdown,
+// display check, the QApplication, SIGTERM), the font faces, shutdown,
 // screen metrics, the tick count, the event pump with its idle work, the
 // clock and the executable's folder. Windows live in windows.cpp, their pool
 // in pool.cpp, controls and text in controls.cpp, pictures, cursors, menus
@@ -7,7 +7,6 @@
 #include <QtGui/qguiapplication_platform.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
 
@@ -28,7 +27,6 @@
 #include <cstdlib>
 #include <ctime>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include "platform/common/catalogs.h"
@@ -158,134 +156,6 @@ bool UsesX11() {
   const char* qpa = std::getenv("QT_QPA_PLATFORM");
   return qpa == nullptr || *qpa == '\0' || QByteArray(qpa).startsWith("xcb");
 }
-
-// The platforms the QApplication is made with when it needs X: the xcb one
-// asked for (with its arguments), then the minimal platform, which needs
-// no display. Without a display Qt aborts when no platform of its list
-// starts; with the fallback the QApplication stands on "minimal" instead,
-// which tells that the display was missing without a connection of our own
-// made beforehand (one more connection set-up with the server, at every
-// start).
-QByteArray PlatformsWithFallback() {
-  QByteArray xcb = qgetenv("QT_QPA_PLATFORM").split(';').first().trimmed();
-  if (xcb.isEmpty()) xcb = "xcb";
-  return xcb + ";minimal";
-}
-
-// What Qt and the libraries under it say while the QApplication is made,
-// held until it stands: Qt's messages through its message handler, and
-// what is written straight to standard error (libxcb's reason for a
-// refused connection). Once the QApplication stands it is all passed on,
-// Qt's messages as messages, so that Qt writes them out as it always does.
-// Without a display the notes of the failed attempt are dropped and the
-// game says so in its own line. A fatal message ends the holding at once.
-class HeldOutput {
- public:
-  HeldOutput() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    std::fflush(stderr);
-    file_ = memfd_create("pmk-held-stderr", MFD_CLOEXEC);
-    saved_ = file_ < 0 ? -1 : fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
-    if (saved_ < 0 || dup2(file_, STDERR_FILENO) < 0) RestoreStderr();
-    previous_ = qInstallMessageHandler(&Hold);
-    holding_ = true;
-  }
-  ~HeldOutput() {
-    Stop();
-    std::lock_guard<std::mutex> lock(mutex_);
-    PassOn();
-  }
-  HeldOutput(const HeldOutput&) = delete;
-  HeldOutput& operator=(const HeldOutput&) = delete;
-
-  // Standard error and Qt's messages go their own way again; what was held
-  // waits.
-  void Stop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    StopHolding();
-  }
-  // Forgets what was held.
-  void Drop() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    StopHolding();
-    if (file_ >= 0) close(file_);
-    file_ = -1;
-    held_.clear();
-  }
-
- private:
-  struct Message {
-    QtMsgType type;
-    QByteArray file, function, category;
-    int line;
-    QString text;
-  };
-
-  static void Hold(QtMsgType type, const QMessageLogContext& context,
-                   const QString& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!holding_) {
-      previous_(type, context, text);
-      return;
-    }
-    if (type == QtFatalMsg) {
-      StopHolding();
-      PassOn();
-      previous_(type, context, text);
-      return;
-    }
-    held_.push_back({type, context.file, context.function, context.category,
-                     context.line, text});
-  }
-
-  // The rest go with mutex_ held.
-  static void StopHolding() {
-    if (!holding_) return;
-    holding_ = false;
-    qInstallMessageHandler(previous_);
-    RestoreStderr();
-  }
-
-  static void RestoreStderr() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    saved_ = -1;
-  }
-
-  // Writes out what was held: the text, then Qt's messages.
-  static void PassOn() {
-    char buffer[4096];
-    ssize_t n = 0;
-    off_t at = 0;
-    while (file_ >= 0 && (n = pread(file_, buffer, sizeof buffer, at)) > 0) {
-      at += n;
-      for (ssize_t done = 0; done < n;) {
-        const ssize_t w = write(STDERR_FILENO, buffer + done, n - done);
-        if (w <= 0) break;
-        done += w;
-      }
-    }
-    if (file_ >= 0) close(file_);
-    file_ = -1;
-    for (const Message& m : held_) {
-      const QMessageLogContext context(
-          m.file.isNull() ? nullptr : m.file.constData(), m.line,
-          m.function.isNull() ? nullptr : m.function.constData(),
-          m.category.isNull() ? nullptr : m.category.constData());
-      previous_(m.type, context, m.text);
-    }
-    held_.clear();
-  }
-
-  static inline std::mutex mutex_;
-  static inline bool holding_ = false;
-  static inline QtMessageHandler previous_ = nullptr;
-  static inline std::vector<Message> held_;
-  static inline int file_ = -1;   // what standard error took meanwhile
-  static inline int saved_ = -1;  // standard error itself
-};
 
 // Whether a QT_QPA_PLATFORM value names a Wayland platform ("wayland",
 // "wayland-egl", with or without arguments after a colon) alone or first
@@ -507,43 +377,14 @@ namespace platform {
 bool Init(int argc, char** argv) {
   if (qtb::g_app) return true;
   qtb::PrepareEnvironment();
-  const bool x11 = qtb::UsesX11();
-  // Where Qt ends the process at its first warning, the failed connection's
-  // note would end it before the fallback: ask for the display first.
-  if (x11 && qEnvironmentVariableIsSet("QT_FATAL_WARNINGS") &&
-      !qtb::x11::CanOpenDisplay()) {
-    return false;
-  }
+  if (qtb::UsesX11() && !qtb::x11::CanOpenDisplay()) return false;
+  qtb::g_argc = argc > 0 ? argc : 1;
   qtb::g_argv.clear();
   static char kName[] = "pmk";
   for (int i = 0; i < argc; ++i) qtb::g_argv.push_back(argv[i]);
   if (qtb::g_argv.empty()) qtb::g_argv.push_back(kName);
-  // The command line's platform comes before the environment's; Qt takes
-  // both words out of the arguments.
-  static char kPlatformOption[] = "-platform";
-  static QByteArray platforms;
-  if (x11) {
-    platforms = qtb::PlatformsWithFallback();
-    qtb::g_argv.push_back(kPlatformOption);
-    qtb::g_argv.push_back(platforms.data());
-  }
-  qtb::g_argc = static_cast<int>(qtb::g_argv.size());
   qtb::g_argv.push_back(nullptr);
-  {
-    qtb::HeldOutput held;
-    qtb::g_app =
-        std::make_unique<QApplication>(qtb::g_argc, qtb::g_argv.data());
-    if (x11 && QGuiApplication::platformName() != QLatin1String("xcb")) {
-      qtb::g_app.reset();
-      held.Stop();
-      // No X: the game ends with its own line, after libxcb's reason for a
-      // refusal, as before the QApplication. Where a display can be opened
-      // all the same, Qt's xcb platform failed for another reason, and
-      // what Qt said tells which.
-      if (!qtb::x11::CanOpenDisplay()) held.Drop();
-      return false;
-    }
-  }
+  qtb::g_app = std::make_unique<QApplication>(qtb::g_argc, qtb::g_argv.data());
   QApplication::setApplicationName(QStringLiteral("pmk"));
   // The game ends itself; closing its last window must not quit a modal
   // loop that is still running.

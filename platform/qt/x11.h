@@ -7,8 +7,7 @@ struct xcb_connection_t;
 
 namespace qtb::x11 {
 
-// Whether an X display can be opened ($DISPLAY), with a connection of its
-// own.
+// Whether an X display can be opened ($DISPLAY); Qt aborts when it cannot.
 bool CanOpenDisplay();
 // Sends every pending request and waits until the server has handled them.
 void Sync(_XDisplay* display);

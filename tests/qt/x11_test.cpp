@@ -377,8 +377,8 @@ TEST_F(QtX11Test, ThePoolFollowsACompositorThatComesAndGoes) {
 
 // A server that refuses the connection: no local client may connect any
 // more, and the probe has no authorisation to show. Init fails as it does
-// without a display, and standard error holds the server's reason, which
-// libxcb prints, and nothing of Qt's failed start.
+// without a display (Qt never starts), and standard error holds the
+// server's reason, which libxcb prints, and nothing from Qt.
 TEST_F(QtX11Test, ARefusedConnectionMakesInitFailWithTheServersReasonAlone) {
   // The family of "non-network local connections" (xhost's "local:"),
   // which X.h does not name.
