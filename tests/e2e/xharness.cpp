@@ -440,11 +440,26 @@ Mask XServer::VisibleMask(const TopWindow& window,
   return m;
 }
 
-namespace {
-
-// The pixels of an XImage as 0xRRGGBB; each channel's mask tells where it
-// sits in a pixel, scaled to 8 bits.
-void ReadImage(XImage* xi, Image& img) {
+Image XServer::GrabFrom(XId drawable, int originX, int originY, int x, int y,
+                        int width, int height) const {
+  Image img;
+  const int x0 = std::max(0, x), y0 = std::max(0, y);
+  const int x1 = std::min(width_, x + width),
+            y1 = std::min(height_, y + height);
+  img.x = x0;
+  img.y = y0;
+  img.width = std::max(0, x1 - x0);
+  img.height = std::max(0, y1 - y0);
+  if (img.width == 0 || img.height == 0) return img;
+  // A window gone since it was listed is an error the handler skips.
+  XImage* xi = XGetImage(display_, drawable, x0 - originX, y0 - originY,
+                         static_cast<unsigned>(img.width),
+                         static_cast<unsigned>(img.height), AllPlanes, ZPixmap);
+  if (!xi) {
+    img.width = img.height = 0;
+    return img;
+  }
+  // Each channel's mask tells where it sits in a pixel; scale to 8 bits.
   auto channel = [](unsigned long pixel, unsigned long mask) {
     if (mask == 0) return 0u;
     int shift = 0;
@@ -461,54 +476,17 @@ void ReadImage(XImage* xi, Image& img) {
           channel(p, xi->blue_mask);
     }
   }
-}
-
-}  // namespace
-
-Image XServer::Grab(int x, int y, int width, int height) const {
-  Image img;
-  const int x0 = std::max(0, x), y0 = std::max(0, y);
-  const int x1 = std::min(width_, x + width),
-            y1 = std::min(height_, y + height);
-  img.x = x0;
-  img.y = y0;
-  img.width = std::max(0, x1 - x0);
-  img.height = std::max(0, y1 - y0);
-  if (img.width == 0 || img.height == 0) return img;
-  XImage* xi = XGetImage(display_, DefaultRootWindow(display_), x0, y0,
-                         static_cast<unsigned>(img.width),
-                         static_cast<unsigned>(img.height), AllPlanes, ZPixmap);
-  if (!xi) {
-    img.width = img.height = 0;
-    return img;
-  }
-  ReadImage(xi, img);
   XDestroyImage(xi);
   return img;
+}
+
+Image XServer::Grab(int x, int y, int width, int height) const {
+  return GrabFrom(DefaultRootWindow(display_), 0, 0, x, y, width, height);
 }
 
 Image XServer::GrabOwn(const TopWindow& window) const {
-  // The part on the screen, as Grab(window) takes it.
-  Image img;
-  const int x0 = std::max(0, window.x), y0 = std::max(0, window.y);
-  const int x1 = std::min(width_, window.x + window.width),
-            y1 = std::min(height_, window.y + window.height);
-  img.x = x0;
-  img.y = y0;
-  img.width = std::max(0, x1 - x0);
-  img.height = std::max(0, y1 - y0);
-  if (img.width == 0 || img.height == 0) return img;
-  // A window gone since it was listed is an error the handler skips.
-  XImage* xi = XGetImage(display_, window.id, x0 - window.x, y0 - window.y,
-                         static_cast<unsigned>(img.width),
-                         static_cast<unsigned>(img.height), AllPlanes, ZPixmap);
-  if (!xi) {
-    img.width = img.height = 0;
-    return img;
-  }
-  ReadImage(xi, img);
-  XDestroyImage(xi);
-  return img;
+  return GrabFrom(window.id, window.x, window.y, window.x, window.y,
+                  window.width, window.height);
 }
 
 Image XServer::Grab(const TopWindow& window) const {

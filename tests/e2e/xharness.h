@@ -166,6 +166,10 @@ class XServer {
 
  private:
   explicit XServer(std::nullptr_t) : width_(0), height_(0) {}
+  // The pixels of a root rectangle, clipped to the screen, as `drawable`
+  // holds them; its origin lies at (originX, originY) on the root.
+  Image GrabFrom(XId drawable, int originX, int originY, int x, int y,
+                 int width, int height) const;
   int width_ = 0, height_ = 0;
   int pid_ = -1;
   int number_ = -1;
