@@ -26,6 +26,15 @@ void AddOnce(std::vector<std::string>* list, std::string name) {
     list->push_back(std::move(name));
 }
 
+// Whether a Chinese locale ("zh_HK", "zh-Hant-TW", "zh_TW.UTF-8") reads
+// the Traditional characters: Taiwan's, Hong Kong's and Macau's.
+bool IsTraditional(std::string_view chinese) {
+  std::string_view region = chinese.substr(std::min<std::size_t>(3, chinese.size()));
+  region = region.substr(0, region.find_first_of(".@"));
+  return region == "TW" || region == "HK" || region == "MO" ||
+         region.substr(0, 4) == "Hant";
+}
+
 }  // namespace
 
 std::string FindCatalogFolder(const std::string& exeFolder) {
@@ -67,7 +76,30 @@ std::vector<std::string> LanguageVariants(std::string_view locale) {
   AddOnce(&variants, name);
   if (!modifier.empty()) AddOnce(&variants, language + modifier);
   AddOnce(&variants, language);
+  if (language == "zh")
+    AddOnce(&variants, IsTraditional(name) ? "zh_TW" : "zh_CN");
   return variants;
+}
+
+std::string ChooseCatalog(const std::vector<std::string>& languages,
+                          const std::function<bool(const std::string&)>& has) {
+  if (languages.empty()) return "";
+  for (const std::string& language : languages) {
+    if (IsSourceLanguage(language)) return "";
+    if (has(language)) return language;
+  }
+  return has("en") ? "en" : "";
+}
+
+Script ScriptOf(std::string_view language) {
+  const std::string_view code = language.substr(0, language.find('_'));
+  if (language.empty() || code == "ja" || code == "en") return Script::Japanese;
+  if (code == "ko") return Script::Korean;
+  if (code == "zh") {
+    return IsTraditional(language) ? Script::TraditionalChinese
+                                   : Script::SimplifiedChinese;
+  }
+  return Script::Alphabet;
 }
 
 std::vector<std::string> CatalogLanguages(
@@ -83,6 +115,8 @@ std::vector<std::string> CatalogLanguages(
   if (locale.empty() || locale == "C" || locale == "POSIX") return {};
   std::vector<std::string> names;
   const char* list = get("LANGUAGE");
+  const std::string base = locale.substr(0, locale.find_first_of(".@"));
+  if (!IsSet(list) && (base == "C" || base == "POSIX")) return {};
   if (IsSet(list)) {
     std::string_view rest(list);
     while (!rest.empty()) {

@@ -25,17 +25,45 @@ std::string FindCatalogFolder(const std::string& exeFolder);
 // environment (`get` reads a variable; null when unset): none when the
 // locale (LC_ALL, else LC_MESSAGES, else LANG, the first set and not
 // empty) is unset, "C" or "POSIX"; else the colon-separated list of
-// LANGUAGE when it is set and not empty, else that locale. Each name is
-// then tried as gettext tries it: "de_AT.UTF-8@euro" as itself,
-// "de_AT@euro", "de_AT", "de@euro" and "de".
+// LANGUAGE when it is set and not empty, else that locale, unless it is
+// "C" or "POSIX" with a codeset ("C.UTF-8"), which names no language
+// either. Each name is then tried as gettext tries it:
+// "de_AT.UTF-8@euro" as itself, "de_AT@euro", "de_AT", "de@euro" and "de".
 std::vector<std::string> CatalogLanguages(
     const std::function<const char*(const char*)>& get);
 // Whether a language of those lists is the one the texts are written in,
 // Japanese ("ja", "ja_JP.UTF-8"), which needs no catalog: a search for a
 // catalog ends there.
 bool IsSourceLanguage(std::string_view language);
-// The same for a locale name alone ("en-US" or "en_US").
+// The same for a locale name alone ("en-US" or "en_US"), then the
+// catalog of the same script where the region has none of its own: Chinese
+// of Hong Kong and Macau reads the Traditional zh_TW, any other Chinese the
+// Simplified zh_CN.
 std::vector<std::string> LanguageVariants(std::string_view locale);
+// The catalog the game shows for `languages` (as CatalogLanguages or
+// WindowsLanguages list them), `has` telling whether a language has one:
+// "" for the texts' own Japanese (no language named, or Japanese listed
+// before any language with a catalog); else the first with a catalog, as
+// gettext takes it; else English, the language every player is likeliest to
+// read ("" when even English has no catalog).
+std::string ChooseCatalog(const std::vector<std::string>& languages,
+                          const std::function<bool(const std::string&)>& has);
+// The language of the catalog in use ("" for Japanese, the texts' own),
+// once a text has been translated or this is asked: the backends choose
+// their faces by it.
+std::string ShownLanguage();
+// The writing a catalog's language needs its faces for: Japanese for the
+// texts' own and for English (whose look stays the one the game always
+// had), Chinese in its two forms, Korean, and the alphabets (Latin,
+// Cyrillic, Greek) of every other language.
+enum class Script {
+  Japanese,
+  SimplifiedChinese,
+  TraditionalChinese,
+  Korean,
+  Alphabet
+};
+Script ScriptOf(std::string_view language);
 // The languages for the Windows build: the variables' choice when one of
 // LANGUAGE, LC_ALL, LC_MESSAGES or LANG is set; else, under Wine, none
 // (Wine passes the Unix environment on, and one that names nothing is the

@@ -10,6 +10,8 @@ namespace detail {
 
 void UseCatalogFolder(const std::string&) {}
 
+std::string ShownLanguage() { return ""; }
+
 }  // namespace detail
 
 const char* TranslateText(const char* msgid, const char* plural,

@@ -28,33 +28,49 @@ std::string UiLocale() {
   return win32::Narrow(name);
 }
 
-// The first catalog of the player's languages that the executable holds.
-std::optional<detail::MoCatalog> LoadCatalog() {
+struct Shown {
+  std::string language;  // "" for the texts' own Japanese
+  std::optional<detail::MoCatalog> catalog;
+};
+
+::HRSRC CatalogResource(const std::string& language) {
+  const std::wstring name = win32::Widen("PMK_" + language);
+  return ::FindResourceW(nullptr, name.c_str(), RT_RCDATA);
+}
+
+// The catalog of the player's languages that the executable holds, as
+// detail::ChooseCatalog picks it.
+Shown LoadCatalog() {
   const std::vector<std::string> languages = detail::WindowsLanguages(
       [](const char* name) -> const char* { return std::getenv(name); },
       UnderWine(), UiLocale());
-  for (const std::string& language : languages) {
-    if (detail::IsSourceLanguage(language)) break;
-    const std::wstring name = win32::Widen("PMK_" + language);
-    const ::HRSRC found = ::FindResourceW(nullptr, name.c_str(), RT_RCDATA);
-    if (found == nullptr) continue;
-    const ::HGLOBAL loaded = ::LoadResource(nullptr, found);
-    const void* data = loaded ? ::LockResource(loaded) : nullptr;
-    const ::DWORD size = ::SizeofResource(nullptr, found);
-    if (data == nullptr || size == 0) continue;
-    std::optional<detail::MoCatalog> catalog =
-        detail::MoCatalog::Parse(static_cast<const unsigned char*>(data), size);
-    if (catalog) return catalog;
-  }
-  return std::nullopt;
+  const std::string language = detail::ChooseCatalog(
+      languages, [](const std::string& name) {
+        return CatalogResource(name) != nullptr;
+      });
+  if (language.empty()) return {};
+  const ::HRSRC found = CatalogResource(language);
+  const ::HGLOBAL loaded = ::LoadResource(nullptr, found);
+  const void* data = loaded ? ::LockResource(loaded) : nullptr;
+  const ::DWORD size = ::SizeofResource(nullptr, found);
+  if (data == nullptr || size == 0) return {};
+  std::optional<detail::MoCatalog> catalog =
+      detail::MoCatalog::Parse(static_cast<const unsigned char*>(data), size);
+  if (!catalog) return {};
+  return {language, std::move(catalog)};
+}
+
+// Resources stay mapped for the life of the process.
+const Shown& TheCatalog() {
+  static const Shown shown = LoadCatalog();
+  return shown;
 }
 
 }  // namespace
 
 const char* TranslateText(const char* msgid, const char* plural,
                           unsigned long count) {
-  // Resources stay mapped for the life of the process.
-  static const std::optional<detail::MoCatalog> catalog = LoadCatalog();
+  const std::optional<detail::MoCatalog>& catalog = TheCatalog().catalog;
   if (catalog) {
     if (const char* text = catalog->Find(msgid, plural, count)) return text;
   }
@@ -62,3 +78,9 @@ const char* TranslateText(const char* msgid, const char* plural,
 }
 
 }  // namespace platform
+
+namespace platform::detail {
+
+std::string ShownLanguage() { return TheCatalog().language; }
+
+}  // namespace platform::detail

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/common/catalogs.h"
 #include "platform/common/scale.h"
 #include "platform/win32/win32.h"
 
@@ -16,7 +17,7 @@ namespace {
 // Japanese faces that come with every Windows. The serif face of the
 // version line has serif stand-ins (a fresh Wine prefix has none of the
 // Windows fonts; the system's mapper would pick a sans-serif one).
-const std::vector<std::wstring>& StandIns(const std::wstring& face) {
+const std::vector<std::wstring>& JapaneseStandIns(const std::wstring& face) {
   static const std::vector<std::wstring> gothic{L"MS PGothic", L"IPAPGothic",
                                                 L"Yu Gothic UI", L"Meiryo UI",
                                                 L"MS UI Gothic"};
@@ -29,6 +30,52 @@ const std::vector<std::wstring>& StandIns(const std::wstring& face) {
   if (face == L"ＭＳ Ｐ明朝") return mincho;
   if (face == L"Times New Roman") return serif;
   return none;
+}
+
+// The faces that draw a catalog of another writing in place of the game's
+// Japanese ones, best first: those every Windows 10 and 11 has (Microsoft
+// YaHei, Microsoft JhengHei, Malgun Gothic, Segoe UI), the serif faces of
+// the optional font features before them, then the Debian faces a Wine
+// prefix finds among the system's fonts.
+const std::vector<std::wstring>& OtherStandIns(platform::detail::Script script,
+                                               const std::wstring& face) {
+  using platform::detail::Script;
+  static const std::vector<std::wstring> simplifiedGothic{
+      L"Microsoft YaHei", L"Microsoft YaHei UI", L"Noto Sans CJK SC",
+      L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
+  static const std::vector<std::wstring> simplifiedMincho{
+      L"SimSun", L"Noto Serif CJK SC", L"AR PL UMing CN", L"Microsoft YaHei",
+      L"Noto Sans CJK SC", L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
+  static const std::vector<std::wstring> traditionalGothic{
+      L"Microsoft JhengHei", L"Microsoft JhengHei UI", L"Noto Sans CJK TC",
+      L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
+  static const std::vector<std::wstring> traditionalMincho{
+      L"PMingLiU",         L"Noto Serif CJK TC",   L"AR PL UMing TW",
+      L"Microsoft JhengHei", L"Noto Sans CJK TC", L"WenQuanYi Micro Hei",
+      L"WenQuanYi Zen Hei"};
+  static const std::vector<std::wstring> koreanGothic{
+      L"Malgun Gothic", L"Noto Sans CJK KR", L"NanumGothic", L"UnDotum",
+      L"Baekmuk Gulim"};
+  static const std::vector<std::wstring> koreanMincho{
+      L"Batang",        L"Noto Serif CJK KR", L"NanumMyeongjo", L"UnBatang",
+      L"Malgun Gothic", L"Noto Sans CJK KR",  L"NanumGothic"};
+  static const std::vector<std::wstring> alphabetGothic{
+      L"Segoe UI", L"Tahoma", L"DejaVu Sans", L"Liberation Sans"};
+  static const std::vector<std::wstring> alphabetSerif{
+      L"Times New Roman", L"Liberation Serif", L"DejaVu Serif", L"FreeSerif"};
+  const bool serif = face != L"ＭＳ Ｐゴシック";
+  switch (script) {
+    case Script::SimplifiedChinese:
+      return serif ? simplifiedMincho : simplifiedGothic;
+    case Script::TraditionalChinese:
+      return serif ? traditionalMincho : traditionalGothic;
+    case Script::Korean:
+      return serif ? koreanMincho : koreanGothic;
+    case Script::Alphabet:
+    case Script::Japanese:
+      break;
+  }
+  return serif ? alphabetSerif : alphabetGothic;
 }
 
 int CALLBACK FoundFace(const ::LOGFONTW*, const ::TEXTMETRICW*, ::DWORD,
@@ -56,9 +103,21 @@ bool Installed(const std::wstring& face) {
   return found;
 }
 
+// The face that draws `face`'s texts in the catalog's language: the
+// Japanese face itself or its stand-ins for Japanese and English, else
+// one made for the catalog's writing, never a Japanese face (it would draw
+// Chinese in Japanese forms, and has no Hangul).
 std::wstring InstalledFace(const std::wstring& face) {
+  static const platform::detail::Script script =
+      platform::detail::ScriptOf(platform::detail::ShownLanguage());
+  if (script != platform::detail::Script::Japanese) {
+    for (const std::wstring& other : OtherStandIns(script, face)) {
+      if (Installed(other)) return other;
+    }
+    return OtherStandIns(script, face).front();
+  }
   if (Installed(face)) return face;
-  for (const std::wstring& other : StandIns(face)) {
+  for (const std::wstring& other : JapaneseStandIns(face)) {
     if (Installed(other)) return other;
   }
   return face;  // the system's font mapper picks the nearest
@@ -189,15 +248,35 @@ void DrawText(::HDC dc, const Drawing& text) {
   if (it != fonts.end()) return it->second;
   const std::wstring wanted = Widen(font.family);
   const std::wstring face = InstalledFace(wanted);
-  // A Japanese face asks for the Japanese character set, so that the
-  // system's mapper also picks a Japanese font when no face fits.
+  // A Japanese face asks for the character set of the catalog's writing,
+  // so that the system's mapper also picks a font of it when no face fits.
   const bool japanese = std::any_of(wanted.begin(), wanted.end(),
                                     [](wchar_t c) { return c > 0x7F; });
+  ::BYTE charset = DEFAULT_CHARSET;
+  if (japanese) {
+    using platform::detail::Script;
+    switch (platform::detail::ScriptOf(platform::detail::ShownLanguage())) {
+      case Script::Japanese:
+        charset = SHIFTJIS_CHARSET;
+        break;
+      case Script::SimplifiedChinese:
+        charset = GB2312_CHARSET;
+        break;
+      case Script::TraditionalChinese:
+        charset = CHINESEBIG5_CHARSET;
+        break;
+      case Script::Korean:
+        charset = HANGUL_CHARSET;
+        break;
+      case Script::Alphabet:
+        break;
+    }
+  }
   // The scale times the font's pixel size at 96 dpi.
   const int height = -platform::detail::FontPixelSize(font.points);
   ::HFONT handle =
       ::CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                    FALSE, FALSE, japanese ? SHIFTJIS_CHARSET : DEFAULT_CHARSET,
+                    FALSE, FALSE, charset,
                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
                     DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   if (handle == nullptr) {
