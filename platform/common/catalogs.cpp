@@ -29,7 +29,8 @@ void AddOnce(std::vector<std::string>* list, std::string name) {
 // Whether a Chinese locale ("zh_HK", "zh-Hant-TW", "zh_TW.UTF-8") reads
 // the Traditional characters: Taiwan's, Hong Kong's and Macau's.
 bool IsTraditional(std::string_view chinese) {
-  std::string_view region = chinese.substr(std::min<std::size_t>(3, chinese.size()));
+  std::string_view region =
+      chinese.substr(std::min<std::size_t>(3, chinese.size()));
   region = region.substr(0, region.find_first_of(".@"));
   return region == "TW" || region == "HK" || region == "MO" ||
          region.substr(0, 4) == "Hant";

@@ -30,7 +30,6 @@ std::string g_language;
 bool g_languageSet = false;
 std::optional<std::string> g_playerLanguage;
 
-
 // Undoes what Prepare did to LANGUAGE, unless it was changed since.
 void RestoreLanguage() {
   if (!g_languageSet) return;

@@ -237,7 +237,8 @@ const Faces& FacesFor(platform::detail::Script script) {
       {"IPAPMincho", "IPAMincho", "TakaoPMincho", "Noto Serif CJK JP",
        "Noto Serif JP"},
       {"Mincho", "Serif"},
-      "Japanese", "fonts-ipafont-gothic"};
+      "Japanese",
+      "fonts-ipafont-gothic"};
   static const Faces simplified{
       QFontDatabase::SimplifiedChinese,
       {"Noto Sans CJK SC", "Source Han Sans SC", "WenQuanYi Micro Hei",
@@ -246,7 +247,8 @@ const Faces& FacesFor(platform::detail::Script script) {
       {"Noto Serif CJK SC", "Source Han Serif SC", "AR PL UMing CN",
        "AR PL SungtiL GB"},
       {"Ming", "Song", "Serif"},
-      "Chinese", "fonts-wqy-microhei"};
+      "Chinese",
+      "fonts-wqy-microhei"};
   static const Faces traditional{
       QFontDatabase::TraditionalChinese,
       {"Noto Sans CJK TC", "Source Han Sans TC", "WenQuanYi Micro Hei TW",
@@ -255,23 +257,25 @@ const Faces& FacesFor(platform::detail::Script script) {
       {"Noto Serif CJK TC", "Source Han Serif TC", "AR PL UMing TW",
        "AR PL Mingti2L Big5"},
       {"Ming", "Serif"},
-      "Chinese", "fonts-wqy-microhei"};
-  static const Faces korean{
-      QFontDatabase::Korean,
-      {"Noto Sans CJK KR", "Source Han Sans KR", "NanumGothic", "UnDotum",
-       "Baekmuk Gulim"},
-      {"Gothic", "Dotum", "Gulim", "Sans"},
-      {"Noto Serif CJK KR", "Source Han Serif KR", "NanumMyeongjo",
-       "UnBatang", "Baekmuk Batang"},
-      {"Myeongjo", "Batang", "Serif"},
-      "Korean", "fonts-nanum"};
+      "Chinese",
+      "fonts-wqy-microhei"};
+  static const Faces korean{QFontDatabase::Korean,
+                            {"Noto Sans CJK KR", "Source Han Sans KR",
+                             "NanumGothic", "UnDotum", "Baekmuk Gulim"},
+                            {"Gothic", "Dotum", "Gulim", "Sans"},
+                            {"Noto Serif CJK KR", "Source Han Serif KR",
+                             "NanumMyeongjo", "UnBatang", "Baekmuk Batang"},
+                            {"Myeongjo", "Batang", "Serif"},
+                            "Korean",
+                            "fonts-nanum"};
   static const Faces alphabet{
       QFontDatabase::Latin,
       {"DejaVu Sans", "Liberation Sans", "FreeSans", "Noto Sans"},
       {"Sans"},
       {"DejaVu Serif", "Liberation Serif", "FreeSerif", "Noto Serif"},
       {"Serif"},
-      "Latin", "fonts-dejavu-core"};
+      "Latin",
+      "fonts-dejavu-core"};
   switch (script) {
     case Script::SimplifiedChinese:
       return simplified;
@@ -325,8 +329,8 @@ void SubstituteFonts() {
       PickFace(installed, written, faces.gothic, faces.gothicHints);
   // A serif face of the writing, else (Chinese and Korean) its
   // sans-serif one.
-  g_fonts.mincho = PickFace(installed, written, faces.mincho,
-                            faces.minchoHints, script == Script::Japanese);
+  g_fonts.mincho = PickFace(installed, written, faces.mincho, faces.minchoHints,
+                            script == Script::Japanese);
   if (g_fonts.mincho.isEmpty()) g_fonts.mincho = g_fonts.gothic;
   g_fonts.serif.clear();
   if (script == Script::Japanese || script == Script::Alphabet) {

@@ -45,9 +45,8 @@ Shown LoadCatalog() {
       [](const char* name) -> const char* { return std::getenv(name); },
       UnderWine(), UiLocale());
   const std::string language = detail::ChooseCatalog(
-      languages, [](const std::string& name) {
-        return CatalogResource(name) != nullptr;
-      });
+      languages,
+      [](const std::string& name) { return CatalogResource(name) != nullptr; });
   if (language.empty()) return {};
   const ::HRSRC found = CatalogResource(language);
   const ::HGLOBAL loaded = ::LoadResource(nullptr, found);

@@ -44,14 +44,15 @@ const std::vector<std::wstring>& OtherStandIns(platform::detail::Script script,
       L"Microsoft YaHei", L"Microsoft YaHei UI", L"Noto Sans CJK SC",
       L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
   static const std::vector<std::wstring> simplifiedMincho{
-      L"SimSun", L"Noto Serif CJK SC", L"AR PL UMing CN", L"Microsoft YaHei",
-      L"Noto Sans CJK SC", L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
+      L"SimSun",           L"Noto Serif CJK SC", L"AR PL UMing CN",
+      L"Microsoft YaHei",  L"Noto Sans CJK SC",  L"WenQuanYi Micro Hei",
+      L"WenQuanYi Zen Hei"};
   static const std::vector<std::wstring> traditionalGothic{
       L"Microsoft JhengHei", L"Microsoft JhengHei UI", L"Noto Sans CJK TC",
       L"WenQuanYi Micro Hei", L"WenQuanYi Zen Hei"};
   static const std::vector<std::wstring> traditionalMincho{
-      L"PMingLiU",         L"Noto Serif CJK TC",   L"AR PL UMing TW",
-      L"Microsoft JhengHei", L"Noto Sans CJK TC", L"WenQuanYi Micro Hei",
+      L"PMingLiU",           L"Noto Serif CJK TC", L"AR PL UMing TW",
+      L"Microsoft JhengHei", L"Noto Sans CJK TC",  L"WenQuanYi Micro Hei",
       L"WenQuanYi Zen Hei"};
   static const std::vector<std::wstring> koreanGothic{
       L"Malgun Gothic", L"Noto Sans CJK KR", L"NanumGothic", L"UnDotum",
@@ -274,11 +275,10 @@ void DrawText(::HDC dc, const Drawing& text) {
   }
   // The scale times the font's pixel size at 96 dpi.
   const int height = -platform::detail::FontPixelSize(font.points);
-  ::HFONT handle =
-      ::CreateFontW(height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE,
-                    FALSE, FALSE, charset,
-                    OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                    DEFAULT_PITCH | FF_DONTCARE, face.c_str());
+  ::HFONT handle = ::CreateFontW(
+      height, 0, 0, 0, font.bold ? FW_BOLD : FW_NORMAL, FALSE, FALSE, FALSE,
+      charset, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+      DEFAULT_PITCH | FF_DONTCARE, face.c_str());
   if (handle == nullptr) {
     handle = static_cast<::HFONT>(::GetStockObject(DEFAULT_GUI_FONT));
   }
