@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,30 +60,57 @@ struct LanguageCase {
   const char* all;       // LC_ALL
   const char* messages;  // LC_MESSAGES
   const char* lang;      // LANG
-  bool english;
+  const char* shown;     // the catalog's language, "ja" for the source
 };
 
 // As gettext reads the variables: LANGUAGE first, unless the locale (the
 // first of LC_ALL, LC_MESSAGES, LANG that is set) is C or POSIX; a locale
 // that is not installed on this machine (en_US.UTF-8 may not be) still
-// names its language.
+// names its language. A language without a catalog shows English; none
+// named, C, POSIX and Japanese show the texts' own.
 const LanguageCase kLanguageCases[] = {
-    {"en", nullptr, nullptr, "en_US.UTF-8", true},
-    {"en", nullptr, nullptr, "C.UTF-8", true},
-    {nullptr, nullptr, nullptr, "en_US.UTF-8", true},
-    {nullptr, nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", true},
-    {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", true},
-    {"de:en", nullptr, nullptr, "C.UTF-8", true},
-    {"en", nullptr, nullptr, nullptr, false},  // the C locale
-    {"en", "C", nullptr, "en_US.UTF-8", false},
-    {"en", "POSIX", nullptr, "en_US.UTF-8", false},
-    {nullptr, nullptr, nullptr, nullptr, false},
-    {nullptr, nullptr, nullptr, "C", false},
-    {"ja", nullptr, nullptr, "C.UTF-8", false},
-    {"ja:en", nullptr, nullptr, "C.UTF-8", false},  // no ja catalog: source
-    {nullptr, nullptr, nullptr, "ja_JP.UTF-8", false},
-    {nullptr, nullptr, nullptr, "de_DE.UTF-8", false},  // no catalog
-    {"", "", "", "en_US.UTF-8", true},                  // empty counts as unset
+    {"en", nullptr, nullptr, "en_US.UTF-8", "en"},
+    {"en", nullptr, nullptr, "C.UTF-8", "en"},
+    {nullptr, nullptr, nullptr, "en_US.UTF-8", "en"},
+    {nullptr, nullptr, "en_GB.UTF-8", "ja_JP.UTF-8", "en"},
+    {nullptr, "en_US.UTF-8", "ja_JP.UTF-8", "ja_JP.UTF-8", "en"},
+    {"de:en", nullptr, nullptr, "C.UTF-8", "de"},
+    {"de:en", nullptr, nullptr, "en_US.UTF-8", "de"},
+    {"sw:de", nullptr, nullptr, "sw_KE.UTF-8", "de"},
+    {"en", nullptr, nullptr, nullptr, "ja"},  // the C locale
+    {"en", "C", nullptr, "en_US.UTF-8", "ja"},
+    {"en", "POSIX", nullptr, "en_US.UTF-8", "ja"},
+    {nullptr, nullptr, nullptr, nullptr, "ja"},
+    {nullptr, nullptr, nullptr, "C", "ja"},
+    {nullptr, nullptr, nullptr, "C.UTF-8", "ja"},
+    {nullptr, "C.UTF-8", nullptr, "de_DE.UTF-8", "ja"},
+    {"ja", nullptr, nullptr, "C.UTF-8", "ja"},
+    {"ja:en", nullptr, nullptr, "C.UTF-8", "ja"},  // no ja catalog: source
+    {"sw:ja:en", nullptr, nullptr, "sw_KE.UTF-8", "ja"},
+    {nullptr, nullptr, nullptr, "ja_JP.UTF-8", "ja"},
+    {nullptr, nullptr, nullptr, "de_DE.UTF-8", "de"},
+    {nullptr, nullptr, nullptr, "ru_RU.UTF-8", "ru"},
+    {nullptr, nullptr, nullptr, "zh_CN.UTF-8", "zh_CN"},
+    {nullptr, nullptr, nullptr, "zh_HK.UTF-8", "zh_TW"},
+    {nullptr, nullptr, "ko_KR.UTF-8", "de_DE.UTF-8", "ko"},
+    {nullptr, nullptr, nullptr, "sw_KE.UTF-8", "en"},  // no catalog: English
+    {nullptr, nullptr, nullptr, "pt_PT.UTF-8", "en"},
+    {"sw", nullptr, nullptr, "C.UTF-8", "en"},
+    {"", "", "", "en_US.UTF-8", "en"},  // empty counts as unset
+};
+
+struct Shown {
+  const char* end;    // Text::MenuEnd
+  const char* bombs;  // Text::SetBombs for 4
+};
+const std::map<std::string, Shown> kShown = {
+    {"ja", {"終了", "爆弾を4発セットしてください"}},
+    {"en", {"End game", "Aim 4 bombs"}},
+    {"de", {"Spiel beenden", "4 Bomben setzen"}},
+    {"ru", {"Закончить игру", "Установите 4 бомбы"}},
+    {"zh_CN", {"结束游戏", "请投放4枚炸弹"}},
+    {"zh_TW", {"結束遊戲", "請投放4枚炸彈"}},
+    {"ko", {"게임 종료", "폭탄 4발을 설치하세요"}},
 };
 
 std::string Describe(const LanguageCase& c) {
@@ -105,9 +133,35 @@ TEST_F(TextsTest, TheLanguageIsChosenAsGettextReadsTheVariables) {
           kVariables[i],
           values[i] ? std::optional<std::string>(values[i]) : std::nullopt);
     headless::UseCatalogs(PMK_TEST_LOCALEDIR);
-    EXPECT_EQ(Tr(Text::MenuEnd), c.english ? "End game" : "終了");
-    EXPECT_EQ(Tr(Text::SetBombs, 4),
-              c.english ? "Aim 4 bombs" : "爆弾を4発セットしてください");
+    const Shown& shown = kShown.at(c.shown);
+    EXPECT_EQ(Tr(Text::MenuEnd), shown.end);
+    EXPECT_EQ(Tr(Text::SetBombs, 4), shown.bombs);
+  }
+}
+
+// Each catalog's own plural rule picks the form for a count.
+TEST_F(TextsTest, EachLanguageTakesItsOwnPluralForms) {
+  const struct {
+    const char* language;
+    long count;
+    const char* text;
+  } cases[] = {
+      {"ru", 1, "Установите 1 бомбу"},   {"ru", 3, "Установите 3 бомбы"},
+      {"ru", 5, "Установите 5 бомб"},    {"ru", 11, "Установите 11 бомб"},
+      {"ru", 21, "Установите 21 бомбу"}, {"ru", 22, "Установите 22 бомбы"},
+      {"fr", 0, "Placez 0 bombe"},       {"fr", 1, "Placez 1 bombe"},
+      {"fr", 2, "Placez 2 bombes"},      {"pt_BR", 0, "Posicione 0 bomba"},
+      {"de", 0, "0 Bomben setzen"},      {"de", 1, "1 Bombe setzen"},
+      {"es", 2, "Coloca 2 bombas"},      {"ko", 1, "폭탄 1발을 설치하세요"},
+      {"zh_TW", 6, "請投放6枚炸彈"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + std::to_string(c.count));
+    Environment environment;
+    Environment::Set("LANGUAGE", c.language);
+    Environment::Set("LANG", "C.UTF-8");
+    headless::UseCatalogs(PMK_TEST_LOCALEDIR);
+    EXPECT_EQ(Tr(Text::SetBombs, c.count), c.text);
   }
 }
 

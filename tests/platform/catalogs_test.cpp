@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -121,6 +122,14 @@ TEST(LanguageTest, VariantsFromTheMostToTheLeastPrecise) {
       {"en_US.UTF-8", {"en_US.UTF-8", "en_US", "en"}},
       {"sr_RS.UTF-8@latin",
        {"sr_RS.UTF-8@latin", "sr_RS@latin", "sr_RS", "sr@latin", "sr"}},
+      // Chinese goes on to the catalog of its characters.
+      {"zh_CN.UTF-8", {"zh_CN.UTF-8", "zh_CN", "zh"}},
+      {"zh_TW", {"zh_TW", "zh"}},
+      {"zh_HK.UTF-8", {"zh_HK.UTF-8", "zh_HK", "zh", "zh_TW"}},
+      {"zh-MO", {"zh_MO", "zh", "zh_TW"}},
+      {"zh-Hant-TW", {"zh_Hant_TW", "zh", "zh_TW"}},
+      {"zh_SG", {"zh_SG", "zh", "zh_CN"}},
+      {"zh", {"zh", "zh_CN"}},
   };
   for (const auto& [name, variants] : cases) {
     EXPECT_EQ(LanguageVariants(name), variants) << name;
@@ -184,6 +193,95 @@ TEST(LanguageTest, WindowsTakesTheVariablesThenTheUiLanguage) {
   EXPECT_EQ(WindowsLanguages(get({{"LANGUAGE", "en"}, {"LANG", "C.UTF-8"}}),
                              true, ""),
             (std::vector<std::string>{"en"}));
+}
+
+// The catalog shown for the variables, with the catalogs the game has.
+TEST(LanguageTest, EnglishWhereNoCatalogMatchesJapaneseWhereNoneIsAsked) {
+  const std::vector<std::string> catalogs = {
+      "en", "de", "es", "fr", "ko", "pt_BR", "ru", "zh_CN", "zh_TW"};
+  const auto has = [&catalogs](const std::string& language) {
+    return std::find(catalogs.begin(), catalogs.end(), language) !=
+           catalogs.end();
+  };
+  const struct {
+    Variables variables;
+    std::string shown;  // "" is Japanese, the texts' own
+  } cases[] = {
+      // Nothing set, C and POSIX: the game as it always looked.
+      {{}, ""},
+      {{{"LANG", ""}}, ""},
+      {{{"LANG", "C"}}, ""},
+      {{{"LANG", "C.UTF-8"}}, ""},
+      {{{"LC_ALL", "C.utf8"}}, ""},
+      {{{"LANG", "POSIX"}}, ""},
+      {{{"LC_ALL", "POSIX"}, {"LANG", "de_DE.UTF-8"}}, ""},
+      // gettext ignores LANGUAGE in the C locale.
+      {{{"LANGUAGE", "de"}}, ""},
+      {{{"LANGUAGE", "de"}, {"LANG", "C"}}, ""},
+      // Japanese.
+      {{{"LANG", "ja_JP.UTF-8"}}, ""},
+      {{{"LANG", "ja_JP.eucJP"}}, ""},
+      {{{"LANGUAGE", "ja:en"}, {"LANG", "en_US.UTF-8"}}, ""},
+      // A catalog of the language or of its region.
+      {{{"LANG", "de_DE.UTF-8"}}, "de"},
+      {{{"LANG", "de_AT.UTF-8@euro"}}, "de"},
+      {{{"LC_MESSAGES", "fr_CA.UTF-8"}, {"LANG", "de_DE.UTF-8"}}, "fr"},
+      {{{"LC_ALL", "es_MX.UTF-8"}, {"LC_MESSAGES", "de_DE.UTF-8"}}, "es"},
+      {{{"LANG", "ko_KR.UTF-8"}}, "ko"},
+      {{{"LANG", "pt_BR.UTF-8"}}, "pt_BR"},
+      {{{"LANG", "ru_RU.UTF-8"}}, "ru"},
+      {{{"LANG", "zh_CN.UTF-8"}}, "zh_CN"},
+      {{{"LANG", "zh_TW.UTF-8"}}, "zh_TW"},
+      {{{"LANG", "zh_HK.UTF-8"}}, "zh_TW"},
+      {{{"LANG", "zh_SG.UTF-8"}}, "zh_CN"},
+      {{{"LANG", "en_US.UTF-8"}}, "en"},
+      // A language without a catalog: English.
+      {{{"LANG", "sw_KE.UTF-8"}}, "en"},
+      {{{"LANG", "pt_PT.UTF-8"}}, "en"},
+      {{{"LANG", "nl_NL.UTF-8"}}, "en"},
+      {{{"LANGUAGE", "sw:nl"}, {"LANG", "sw_KE.UTF-8"}}, "en"},
+      // LANGUAGE's list in its order, the first with a catalog.
+      {{{"LANGUAGE", "de:en"}, {"LANG", "en_US.UTF-8"}}, "de"},
+      {{{"LANGUAGE", "sw:fr:de"}, {"LANG", "sw_KE.UTF-8"}}, "fr"},
+      {{{"LANGUAGE", "sw:ja:de"}, {"LANG", "de_DE.UTF-8"}}, ""},
+      {{{"LANGUAGE", "de_CH:ja"}, {"LANG", "C.UTF-8"}}, "de"},
+      {{{"LANGUAGE", ""}, {"LANG", "ko_KR.UTF-8"}}, "ko"},
+  };
+  for (const auto& c : cases) {
+    std::string named;
+    for (const auto& [name, value] : c.variables)
+      named += name + "=" + value + " ";
+    EXPECT_EQ(ChooseCatalog(Languages(c.variables), has), c.shown) << named;
+  }
+  // Without an English catalog, the texts' own.
+  EXPECT_EQ(
+      ChooseCatalog({"sw_KE", "sw"}, [](const std::string&) { return false; }),
+      "");
+  // Windows: the UI language, when no variable is set.
+  const auto windows = [&has](std::string_view ui) {
+    return ChooseCatalog(
+        WindowsLanguages([](const char*) -> const char* { return nullptr; },
+                         false, ui),
+        has);
+  };
+  EXPECT_EQ(windows("de-DE"), "de");
+  EXPECT_EQ(windows("zh-HK"), "zh_TW");
+  EXPECT_EQ(windows("ko-KR"), "ko");
+  EXPECT_EQ(windows("sw-KE"), "en");
+  EXPECT_EQ(windows("ja-JP"), "");
+  EXPECT_EQ(windows(""), "");
+}
+
+TEST(LanguageTest, EachCatalogHasTheFacesOfItsWriting) {
+  EXPECT_EQ(ScriptOf(""), Script::Japanese);
+  EXPECT_EQ(ScriptOf("en"), Script::Japanese);
+  EXPECT_EQ(ScriptOf("zh_CN"), Script::SimplifiedChinese);
+  EXPECT_EQ(ScriptOf("zh_SG"), Script::SimplifiedChinese);
+  EXPECT_EQ(ScriptOf("zh_TW"), Script::TraditionalChinese);
+  EXPECT_EQ(ScriptOf("zh_HK"), Script::TraditionalChinese);
+  EXPECT_EQ(ScriptOf("ko"), Script::Korean);
+  for (const char* alphabet : {"de", "fr", "es", "pt_BR", "ru", "sw"})
+    EXPECT_EQ(ScriptOf(alphabet), Script::Alphabet) << alphabet;
 }
 
 TEST(CatalogFolderTest, TheBuildTreesThenTheInstalledOnes) {
