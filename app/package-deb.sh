@@ -52,7 +52,7 @@ Architecture: $arch
 Maintainer: $maintainer
 Installed-Size: $size
 Depends: $depends
-Recommends: fonts-ipafont-gothic, fonts-ipafont-mincho
+Recommends: fonts-ipafont-gothic, fonts-ipafont-mincho, fonts-dejavu-core, fonts-wqy-microhei | fonts-noto-cjk, fonts-nanum | fonts-noto-cjk
 Section: games
 Priority: optional
 Description: naval battle game along the bottom edge of the screen
@@ -61,8 +61,10 @@ Description: naval battle game along the bottom edge of the screen
  cut to the outline of its picture, so the two boards look like loose
  pieces lying on the desktop. Place three ships, then trade bombs with the
  computer's hidden fleet, stage after stage; the five best scores are kept
- in each player's data folder. The game's texts are Japanese, and English
- where the locale asks for it (LANGUAGE, LANG).
+ in each player's data folder. The game's texts are Japanese, and in the
+ locale's language where the game has it (English, German, French,
+ Spanish, Brazilian Portuguese, Russian, Korean, Simplified and
+ Traditional Chinese), English for any other (LANGUAGE, LANG).
 CONTROL
 (cd "$stage" && find usr -type f -print0 | sort -z | xargs -0 md5sum) > "$stage/DEBIAN/md5sums"
 chmod 0644 "$stage/DEBIAN/control" "$stage/DEBIAN/md5sums"

@@ -7,6 +7,9 @@
 //        e2e_render_texts menu ITEM,ITEM,... OUT.ppm
 //            a popup menu: a submenu ITEM, a separator, ITEM, a separator,
 //            ITEM, as the game's menu is made
+//        e2e_render_texts version - OUT.ppm     the version window
+// With PMK_RENDER_CATALOGS naming the catalogs' folder, the language the
+// variables choose picks the faces, as in the game.
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
@@ -19,8 +22,10 @@
 #include <vector>
 
 #include "balloon/balloon.h"
+#include "platform/common/catalogs.h"
 #include "platform/platform.h"
 #include "platform/qt/test_access.h"
+#include "shell/shell.h"
 
 namespace {
 
@@ -66,12 +71,16 @@ std::vector<std::string> Split(const std::string& items) {
 
 int main(int argc, char** argv) {
   if (argc != 4) {
-    std::fputs("usage: e2e_render_texts balloon|box|menu TEXT OUT.ppm\n",
-               stderr);
+    std::fputs(
+        "usage: e2e_render_texts balloon|box|menu|version TEXT OUT.ppm\n",
+        stderr);
     return 2;
   }
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   if (!platform::Init(argc, argv)) return 1;
+  // After Init, which looks for catalogs beside this program.
+  if (const char* catalogs = std::getenv("PMK_RENDER_CATALOGS"))
+    platform::detail::UseCatalogFolder(catalogs);
   const std::string mode = argv[1], text = argv[2];
   const char* out = argv[3];
   bool written = false;
@@ -98,6 +107,9 @@ int main(int argc, char** argv) {
     GrabSoon([] { return QApplication::activePopupWidget(); }, out, &written);
     platform::TrackPopupMenu(menu);
     platform::DestroyMenu(menu);
+  } else if (mode == "version") {
+    GrabSoon([] { return QApplication::activeModalWidget(); }, out, &written);
+    pmk::frm_Version::ShowModal();
   }
   platform::Shutdown();
   return written ? 0 : 1;

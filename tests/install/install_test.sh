@@ -42,6 +42,14 @@ catalog=$prefix/share/locale/en/LC_MESSAGES/pmk.mo
 for f in "$game" "$launcher" "$desktop" "$metainfo" "$man" "$catalog"; do
   [ -f "$f" ] || fail "missing after install: $f"
 done
+# Every catalog of po/LINGUAS.
+source_dir=$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")
+languages=$(grep -v '^#' "$source_dir/po/LINGUAS" | tr -s ' \t' '\n\n' | sed '/^$/d')
+[ -n "$languages" ] || fail "no language in $source_dir/po/LINGUAS"
+for language in $languages; do
+  [ -f "$prefix/share/locale/$language/LC_MESSAGES/pmk.mo" ] ||
+    fail "the $language catalog is not installed"
+done
 [ -x "$game" ] || fail "game not executable"
 [ -x "$launcher" ] || fail "launcher not executable"
 [ ! -e "$prefix/share/pmk" ] || fail "something installed under share/pmk"

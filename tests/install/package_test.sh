@@ -40,6 +40,12 @@ for f in usr/games/pmk usr/libexec/pmk/pmk usr/share/applications/pmk.desktop \
   usr/share/doc/pmk/changelog.gz; do
   [ -f "$work/tree/$f" ] || fail "not in the package: /$f"
 done
+for language in $(grep -v '^#' "$source/po/LINGUAS" | tr -s ' \t' '\n\n'); do
+  [ -f "$work/tree/usr/share/locale/$language/LC_MESSAGES/pmk.mo" ] ||
+    fail "the $language catalog is not in the package"
+done
+grep -q '^Recommends: .*fonts-wqy-microhei.*fonts-nanum' <(dpkg-deb -f "$deb") ||
+  fail "the package recommends no Chinese and Korean fonts: $(dpkg-deb -f "$deb" Recommends)"
 for size in 16 24 32 48 64 128 256; do
   [ -f "$work/tree/usr/share/icons/hicolor/${size}x${size}/apps/pmk.png" ] ||
     fail "no $size x $size icon in the package"

@@ -1,12 +1,14 @@
-// The game in English: LANGUAGE=en and LANG=en_US.UTF-8 (a locale that a
-// fresh machine may not have generated, which must not matter), the build's
-// catalogs beside the copied game. A whole game on Xvfb shows the English
-// texts in the balloon, the menu, the version window and the high-score
-// box, while every place and outline is checked as in Japanese by the
-// player. Texts cannot be read off the screen: what X gives is compared
-// instead, the version window's name and the pixels of the balloon, the
-// menu and the box against the same texts drawn by the game's own code
-// and fonts on Qt's offscreen platform (e2e_render_texts).
+// The game in the languages of its catalogs: English (LANGUAGE=en and
+// LANG=en_US.UTF-8), Simplified Chinese and Korean by LANG alone, German by
+// LC_ALL, each a locale that a fresh machine may not have generated, which
+// must not matter; the build's catalogs beside the copied game. A whole
+// game on Xvfb shows the language's texts in the balloon, the menu, the
+// version window and the high-score box, while every place and outline is
+// checked as in Japanese by the player. Texts cannot be read off the
+// screen: what X gives is compared instead, the version window's name and
+// the pixels of the balloon, the menu, the version window and the box
+// against the same texts drawn by the game's own code and fonts (the faces
+// of the language) on Qt's offscreen platform (e2e_render_texts).
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -88,7 +90,68 @@ std::vector<Image> InkLines(const Image& image) {
   return lines;
 }
 
-class EnglishTest : public PlayTest {
+using Variables = std::map<std::string, std::optional<std::string>>;
+
+// A language's game: how it is asked for, and the texts it shows.
+struct Language {
+  const char* name;  // of the test
+  Variables variables;
+  const char* placeShips;  // the balloon at the start of a stage
+  const char* aimSix;      // and at the first turn
+  const char* menu;        // the menu's three items, separated by commas
+  const char* about;       // the version window's title
+  const char* rank;        // the high-score box's two lines
+};
+
+const Language kLanguages[] = {
+    {"en",
+     {{"LANGUAGE", "en"},
+      {"LANG", "en_US.UTF-8"},
+      {"LC_ALL", std::nullopt},
+      {"LC_MESSAGES", std::nullopt}},
+     "Place 3 ships",
+     "Aim 6 bombs",
+     "High scores,About,End game",
+     "About",
+     "A new high score!\r\nYou are ranked number 1.\r\n"},
+    {"zh_CN",
+     {{"LANGUAGE", std::nullopt},
+      {"LANG", "zh_CN.UTF-8"},
+      {"LC_ALL", std::nullopt},
+      {"LC_MESSAGES", std::nullopt}},
+     "请放置3艘船",
+     "请投放6枚炸弹",
+     "高分榜,关于,结束游戏",
+     "关于",
+     "新的最高分！\r\n您的排名是第1名。\r\n"},
+    {"ko",
+     {{"LANGUAGE", std::nullopt},
+      {"LANG", "ko_KR.UTF-8"},
+      {"LC_ALL", std::nullopt},
+      {"LC_MESSAGES", std::nullopt}},
+     "배 3척을 배치하세요",
+     "폭탄 6발을 설치하세요",
+     "최고 기록,버전 정보,게임 종료",
+     "버전 정보",
+     "최고 기록을 세웠습니다!\r\n1위에 올랐습니다.\r\n"},
+    {"de",
+     {{"LANGUAGE", std::nullopt},
+      {"LANG", "C.UTF-8"},
+      {"LC_ALL", "de_DE.UTF-8"},
+      {"LC_MESSAGES", std::nullopt}},
+     "3 Schiffe setzen",
+     "6 Bomben setzen",
+     "Bestenliste,Über,Spiel beenden",
+     "Über",
+     "Neuer Highscore!\r\nDu bist auf Platz 1.\r\n"},
+};
+
+void PrintTo(const Language& language, std::ostream* out) {
+  *out << language.name;
+}
+
+class LanguageTest : public PlayTest,
+                     public ::testing::WithParamInterface<Language> {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
@@ -96,24 +159,24 @@ class EnglishTest : public PlayTest {
     SeedPlayer();
     // The catalogs where a game run from its build tree finds them.
     std::error_code error;
-    fs::create_directories(folder_.File("locale/en/LC_MESSAGES"), error);
-    fs::copy_file(PMK_E2E_LOCALEDIR "/en/LC_MESSAGES/pmk.mo",
-                  folder_.File("locale/en/LC_MESSAGES/pmk.mo"), error);
-    ASSERT_FALSE(error) << "cannot copy the English catalog";
+    fs::copy(PMK_E2E_LOCALEDIR, folder_.File("locale"),
+             fs::copy_options::recursive, error);
+    ASSERT_FALSE(error) << "cannot copy the catalogs: " << error.message();
     GameLaunch launch;
-    launch.env = {{"LANGUAGE", "en"},
-                  {"LANG", "en_US.UTF-8"},
-                  {"LC_ALL", std::nullopt},
-                  {"LC_MESSAGES", std::nullopt}};
+    launch.env = GetParam().variables;
     StartGame(launch);
   }
 
-  // `text` drawn as the game draws it (see the file's comment).
+  // `text` drawn as the game draws it (see the file's comment), in the
+  // faces of the language.
   Image Rendered(const std::string& what, const std::string& text) {
     const std::string out = folder_.File("expected-" + what + ".ppm");
+    Variables variables = GetParam().variables;
+    variables["DISPLAY"] = std::nullopt;
+    variables["PMK_RENDER_CATALOGS"] = folder_.File("locale");
     Process render({PMK_E2E_RENDER, what, text, out}, folder_.path(),
-                   Environment({{"DISPLAY", std::nullopt}}),
-                   folder_.File("render.out"), folder_.File("render.err"));
+                   Environment(variables), folder_.File("render.out"),
+                   folder_.File("render.err"));
     const auto status = render.WaitExit();
     EXPECT_TRUE(status && status->exited && status->code == 0)
         << "e2e_render_texts " << what << " failed: " << render.Stderr();
@@ -140,18 +203,19 @@ class EnglishTest : public PlayTest {
                               << "\" (balloon.ppm, expected-balloon.ppm)";
   }
 
-  void ExpectMenuInEnglish() {
+  void ExpectMenu() {
+    const Language& language = GetParam();
     const auto button = WaitForStartButton();
     ASSERT_TRUE(button);
     auto menu = PopupMenu::Open(server(), button->x + 20, button->y + 10);
     ASSERT_TRUE(menu);
     const Image screen = server().Grab(menu->window());
-    const Image expected = Rendered("menu", "High scores,About,End game");
+    const Image expected = Rendered("menu", language.menu);
     const std::string difference = Difference(screen, expected);
     if (!difference.empty()) screen.SavePpm(folder_.File("menu.ppm"));
-    EXPECT_EQ(difference, "") << "the menu does not read High scores, About, "
-                                 "End game (menu.ppm, expected-menu.ppm)";
-    // Its second item opens the version window, titled in English.
+    EXPECT_EQ(difference, "") << "the menu does not read " << language.menu
+                              << " (menu.ppm, expected-menu.ppm)";
+    // Its second item opens the version window, titled in the language.
     using Band = PopupMenu::Band;
     const Band first = menu->Press("Down", [](const Band&) { return true; });
     ASSERT_FALSE(first.empty());
@@ -163,14 +227,36 @@ class EnglishTest : public PlayTest {
     std::optional<TopWindow> version;
     ASSERT_TRUE(WaitFor([&] {
       version = server().FindWindow(
-          [](const TopWindow& w) { return w.utf8Name == "About"; });
+          [&](const TopWindow& w) { return w.utf8Name == language.about; });
       return version.has_value();
-    })) << "no window named About\n"
+    })) << "no window named "
+        << language.about << "\n"
         << Listing();
     EXPECT_NEAR(version->x, (kScreenWidth - version->width) / 2, 1);
     EXPECT_NEAR(version->y, (kScreenHeight - version->height) / 2, 1);
     ASSERT_TRUE(
         WaitFor([&] { return server().FocusedWindow() == version->id; }));
+    // Its labels: the name, the version and the notice, each line as the
+    // game's code draws it (the button is left out: it shows its focus on
+    // the screen only).
+    Image last, now;
+    ASSERT_TRUE(WaitFor([&] {
+      now = server().Grab(*version);
+      const bool same = now.rgb == last.rgb && !now.rgb.empty();
+      last = now;
+      return same;
+    }));
+    const std::vector<Image> lines = InkLines(now),
+                             want = InkLines(Rendered("version", "-"));
+    ASSERT_GE(want.size(), 3u) << "no labels offscreen";
+    ASSERT_EQ(lines.size(), want.size()) << "the version window's lines";
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const std::string difference = Difference(lines[i], want[i]);
+      if (!difference.empty()) now.SavePpm(folder_.File("version.ppm"));
+      EXPECT_EQ(difference, "") << "line " << i + 1
+                                << " of the version window (version.ppm, "
+                                   "expected-version.ppm)";
+    }
     server().TapKey("Return");
     ASSERT_TRUE(WaitFor([&] {
       return !server().FindWindow(
@@ -179,8 +265,9 @@ class EnglishTest : public PlayTest {
   }
 };
 
-TEST_F(EnglishTest, AWholeGameShowsTheEnglishTexts) {
-  ASSERT_NO_FATAL_FAILURE(ExpectMenuInEnglish());
+TEST_P(LanguageTest, AWholeGameShowsTheTextsOfItsCatalog) {
+  const Language& language = GetParam();
+  ASSERT_NO_FATAL_FAILURE(ExpectMenu());
 
   // The first score always takes rank 1: the box's two lines of text,
   // each as the game's code draws it (the box's frame and button may be
@@ -193,8 +280,7 @@ TEST_F(EnglishTest, AWholeGameShowsTheEnglishTexts) {
       last = now;
       return same;
     }));
-    const Image expected =
-        Rendered("box", "A new high score!\r\nYou are ranked number 1.\r\n");
+    const Image expected = Rendered("box", language.rank);
     const std::vector<Image> lines = InkLines(now), want = InkLines(expected);
     ASSERT_GE(want.size(), 3u) << "two lines and the button offscreen";
     ASSERT_GE(lines.size(), 3u) << "two lines and the button on the screen";
@@ -213,13 +299,13 @@ TEST_F(EnglishTest, AWholeGameShowsTheEnglishTexts) {
     ASSERT_NO_FATAL_FAILURE(WaitForStage());
     ++record.stages;
     if (first) {
-      ASSERT_NO_FATAL_FAILURE(ExpectBalloon(Look(), "Place 3 ships"));
+      ASSERT_NO_FATAL_FAILURE(ExpectBalloon(Look(), language.placeShips));
     }
     ASSERT_NO_FATAL_FAILURE(PlaceShips());
     if (first) {
       // Three ships of two middles each: six bombs in the first turn.
       const Sight s = Look();
-      ASSERT_NO_FATAL_FAILURE(ExpectBalloon(s, "Aim 6 bombs"));
+      ASSERT_NO_FATAL_FAILURE(ExpectBalloon(s, language.aimSix));
     }
     Outcome outcome = Outcome::NextTurn;
     while (outcome == Outcome::NextTurn) {
@@ -229,9 +315,15 @@ TEST_F(EnglishTest, AWholeGameShowsTheEnglishTexts) {
     if (outcome == Outcome::GameLost) break;
   }
   ASSERT_NO_FATAL_FAILURE(CloseMessageBox());
-  std::cout << "an English game of " << record.stages << " stages and "
-            << record.turns << " turns\n";
+  std::cout << "a game in " << language.name << " of " << record.stages
+            << " stages and " << record.turns << " turns\n";
 }
+
+INSTANTIATE_TEST_SUITE_P(Catalogs, LanguageTest,
+                         ::testing::ValuesIn(kLanguages),
+                         [](const ::testing::TestParamInfo<Language>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e::game
