@@ -150,7 +150,7 @@ void PrintTo(const Language& language, std::ostream* out) {
   *out << language.name;
 }
 
-class LanguageTest : public PlayTest,
+class LanguageGameTest : public PlayTest,
                      public ::testing::WithParamInterface<Language> {
  protected:
   void SetUp() override {
@@ -265,7 +265,7 @@ class LanguageTest : public PlayTest,
   }
 };
 
-TEST_P(LanguageTest, AWholeGameShowsTheTextsOfItsCatalog) {
+TEST_P(LanguageGameTest, AWholeGameShowsTheTextsOfItsCatalog) {
   const Language& language = GetParam();
   ASSERT_NO_FATAL_FAILURE(ExpectMenu());
 
@@ -319,7 +319,7 @@ TEST_P(LanguageTest, AWholeGameShowsTheTextsOfItsCatalog) {
             << " stages and " << record.turns << " turns\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Catalogs, LanguageTest,
+INSTANTIATE_TEST_SUITE_P(Catalogs, LanguageGameTest,
                          ::testing::ValuesIn(kLanguages),
                          [](const ::testing::TestParamInfo<Language>& p) {
                            return std::string(p.param.name);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Usage: resources_test.sh <objdump> <objcopy> <pmk.exe> <version>
+# Usage: resources_test.sh <objdump> <objcopy> <pmk.exe> <version> <LINGUAS>
 # pmk.exe's resources read back: the icon (RT_ICON images at 16, 32, 48
 # and 256, one RT_GROUP_ICON), the version information (RT_VERSION with
 # the product name, version and description), the manifest and the
@@ -10,6 +10,7 @@ objdump=$1
 objcopy=$2
 exe=$3
 version=$4
+linguas=$5
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -44,4 +45,10 @@ grep -aq "FileDescriptionpmk - " "$work/text" || fail "no description"
 grep -aq "PMK_EN" "$work/text" || fail "no catalog named PMK_EN"
 grep -aq "$(printf '\336\022\004\225')" "$work/rsrc" || fail "no .mo catalog"
 grep -aq "End game" "$work/rsrc" || fail "no English text in the catalogs"
+# Every catalog of po/LINGUAS, by its name (resource names are upper case).
+for language in $(grep -v '^#' "$linguas" | tr -s ' \t' '\n\n'); do
+  name=PMK_$(tr '[:lower:]' '[:upper:]' <<<"$language")
+  grep -aq "$name" "$work/text" || fail "no catalog named $name"
+done
+grep -aq "结束游戏" "$work/rsrc" || fail "no Chinese text in the catalogs"
 echo "resources of $exe: icon $sizes; version $version"

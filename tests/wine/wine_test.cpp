@@ -398,23 +398,49 @@ TEST_F(WineTest, TheMenuOpensTheVersionWindowWhichEnterCloses) {
   EndWithTheCloseMark(*button);
 }
 
-// With an English UI language (the variables Wine passes on), the version
-// window is titled in English.
-TEST_F(WineTest, InEnglishTheVersionWindowIsTitledAbout) {
-  gameEnv_ = {{"LANGUAGE", "en"},
-              {"LANG", "en_US.UTF-8"},
+// In the language the variables name (those Wine passes on), the version
+// window is titled in that language's catalog; a language without one
+// reads English, C.UTF-8 the texts' own Japanese.
+struct TitleCase {
+  const char* name;  // of the test
+  const char* language;
+  const char* lang;
+  const char* title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* out) { *out << c.name; }
+
+class WineLanguageTest : public WineTest,
+                         public ::testing::WithParamInterface<TitleCase> {};
+
+TEST_P(WineLanguageTest, TheVersionWindowIsTitledInTheLanguage) {
+  const TitleCase& c = GetParam();
+  gameEnv_ = {{"LANGUAGE", c.language ? std::optional<std::string>(c.language)
+                                      : std::nullopt},
+              {"LANG", c.lang},
               {"LC_ALL", std::nullopt},
               {"LC_MESSAGES", std::nullopt}};
   std::optional<TopWindow> button;
   std::optional<std::pair<int, int>> at;
   const std::optional<TopWindow> version =
-      OpenVersionWindow("About", &button, &at);
+      OpenVersionWindow(c.title, &button, &at);
   ASSERT_TRUE(version);
   server().MoveMouse(version->x + version->width / 2,
                      version->y + version->height / 2);
   server().TapKey("Return");
   EXPECT_TRUE(WaitGone(*version)) << "Enter did not close the version window";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogs, WineLanguageTest,
+    ::testing::Values(TitleCase{"English", "en", "en_US.UTF-8", "About"},
+                      TitleCase{"Chinese", nullptr, "zh_CN.UTF-8", "关于"},
+                      TitleCase{"Korean", nullptr, "ko_KR.UTF-8", "버전 정보"},
+                      TitleCase{"German", "de:en", "de_DE.UTF-8", "Über"},
+                      TitleCase{"Swahili", nullptr, "sw_KE.UTF-8", "About"}),
+    [](const ::testing::TestParamInfo<TitleCase>& info) {
+      return std::string(info.param.name);
+    });
 
 // A click on the version window's OK button closes it, and the game goes
 // on: with the system's button, made once the common controls are loaded
