@@ -151,7 +151,7 @@ void PrintTo(const Language& language, std::ostream* out) {
 }
 
 class LanguageGameTest : public PlayTest,
-                     public ::testing::WithParamInterface<Language> {
+                         public ::testing::WithParamInterface<Language> {
  protected:
   void SetUp() override {
     PlayTest::SetUp();
