@@ -3,7 +3,6 @@
 // the language from the locale's variables.
 #include <libintl.h>
 
-#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +10,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 #include "platform/common/catalogs.h"
 #include "platform/platform.h"
@@ -58,13 +56,8 @@ void Prepare() {
         std::filesystem::path(g_folder) / language / "LC_MESSAGES" / "pmk.mo",
         error);
   };
-  const std::vector<std::string> languages =
-      detail::CatalogLanguages(&std::getenv);
-  g_language = detail::ChooseCatalog(languages, has);
-  // What gettext finds by itself: the first of the languages with a
-  // catalog.
-  const auto found = std::find_if(languages.begin(), languages.end(), has);
-  const bool gettextFinds = found != languages.end() && *found == g_language;
+  g_language =
+      detail::ChooseCatalog(detail::CatalogLanguages(&std::getenv), has);
   if (g_language.empty()) return;
   // gettext takes the catalog chosen from LANGUAGE, which it reads unless
   // the messages' locale is "C": where the locale named is not installed
@@ -73,13 +66,11 @@ void Prepare() {
   // chosen, also where gettext would not have gone to it itself (English
   // for a language without a catalog, zh_TW for zh_HK).
   const char* locale = std::setlocale(LC_MESSAGES, "");
-  const bool installed = locale != nullptr && std::string_view(locale) != "C" &&
-                         std::string_view(locale) != "POSIX";
-  if (!installed) std::setlocale(LC_MESSAGES, "C.UTF-8");
+  if (locale == nullptr || std::string_view(locale) == "C" ||
+      std::string_view(locale) == "POSIX")
+    std::setlocale(LC_MESSAGES, "C.UTF-8");
   const char* player = std::getenv("LANGUAGE");
-  const bool listed = player != nullptr && *player != '\0';
-  if (!(gettextFinds && (installed || listed)) &&
-      (player == nullptr || g_language != player)) {
+  if (player == nullptr || g_language != player) {
     g_playerLanguage =
         player ? std::optional<std::string>(player) : std::nullopt;
     setenv("LANGUAGE", g_language.c_str(), 1);
