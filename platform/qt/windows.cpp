@@ -287,6 +287,9 @@ class PopupWindow : public GameWindow<QWidget> {
   bool dirty = false;          // to be painted at the next pass
   bool shrinkOutline = false;  // cut to the record's outline after painting
   unsigned paintedAt = 0;      // the request number of the last paint
+  // The window's size on the server when its outline was last sent: a
+  // compositor may cut the outline to the size the window had then.
+  QSize shapedFor;
   int depth = 0;               // of the native window
 
  protected:
@@ -491,6 +494,8 @@ const QWidget* g_lastLifted = nullptr;
 bool g_passQueued = false;
 
 void Pass();
+void CutTo(PopupWindow* popup, const QRegion& outline);
+void OutlineFollowsSize(PopupWindow* popup);
 
 // The requests of resident windows wait in Qt's connection until the
 // event loop next runs (a posted call, so in any event loop: a menu's or
@@ -542,7 +547,7 @@ void PaintResident(PopupWindow* popup) {
   if (popup->shrinkOutline) {
     popup->shrinkOutline = false;
     if (w->region) {
-      popup->setMask(ToRegion(w->region->rects));
+      CutTo(popup, ToRegion(w->region->rects));
       // The same picture once more, after the new outline: the compositor
       // then hears of the window's last damage after its last shape, and
       // composites the picture inside that outline. Seen under mutter:
@@ -556,6 +561,8 @@ void PaintResident(PopupWindow* popup) {
 void Pass() {
   g_passQueued = false;
   for (const auto& [id, popup] : Residents()) {
+    // A shown window resized since its outline was last sent.
+    if (popup->shown) OutlineFollowsSize(popup);
     if (popup->dirty) PaintResident(popup);
   }
   x11::Flush(Connection());
@@ -592,14 +599,44 @@ void KeepQtSize(PopupWindow* popup, const WindowRec* w) {
   popup->setGeometry(QRect(QPoint(w->left, w->top), size));
 }
 
+// Cuts a resident window to `outline`, which reaches the server only when
+// it differs from the window's last one, and notes the size it was cut at.
+void CutTo(PopupWindow* popup, const QRegion& outline) {
+  if (popup->mask() == outline) return;
+  popup->setMask(outline);
+  popup->shapedFor = popup->size();
+}
+
+// The outline sent again when the window's size on the server has changed
+// since it was sent. mutter reads an X window's SHAPE only when told of a
+// new one (ShapeNotify, and at the map), and keeps it cut to the window's
+// size of that moment; a later resize of an override-redirect window does
+// not make it read the outline again. A pooled window, made 12 x 12, that
+// had a larger outline while hidden (the counter panel, the balloon's end
+// pieces) was shown cut to its first 12 x 12 pixels: the panel, whose
+// outline has none there, not at all. One ShapeRectangles request, only
+// when the size differs.
+void OutlineFollowsSize(PopupWindow* popup) {
+  if (popup->mask().isEmpty() || popup->shapedFor == popup->size()) return;
+  if (QWindow* native = popup->windowHandle()) native->setMask(popup->mask());
+  popup->shapedFor = popup->size();
+}
+
+// A hidden resident window takes its outline here, after it has its size
+// on the server (ApplyMask leaves the outline of a hidden one for now).
 void ShowResident(PopupWindow* popup, WindowRec* w) {
   popup->shown = true;
-  if (!w->region && !popup->mask().isEmpty()) popup->clearMask();
   ApplyCursor(popup, w);
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
   KeepQtSize(popup, w);
+  if (w->region) {
+    CutTo(popup, ToRegion(w->region->rects));
+  } else if (!popup->mask().isEmpty()) {
+    popup->clearMask();
+  }
+  OutlineFollowsSize(popup);
   g_lastLifted = popup;
   MarkDirty(popup);
 }
@@ -916,13 +953,19 @@ bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
     // are cleared by the next paint, made while the window is cut to both;
     // it is cut to the new one right after (PaintResident). With no
     // compositor nothing outside the outline shows: cut at once.
-    const bool both = region && popup->shown && popup->depth == 32 &&
+    // A hidden one is cut when it is shown, once it has its size on the
+    // server (ShowResident).
+    if (!popup->shown) {
+      popup->shrinkOutline = false;
+      return true;
+    }
+    const bool both = region && popup->depth == 32 &&
                       qtb::x11::CompositorActive() && !popup->mask().isEmpty();
     if (both) {
-      popup->setMask(popup->mask() + qtb::ToRegion(region->rects));
+      qtb::CutTo(popup, popup->mask() + qtb::ToRegion(region->rects));
       popup->shrinkOutline = true;
     } else if (region) {
-      popup->setMask(qtb::ToRegion(region->rects));
+      qtb::CutTo(popup, qtb::ToRegion(region->rects));
       popup->shrinkOutline = false;
     } else {
       popup->clearMask();
