@@ -290,7 +290,7 @@ class PopupWindow : public GameWindow<QWidget> {
   // The window's size on the server when its outline was last sent: a
   // compositor may cut the outline to the size the window had then.
   QSize shapedFor;
-  int depth = 0;               // of the native window
+  int depth = 0;  // of the native window
 
  protected:
   // The native window's QWindow exists from here on.
