@@ -612,30 +612,26 @@ void CutTo(PopupWindow* popup, const QRegion& outline) {
 // new one (ShapeNotify, and at the map), and keeps it cut to the window's
 // size of that moment; a later resize of an override-redirect window does
 // not make it read the outline again. A pooled window, made 12 x 12, that
-// had a larger outline while hidden (the counter panel, the balloon's end
+// took a larger outline while hidden (the counter panel, the balloon's end
 // pieces) was shown cut to its first 12 x 12 pixels: the panel, whose
-// outline has none there, not at all. One ShapeRectangles request, only
-// when the size differs.
+// outline has none there, not at all. The outline stays set while the
+// window grows (under XWayland the pixels it leaves out then stay clear),
+// and goes out again after the resize: one ShapeRectangles request, only
+// for a window whose size differs.
 void OutlineFollowsSize(PopupWindow* popup) {
   if (popup->mask().isEmpty() || popup->shapedFor == popup->size()) return;
   if (QWindow* native = popup->windowHandle()) native->setMask(popup->mask());
   popup->shapedFor = popup->size();
 }
 
-// A hidden resident window takes its outline here, after it has its size
-// on the server (ApplyMask leaves the outline of a hidden one for now).
 void ShowResident(PopupWindow* popup, WindowRec* w) {
   popup->shown = true;
+  if (!w->region && !popup->mask().isEmpty()) popup->clearMask();
   ApplyCursor(popup, w);
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
   KeepQtSize(popup, w);
-  if (w->region) {
-    CutTo(popup, ToRegion(w->region->rects));
-  } else if (!popup->mask().isEmpty()) {
-    popup->clearMask();
-  }
   OutlineFollowsSize(popup);
   g_lastLifted = popup;
   MarkDirty(popup);
@@ -953,13 +949,7 @@ bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
     // are cleared by the next paint, made while the window is cut to both;
     // it is cut to the new one right after (PaintResident). With no
     // compositor nothing outside the outline shows: cut at once.
-    // A hidden one is cut when it is shown, once it has its size on the
-    // server (ShowResident).
-    if (!popup->shown) {
-      popup->shrinkOutline = false;
-      return true;
-    }
-    const bool both = region && popup->depth == 32 &&
+    const bool both = region && popup->shown && popup->depth == 32 &&
                       qtb::x11::CompositorActive() && !popup->mask().isEmpty();
     if (both) {
       qtb::CutTo(popup, popup->mask() + qtb::ToRegion(region->rects));
