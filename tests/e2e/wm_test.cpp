@@ -47,15 +47,16 @@ class WindowManagerTest : public PlayTest,
       if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
       wm_ = StartWindowManager(server(), folder_, "openbox");
       ASSERT_TRUE(wm_);
-      compositor_ = RunOn(server(), folder_, "picom",
-                          {"picom", "--config", "/dev/null", "--backend",
-                           "xrender"});
+      compositor_ =
+          RunOn(server(), folder_, "picom",
+                {"picom", "--config", "/dev/null", "--backend", "xrender"});
       ASSERT_TRUE(WaitFor([&] {
-        Display* d = server().display();
-        return XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0", False)) !=
-                   0 ||
-               !compositor_->Running();
-      }) && compositor_->Running())
+                    Display* d = server().display();
+                    return XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0",
+                                                             False)) != 0 ||
+                           !compositor_->Running();
+                  }) &&
+                  compositor_->Running())
           << "picom never owned _NET_WM_CM_S0:\n"
           << ReadFile(folder_.File("picom.err"));
     } else {
@@ -431,7 +432,8 @@ TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   };
 
   StartGame();
-  Sight s = firstSight([](const Sight& t) { return t.startButton.has_value(); });
+  Sight s =
+      firstSight([](const Sight& t) { return t.startButton.has_value(); });
   ASSERT_TRUE(s.startButton) << "no start button\n" << Listing();
   expectSeen(s, "the first grab with the start button");
 
@@ -462,11 +464,9 @@ TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
 
   // The menu's last item ends the game: the start button comes back alone.
   ASSERT_TRUE(s.panel);
-  ASSERT_NO_FATAL_FAILURE(
-      ChooseLastMenuItem(s.panel->x + 36, s.panel->y + 20));
+  ASSERT_NO_FATAL_FAILURE(ChooseLastMenuItem(s.panel->x + 36, s.panel->y + 20));
   s = firstSight([](const Sight& t) { return t.startButton.has_value(); });
-  ASSERT_TRUE(s.startButton) << "no start button after the game\n"
-                             << Listing();
+  ASSERT_TRUE(s.startButton) << "no start button after the game\n" << Listing();
   expectSeen(s, "the first grab with the start button back");
   EXPECT_FALSE(s.panel) << "the panel stays";
   EXPECT_TRUE(s.balloon.empty()) << "the balloon stays";
