@@ -406,8 +406,15 @@ TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
 // last item, the start button alone, the boards, the panel and the balloon
 // gone from the screen.
 TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
-  // The strip as the desktop shows it with no game window there.
-  const Image beneath = Look().strip;
+  // The strip as the desktop shows it with no game window there, once it
+  // stands still (a compositor that has just started may still be drawing).
+  Image beneath;
+  ASSERT_TRUE(WaitFor([&] {
+    Image now = Look().strip;
+    const bool still = now.rgb == beneath.rgb;
+    beneath = std::move(now);
+    return still;
+  })) << "the desktop never stands still";
   const auto expectSeen = [&](const Sight& s, const std::string& when) {
     EXPECT_EQ(Unseen(s), "") << when << "\n" << Listing();
     EXPECT_EQ(BeneathDifference(s, beneath), "") << when << "\n" << Listing();
