@@ -107,13 +107,13 @@ std::string Unseen(const Sight& s) {
                          pmk::Look b, int kb) {
       const int w = piece.width / ViewScale(), h = piece.height / ViewScale();
       const Mask visible = XServer::VisibleMask(piece, s.stack);
-      const std::string first = CompareWithPicture(
-          piece, OutlineMask(a, w, h), pmk::BalloonEndGrid(ka), visible,
-          s.strip);
+      const std::string first =
+          CompareWithPicture(piece, OutlineMask(a, w, h),
+                             pmk::BalloonEndGrid(ka), visible, s.strip);
       if (first.empty()) return first;
-      const std::string second = CompareWithPicture(
-          piece, OutlineMask(b, w, h), pmk::BalloonEndGrid(kb), visible,
-          s.strip);
+      const std::string second =
+          CompareWithPicture(piece, OutlineMask(b, w, h),
+                             pmk::BalloonEndGrid(kb), visible, s.strip);
       return second.empty() ? second : first;
     };
     const std::string left = end(s.balloon[0], pmk::Look::BalloonLeftTail, 0,
@@ -150,17 +150,16 @@ bool Near(std::uint32_t a, std::uint32_t b) {
 
 std::string BeneathDifference(const Sight& s, const Image& beneath) {
   const Image& now = s.strip;
-  if (beneath.x != now.x || beneath.y != now.y ||
-      beneath.width != now.width || beneath.height != now.height) {
+  if (beneath.x != now.x || beneath.y != now.y || beneath.width != now.width ||
+      beneath.height != now.height) {
     return "the grabs differ in place or size";
   }
   // Which pixels of the strip the game's windows cover.
   std::vector<bool> covered(static_cast<std::size_t>(now.width) * now.height);
   for (const TopWindow& w : s.stack) {
     if (!IsGameWindow(w)) continue;
-    for (int y = std::max(w.y, now.y); y < std::min(w.y + w.height,
-                                                    now.y + now.height);
-         ++y) {
+    for (int y = std::max(w.y, now.y);
+         y < std::min(w.y + w.height, now.y + now.height); ++y) {
       for (int x = std::max(w.x, now.x);
            x < std::min(w.x + w.width, now.x + now.width); ++x) {
         if (w.Covers(x, y)) {
