@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -33,7 +34,9 @@ class WindowManagerTest : public PlayTest,
     if (IsSkipped() || HasFatalFailure()) return;
     const std::string name = GetParam();
     const bool session = IsDesktop(name);
-    for (const std::string& program : {name, std::string("xterm")}) {
+    const std::string binary =
+        name == "gnome-shell-wayland" ? "gnome-shell" : name;
+    for (const std::string& program : {binary, std::string("xterm")}) {
       if (!OnPath(program) || (session && !DesktopInstalled(name))) {
         GTEST_SKIP() << program << " is not installed (scripts/setup test "
                      << "installs it)";
@@ -42,6 +45,9 @@ class WindowManagerTest : public PlayTest,
     if (session) {
       desktop_ = StartDesktop(server(), folder_, name);
       ASSERT_TRUE(desktop_);
+      if (!desktop_->xdisplay.empty()) {
+        ASSERT_NO_FATAL_FAILURE(UseXWayland());
+      }
     } else if (name == "picom") {
       // The compositor on openbox, as it runs beside a window manager.
       if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
@@ -91,7 +97,43 @@ class WindowManagerTest : public PlayTest,
   }
 
   static bool IsDesktop(const std::string& name) {
-    return name == "gnome-shell" || name == "kwin_x11" || name == "xfwm4";
+    return name == "gnome-shell" || name == "gnome-shell-wayland" ||
+           name == "kwin_x11" || name == "kwin_wayland" || name == "xfwm4";
+  }
+
+  // In a nested Wayland session the game, the xterm and the test's panel
+  // are X clients of the session's XWayland, and the test's server shows
+  // what the compositor draws: the fixture's server becomes XWayland, seen
+  // and driven through the test's own, where the session's output window
+  // stands at the corner.
+  void UseXWayland() {
+    if (desktop_->xauthority.empty()) {
+      unsetenv("XAUTHORITY");
+    } else {
+      setenv("XAUTHORITY", desktop_->xauthority.c_str(), 1);
+    }
+    std::unique_ptr<XServer> xwayland;
+    ASSERT_TRUE(WaitFor([&] {
+      xwayland = XServer::Attach(desktop_->xdisplay);
+      return xwayland->ok();
+    })) << "XWayland on "
+        << desktop_->xdisplay << " takes no connection";
+    ASSERT_EQ(xwayland->width(), kScreenWidth);
+    ASSERT_EQ(xwayland->height(), kScreenHeight);
+    std::optional<TopWindow> output;
+    ASSERT_TRUE(WaitFor([&] {
+      output = server().FindWindow([](const TopWindow& w) {
+        return w.width == kScreenWidth && w.height == kScreenHeight;
+      });
+      return output.has_value();
+    })) << "no output window of the session\n"
+        << Listing();
+    ASSERT_EQ(output->x, 0);
+    ASSERT_EQ(output->y, 0);
+    outer_ = std::move(server_);
+    server_ = std::move(xwayland);
+    // The pointer waits over the xterm, above the strip.
+    server_->ShowThrough(outer_.get(), kScreenWidth / 2, kScreenHeight / 3);
   }
 
   void TearDown() override {
@@ -100,6 +142,11 @@ class WindowManagerTest : public PlayTest,
     panel_.reset();
     compositor_.reset();
     wm_.reset();
+    // XWayland ends with its session: its connection goes first.
+    if (outer_) {
+      server_.reset();
+      server_ = std::move(outer_);
+    }
     desktop_.reset();
   }
 
@@ -189,6 +236,7 @@ class WindowManagerTest : public PlayTest,
 
   std::unique_ptr<Process> wm_, xterm_, compositor_;
   std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<XServer> outer_;  // the test's own, under XWayland
   std::unique_ptr<Panel> panel_;
   std::optional<Client> terminal_;
 };
@@ -485,7 +533,8 @@ TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",
-                                           "kwin_x11", "xfwm4", "picom"),
+                                           "gnome-shell-wayland", "kwin_x11",
+                                           "kwin_wayland", "xfwm4", "picom"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');
