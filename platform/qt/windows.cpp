@@ -287,7 +287,10 @@ class PopupWindow : public GameWindow<QWidget> {
   bool dirty = false;          // to be painted at the next pass
   bool shrinkOutline = false;  // cut to the record's outline after painting
   unsigned paintedAt = 0;      // the request number of the last paint
-  int depth = 0;               // of the native window
+  // The window's size on the server when its outline was last sent: a
+  // compositor may cut the outline to the size the window had then.
+  QSize shapedFor;
+  int depth = 0;  // of the native window
 
  protected:
   // The native window's QWindow exists from here on.
@@ -491,6 +494,8 @@ const QWidget* g_lastLifted = nullptr;
 bool g_passQueued = false;
 
 void Pass();
+void CutTo(PopupWindow* popup, const QRegion& outline);
+void OutlineFollowsSize(PopupWindow* popup);
 
 // The requests of resident windows wait in Qt's connection until the
 // event loop next runs (a posted call, so in any event loop: a menu's or
@@ -542,7 +547,7 @@ void PaintResident(PopupWindow* popup) {
   if (popup->shrinkOutline) {
     popup->shrinkOutline = false;
     if (w->region) {
-      popup->setMask(ToRegion(w->region->rects));
+      CutTo(popup, ToRegion(w->region->rects));
       // The same picture once more, after the new outline: the compositor
       // then hears of the window's last damage after its last shape, and
       // composites the picture inside that outline. Seen under mutter:
@@ -556,6 +561,8 @@ void PaintResident(PopupWindow* popup) {
 void Pass() {
   g_passQueued = false;
   for (const auto& [id, popup] : Residents()) {
+    // A shown window resized since its outline was last sent.
+    if (popup->shown) OutlineFollowsSize(popup);
     if (popup->dirty) PaintResident(popup);
   }
   x11::Flush(Connection());
@@ -592,6 +599,31 @@ void KeepQtSize(PopupWindow* popup, const WindowRec* w) {
   popup->setGeometry(QRect(QPoint(w->left, w->top), size));
 }
 
+// Cuts a resident window to `outline`, which reaches the server only when
+// it differs from the window's last one, and notes the size it was cut at.
+void CutTo(PopupWindow* popup, const QRegion& outline) {
+  if (popup->mask() == outline) return;
+  popup->setMask(outline);
+  popup->shapedFor = popup->size();
+}
+
+// The outline sent again when the window's size on the server has changed
+// since it was sent. mutter reads an X window's SHAPE only when told of a
+// new one (ShapeNotify, and at the map), and keeps it cut to the window's
+// size of that moment; a later resize of an override-redirect window does
+// not make it read the outline again. A pooled window, made 12 x 12, that
+// took a larger outline while hidden (the counter panel, the balloon's end
+// pieces) was shown cut to its first 12 x 12 pixels: the panel, whose
+// outline has none there, not at all. The outline stays set while the
+// window grows (under XWayland the pixels it leaves out then stay clear),
+// and goes out again after the resize: one ShapeRectangles request, only
+// for a window whose size differs.
+void OutlineFollowsSize(PopupWindow* popup) {
+  if (popup->mask().isEmpty() || popup->shapedFor == popup->size()) return;
+  if (QWindow* native = popup->windowHandle()) native->setMask(popup->mask());
+  popup->shapedFor = popup->size();
+}
+
 void ShowResident(PopupWindow* popup, WindowRec* w) {
   popup->shown = true;
   if (!w->region && !popup->mask().isEmpty()) popup->clearMask();
@@ -600,6 +632,7 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
   KeepQtSize(popup, w);
+  OutlineFollowsSize(popup);
   g_lastLifted = popup;
   MarkDirty(popup);
 }
@@ -919,10 +952,10 @@ bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
     const bool both = region && popup->shown && popup->depth == 32 &&
                       qtb::x11::CompositorActive() && !popup->mask().isEmpty();
     if (both) {
-      popup->setMask(popup->mask() + qtb::ToRegion(region->rects));
+      qtb::CutTo(popup, popup->mask() + qtb::ToRegion(region->rects));
       popup->shrinkOutline = true;
     } else if (region) {
-      popup->setMask(qtb::ToRegion(region->rects));
+      qtb::CutTo(popup, qtb::ToRegion(region->rects));
       popup->shrinkOutline = false;
     } else {
       popup->clearMask();

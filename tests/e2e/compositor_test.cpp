@@ -167,22 +167,6 @@ class LateCompositorTest : public PlayTest,
     return sight;
   }
 
-  // How the counter panel differs from its picture, outside the counters'
-  // boxes, where the counts are written over it; "" when it does not.
-  static std::string PanelDifference(const Sight& sight) {
-    if (!sight.panel) return "no panel";
-    const int s = ViewScale();
-    const std::vector<PixelRect> counters = {{4 * s, 16 * s, 15 * s, 17 * s},
-                                             {57 * s, 16 * s, 15 * s, 17 * s}};
-    const pmk::PixelGrid& picture = pmk::ControlPanelGrid();
-    const std::string difference = CompareWithPicture(
-        *sight.panel,
-        OutlineMask(pmk::Look::ControlPanel, kPanelWidth, kPanelHeight),
-        picture, XServer::VisibleMask(*sight.panel, sight.stack), sight.strip,
-        counters);
-    return difference.empty() ? "" : "the panel: " + difference;
-  }
-
   // Every cell window of both boards has `depth` bits.
   void ExpectCellDepth(const Sight& sight, int depth, const std::string& when) {
     int others = 0;

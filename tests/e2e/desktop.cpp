@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -262,6 +263,10 @@ Desktop::~Desktop() {
 }
 
 bool DesktopInstalled(const std::string& name) {
+  if (name == "gnome-shell-wayland") {
+    return DesktopInstalled("gnome-shell") && OnPath("Xwayland");
+  }
+  if (name == "kwin_wayland" && !OnPath("Xwayland")) return false;
   if (!OnPath("dbus-run-session") || !OnPath(name)) return false;
   if (name == "gnome-shell") return OnPath("dbus-daemon");
   if (name == "xfwm4") return OnPath("xfdesktop");
@@ -299,7 +304,8 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
     return desktop->processes.back().get();
   };
   std::vector<std::string> argv = {"dbus-run-session", "--"};
-  if (name == "gnome-shell") {
+  const bool nested = name == "gnome-shell-wayland";
+  if (name == "gnome-shell" || nested) {
     // It asks the system bus for the login manager and gives up without
     // one; a private bus of the same kind answers that nobody is there.
     const std::string bus = folder.File("system_bus");
@@ -317,7 +323,45 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
       return nullptr;
     }
     env["DBUS_SYSTEM_BUS_ADDRESS"] = "unix:path=" + bus;
-    argv.insert(argv.end(), {"gnome-shell", "--x11", "--replace"});
+    if (nested) {
+      // One output of the test's screen size, drawn into a window of the
+      // test's server.
+      env["MUTTER_DEBUG_DUMMY_MODE_SPECS"] = std::to_string(server.width()) +
+                                             "x" +
+                                             std::to_string(server.height());
+      argv.insert(argv.end(), {"gnome-shell", "--wayland", "--nested"});
+    } else {
+      argv.insert(argv.end(), {"gnome-shell", "--x11", "--replace"});
+    }
+  } else if (name == "kwin_wayland") {
+    // Its binary carries a file capability, which a process may be unable
+    // to take (where the capability is out of its bounding set, exec fails
+    // with EPERM); a copy carries none and runs the same. The program it
+    // starts writes where its XWayland listens.
+    const std::string copy = folder.File("kwin_wayland");
+    const std::string tell = folder.File("xwayland.sh");
+    std::ofstream(tell) << "#!/bin/sh\n"
+                        << "echo \"$DISPLAY $XAUTHORITY\" > '"
+                        << folder.File("xwayland.tmp") << "'\n"
+                        << "mv '" << folder.File("xwayland.tmp") << "' '"
+                        << folder.File("xwayland.env") << "'\n"
+                        << "exec sleep 100000\n";
+    chmod(tell.c_str(), 0755);
+    std::string path;
+    for (const char* dir : {"/usr/bin", "/usr/local/bin"}) {
+      if (access((std::string(dir) + "/kwin_wayland").c_str(), X_OK) == 0) {
+        path = std::string(dir) + "/kwin_wayland";
+      }
+    }
+    if (path.empty() || !CopyExecutable(path, copy)) {
+      ADD_FAILURE() << "cannot copy kwin_wayland";
+      return nullptr;
+    }
+    env["KWIN_COMPOSE"] = "O2";
+    argv.insert(argv.end(),
+                {copy, "--x11-display", server.DisplayName(), "--xwayland",
+                 "--width", std::to_string(server.width()), "--height",
+                 std::to_string(server.height()), tell});
   } else if (name == "kwin_x11") {
     // OpenGL compositing on the software renderer, which kwin would
     // otherwise judge too slow to composite with.
@@ -334,16 +378,35 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
     return nullptr;
   }
   Process* session = run(name, argv);
-  if (!WaitFor([&] { return WindowManagerRuns(server) || !session->Running(); },
-               std::chrono::seconds(60)) ||
-      !session->Running()) {
+  if (name == "kwin_wayland") {
+    std::string line;
+    if (!WaitFor(
+            [&] {
+              line = ReadFile(folder.File("xwayland.env"));
+              return !line.empty() || !session->Running();
+            },
+            std::chrono::seconds(60)) ||
+        line.empty()) {
+      ADD_FAILURE() << "kwin_wayland started no XWayland: "
+                    << ReadFile(folder.File(name + ".err"));
+      return nullptr;
+    }
+    std::istringstream words(line);
+    words >> desktop->xdisplay >> desktop->xauthority;
+    return desktop;
+  }
+  if (!nested &&
+      (!WaitFor(
+           [&] { return WindowManagerRuns(server) || !session->Running(); },
+           std::chrono::seconds(60)) ||
+       !session->Running())) {
     ADD_FAILURE() << name << " did not take the screen: " << session->Stderr();
     return nullptr;
   }
   // GNOME Shell opens its overview at the end of its start-up animation,
   // and logs that moment: a test that closed the overview before would
   // see it open again over the game.
-  if (name == "gnome-shell" &&
+  if ((name == "gnome-shell" || nested) &&
       (!WaitFor(
            [&] {
              return ReadFile(folder.File(name + ".err"))
@@ -356,6 +419,31 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
     ADD_FAILURE() << "gnome-shell never finished starting: "
                   << ReadFile(folder.File(name + ".err"));
     return nullptr;
+  }
+  if (nested) {
+    // "Using public X11 display :18, (using :19 for managed services)"
+    const std::regex using_("Using public X11 display (:[0-9]+)");
+    std::smatch m;
+    const std::string log = ReadFile(folder.File(name + ".err"));
+    if (!std::regex_search(log, m, using_)) {
+      ADD_FAILURE() << "gnome-shell named no XWayland display: " << log;
+      return nullptr;
+    }
+    desktop->xdisplay = m[1];
+    // mutter writes XWayland's cookie into the runtime folder.
+    const std::string prefix = ".mutter-Xwaylandauth.";
+    if (DIR* dir = opendir(runtime.c_str())) {
+      while (dirent* e = readdir(dir)) {
+        if (std::string(e->d_name).rfind(prefix, 0) == 0) {
+          desktop->xauthority = runtime + "/" + e->d_name;
+        }
+      }
+      closedir(dir);
+    }
+    if (desktop->xauthority.empty()) {
+      ADD_FAILURE() << "no XWayland cookie in " << runtime;
+      return nullptr;
+    }
   }
   if (name == "xfwm4" && !WaitFor([&] {
         for (XId id : ClientList(server)) {

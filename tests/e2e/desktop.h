@@ -96,8 +96,15 @@ std::unique_ptr<Process> StartWindowManager(const XServer& server,
 // on, closed. Null, with a failure added, when it does not take the screen
 // (_NET_SUPPORTING_WM_CHECK naming a live window, and for xfwm4 the
 // desktop window mapped).
+//
+// "gnome-shell-wayland" and "kwin_wayland" are GNOME Shell 43 and kwin
+// 5.27 as Wayland compositors, nested:
+// its output a 1024 x 768 window at the corner of the test's server, with
+// the XWayland it starts; X programs run there, on `xdisplay` with the
+// cookie in `xauthority` (none for kwin's).
 struct Desktop {
   std::string name;
+  std::string xdisplay, xauthority;  // a nested session's XWayland
   std::vector<std::unique_ptr<Process>> processes;  // ended in reverse
   ~Desktop();
 };

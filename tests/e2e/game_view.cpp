@@ -303,6 +303,8 @@ std::optional<PopupMenu> PopupMenu::Open(const XServer& server, int x, int y) {
                   << ")";
     return std::nullopt;
   }
+  // Where the compositor draws the pointer over the menu, off it.
+  server.ParkPointer();
   // Settled: the screen shows what the menu drew, the same twice. Under a
   // compositor that fades a menu in, two alike looks at the screen can
   // both be one frame of the fade.

@@ -75,6 +75,122 @@ bool Sight::Settled() const {
   return true;
 }
 
+std::string PanelDifference(const Sight& s) {
+  if (!s.panel) return "no panel";
+  const int k = ViewScale();
+  const std::vector<PixelRect> counters = {{4 * k, 16 * k, 15 * k, 17 * k},
+                                           {57 * k, 16 * k, 15 * k, 17 * k}};
+  const std::string difference = CompareWithPicture(
+      *s.panel, OutlineMask(pmk::Look::ControlPanel, kPanelWidth, kPanelHeight),
+      pmk::ControlPanelGrid(), XServer::VisibleMask(*s.panel, s.stack), s.strip,
+      counters);
+  return difference.empty() ? "" : "the panel: " + difference;
+}
+
+std::string Unseen(const Sight& s) {
+  std::ostringstream out;
+  if (s.startButton) {
+    const std::string d = CompareWithPicture(
+        *s.startButton,
+        OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight),
+        pmk::StartButtonGrid(), XServer::VisibleMask(*s.startButton, s.stack),
+        s.strip);
+    if (!d.empty()) out << "the start button: " << d << "\n";
+  }
+  if (s.panel) {
+    const std::string d = PanelDifference(s);
+    if (!d.empty()) out << d << "\n";
+  }
+  if (s.balloon.size() == 3) {
+    // Each end shows one of its two pictures: with the tail or without.
+    const auto end = [&](const TopWindow& piece, pmk::Look a, int ka,
+                         pmk::Look b, int kb) {
+      const int w = piece.width / ViewScale(), h = piece.height / ViewScale();
+      const Mask visible = XServer::VisibleMask(piece, s.stack);
+      const std::string first =
+          CompareWithPicture(piece, OutlineMask(a, w, h),
+                             pmk::BalloonEndGrid(ka), visible, s.strip);
+      if (first.empty()) return first;
+      const std::string second =
+          CompareWithPicture(piece, OutlineMask(b, w, h),
+                             pmk::BalloonEndGrid(kb), visible, s.strip);
+      return second.empty() ? second : first;
+    };
+    const std::string left = end(s.balloon[0], pmk::Look::BalloonLeftTail, 0,
+                                 pmk::Look::BalloonLeft, 2);
+    const std::string right = end(s.balloon[2], pmk::Look::BalloonRight, 1,
+                                  pmk::Look::BalloonRightTail, 3);
+    if (!left.empty()) out << "the balloon's left end: " << left << "\n";
+    if (!right.empty()) out << "the balloon's right end: " << right << "\n";
+    if (s.centre.empty()) out << "the balloon's centre is not painted\n";
+  } else if (!s.balloon.empty()) {
+    out << s.balloon.size() << " balloon pieces\n";
+  }
+  for (Board board : {Board::Player, Board::Computer}) {
+    const std::vector<int>& looks = s.Of(board);
+    for (int p = 0; p < static_cast<int>(looks.size()); ++p) {
+      if (looks[static_cast<std::size_t>(p)] == kNoLook) {
+        out << Name(board, p) << " shows no look of a cell\n";
+      }
+    }
+  }
+  return out.str();
+}
+
+// Two colours alike but for a compositor's rounding: mutter draws the same
+// window one step lighter or darker from one frame to the next.
+bool Near(std::uint32_t a, std::uint32_t b) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) -
+                  static_cast<int>((b >> shift) & 0xFF);
+    if (d > 2 || d < -2) return false;
+  }
+  return true;
+}
+
+std::string BeneathDifference(const Sight& s, const Image& beneath) {
+  const Image& now = s.strip;
+  if (beneath.x != now.x || beneath.y != now.y || beneath.width != now.width ||
+      beneath.height != now.height) {
+    return "the grabs differ in place or size";
+  }
+  // Which pixels of the strip the game's windows cover.
+  std::vector<bool> covered(static_cast<std::size_t>(now.width) * now.height);
+  for (const TopWindow& w : s.stack) {
+    if (!IsGameWindow(w)) continue;
+    for (int y = std::max(w.y, now.y);
+         y < std::min(w.y + w.height, now.y + now.height); ++y) {
+      for (int x = std::max(w.x, now.x);
+           x < std::min(w.x + w.width, now.x + now.width); ++x) {
+        if (w.Covers(x, y)) {
+          covered[static_cast<std::size_t>(y - now.y) * now.width +
+                  (x - now.x)] = true;
+        }
+      }
+    }
+  }
+  int changed = 0;
+  std::ostringstream first;
+  for (int y = now.y; y < now.y + now.height; ++y) {
+    for (int x = now.x; x < now.x + now.width; ++x) {
+      if (covered[static_cast<std::size_t>(y - now.y) * now.width +
+                  (x - now.x)] ||
+          Near(beneath.At(x, y), now.At(x, y))) {
+        continue;
+      }
+      if (changed++ == 0) {
+        first << " (the first at " << x << ", " << y << ": " << std::hex
+              << beneath.At(x, y) << " beneath, " << now.At(x, y) << " now)";
+      }
+    }
+  }
+  return changed == 0 ? ""
+                      : std::to_string(changed) +
+                            " pixels outside the game's windows do not show "
+                            "what lies beneath" +
+                            first.str();
+}
+
 void PlayTest::SeedPlayer() {
   const char* given = std::getenv("PMK_E2E_SEED");
   const unsigned seed =
@@ -205,7 +321,8 @@ void PlayTest::WaitForStage() {
         }
       }
     }
-    if (!s.panel) out << "no panel; ";
+    // The panel seen: its picture inside its outline on the screen.
+    if (const std::string d = PanelDifference(s); !d.empty()) out << d << "; ";
     if (!s.BalloonAt(kPlayerAnchorX)) {
       out << "no balloon over the player's board; ";
     }

@@ -56,6 +56,22 @@ struct Sight {
   }
 };
 
+// How the counter panel of `s` differs from its picture, outside the
+// counters' boxes, where the counts are written over it: "" when it shows
+// its picture inside its outline, "no panel" when it does not stand.
+std::string PanelDifference(const Sight& s);
+// What the player does not see right in `s`, in one line per window: the
+// start button and the panel not showing their pictures inside their
+// outlines, the balloon's end pieces not showing one of their pictures or
+// its centre unpainted, a cell that shows no look of a cell. Only the
+// windows that stand are judged. "" when everything that stands is seen.
+std::string Unseen(const Sight& s);
+// The pixels of the strip of `s` that no game window of it covers and that
+// do not show what `beneath` (a grab of the same strip before the game had
+// any window there) shows, counted, with the first of them: "" when there
+// are none. A window the game has closed that still shows is found here.
+std::string BeneathDifference(const Sight& s, const Image& beneath);
+
 // What a game came to.
 struct GameRecord {
   int stages = 0;         // stages begun

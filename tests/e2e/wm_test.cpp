@@ -9,11 +9,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/game_view.h"
 #include "tests/e2e/play.h"
+
+// Last: Xlib's macros (None, Bool, Status) break the headers above.
+#include <X11/Xlib.h>
 
 namespace e2e::game {
 namespace {
@@ -29,7 +34,9 @@ class WindowManagerTest : public PlayTest,
     if (IsSkipped() || HasFatalFailure()) return;
     const std::string name = GetParam();
     const bool session = IsDesktop(name);
-    for (const std::string& program : {name, std::string("xterm")}) {
+    const std::string binary =
+        name == "gnome-shell-wayland" ? "gnome-shell" : name;
+    for (const std::string& program : {binary, std::string("xterm")}) {
       if (!OnPath(program) || (session && !DesktopInstalled(name))) {
         GTEST_SKIP() << program << " is not installed (scripts/setup test "
                      << "installs it)";
@@ -38,6 +45,26 @@ class WindowManagerTest : public PlayTest,
     if (session) {
       desktop_ = StartDesktop(server(), folder_, name);
       ASSERT_TRUE(desktop_);
+      if (!desktop_->xdisplay.empty()) {
+        ASSERT_NO_FATAL_FAILURE(UseXWayland());
+      }
+    } else if (name == "picom") {
+      // The compositor on openbox, as it runs beside a window manager.
+      if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
+      wm_ = StartWindowManager(server(), folder_, "openbox");
+      ASSERT_TRUE(wm_);
+      compositor_ =
+          RunOn(server(), folder_, "picom",
+                {"picom", "--config", "/dev/null", "--backend", "xrender"});
+      ASSERT_TRUE(WaitFor([&] {
+                    Display* d = server().display();
+                    return XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0",
+                                                             False)) != 0 ||
+                           !compositor_->Running();
+                  }) &&
+                  compositor_->Running())
+          << "picom never owned _NET_WM_CM_S0:\n"
+          << ReadFile(folder_.File("picom.err"));
     } else {
       wm_ = StartWindowManager(server(), folder_, name);
       ASSERT_TRUE(wm_);
@@ -70,14 +97,56 @@ class WindowManagerTest : public PlayTest,
   }
 
   static bool IsDesktop(const std::string& name) {
-    return name == "gnome-shell" || name == "kwin_x11" || name == "xfwm4";
+    return name == "gnome-shell" || name == "gnome-shell-wayland" ||
+           name == "kwin_x11" || name == "kwin_wayland" || name == "xfwm4";
+  }
+
+  // In a nested Wayland session the game, the xterm and the test's panel
+  // are X clients of the session's XWayland, and the test's server shows
+  // what the compositor draws: the fixture's server becomes XWayland, seen
+  // and driven through the test's own, where the session's output window
+  // stands at the corner.
+  void UseXWayland() {
+    if (desktop_->xauthority.empty()) {
+      unsetenv("XAUTHORITY");
+    } else {
+      setenv("XAUTHORITY", desktop_->xauthority.c_str(), 1);
+    }
+    std::unique_ptr<XServer> xwayland;
+    ASSERT_TRUE(WaitFor([&] {
+      xwayland = XServer::Attach(desktop_->xdisplay);
+      return xwayland->ok();
+    })) << "XWayland on "
+        << desktop_->xdisplay << " takes no connection";
+    ASSERT_EQ(xwayland->width(), kScreenWidth);
+    ASSERT_EQ(xwayland->height(), kScreenHeight);
+    std::optional<TopWindow> output;
+    ASSERT_TRUE(WaitFor([&] {
+      output = server().FindWindow([](const TopWindow& w) {
+        return w.width == kScreenWidth && w.height == kScreenHeight;
+      });
+      return output.has_value();
+    })) << "no output window of the session\n"
+        << Listing();
+    ASSERT_EQ(output->x, 0);
+    ASSERT_EQ(output->y, 0);
+    outer_ = std::move(server_);
+    server_ = std::move(xwayland);
+    // The pointer waits over the xterm, above the strip.
+    server_->ShowThrough(outer_.get(), kScreenWidth / 2, kScreenHeight / 3);
   }
 
   void TearDown() override {
     PlayTest::TearDown();
     xterm_.reset();
     panel_.reset();
+    compositor_.reset();
     wm_.reset();
+    // XWayland ends with its session: its connection goes first.
+    if (outer_) {
+      server_.reset();
+      server_ = std::move(outer_);
+    }
     desktop_.reset();
   }
 
@@ -165,8 +234,9 @@ class WindowManagerTest : public PlayTest,
     return now;
   }
 
-  std::unique_ptr<Process> wm_, xterm_;
+  std::unique_ptr<Process> wm_, xterm_, compositor_;
   std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<XServer> outer_;  // the test's own, under XWayland
   std::unique_ptr<Panel> panel_;
   std::optional<Client> terminal_;
 };
@@ -376,9 +446,95 @@ TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
       << "the version window stays after Return";
 }
 
+// What the player sees at the first grab after each change, every window
+// judged by its pixels: at the game's start the start button and nothing
+// else; at a stage's start the hundred cells of water, the panel and the
+// balloon, the start button gone; after a ship is placed its cells, the
+// panel and the new balloon; back at the start button after the menu's
+// last item, the start button alone, the boards, the panel and the balloon
+// gone from the screen.
+TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
+  // The strip as the desktop shows it with no game window there, once it
+  // stands still (a compositor that has just started may still be drawing).
+  Image beneath;
+  ASSERT_TRUE(WaitFor([&] {
+    Image now = Look().strip;
+    const bool still = now.rgb == beneath.rgb;
+    beneath = std::move(now);
+    return still;
+  })) << "the desktop never stands still";
+  const auto expectSeen = [&](const Sight& s, const std::string& when) {
+    EXPECT_EQ(Unseen(s), "") << when << "\n" << Listing();
+    EXPECT_EQ(BeneathDifference(s, beneath), "") << when << "\n" << Listing();
+  };
+  // The first grab that `until` accepts.
+  const auto firstSight = [&](const std::function<bool(const Sight&)>& until) {
+    Sight s;
+    EXPECT_TRUE(WaitFor([&] {
+      s = Look();
+      return until(s) || !game().Running();
+    }));
+    return s;
+  };
+  // Every cell, the panel and the three balloon pieces stand.
+  const auto stageStands = [](const Sight& s) {
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int look : s.Of(board)) {
+        if (look == kNoCell) return false;
+      }
+    }
+    return s.panel && s.balloon.size() == 3;
+  };
+
+  StartGame();
+  Sight s =
+      firstSight([](const Sight& t) { return t.startButton.has_value(); });
+  ASSERT_TRUE(s.startButton) << "no start button\n" << Listing();
+  expectSeen(s, "the first grab with the start button");
+
+  ASSERT_TRUE(WaitForPaintedStartButton());
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  s = firstSight(stageStands);
+  ASSERT_TRUE(stageStands(s)) << "no stage\n" << Listing();
+  expectSeen(s, "the first grab of the stage");
+  EXPECT_FALSE(s.startButton) << "the start button stays during the stage";
+  EXPECT_EQ(s.Count(Board::Player, 0), 50);
+  EXPECT_EQ(s.Count(Board::Computer, 0), 50);
+  EXPECT_TRUE(s.BalloonAt(kPlayerAnchorX));
+
+  // A ship at the player's first cell: its bow there, its stern three
+  // cells on, and the balloon asks for the next ship.
+  const std::vector<std::uint32_t> firstBalloon = s.centre;
+  ASSERT_NO_FATAL_FAILURE(ClickCell(s, Board::Player, 0));
+  s = firstSight(
+      [](const Sight& t) { return t.Of(Board::Player)[0] != kWater; });
+  expectSeen(s, "the first grab with a ship");
+  EXPECT_EQ(s.Of(Board::Player)[0], LookOf(4)) << "no bow at the first cell";
+  EXPECT_EQ(s.Of(Board::Player)[3], LookOf(8)) << "no stern three cells on";
+  s = firstSight([&](const Sight& t) {
+    return t.balloon.size() == 3 && !t.centre.empty() &&
+           t.centre != firstBalloon;
+  });
+  expectSeen(s, "the first grab with the next balloon");
+
+  // The menu's last item ends the game: the start button comes back alone.
+  ASSERT_TRUE(s.panel);
+  ASSERT_NO_FATAL_FAILURE(ChooseLastMenuItem(s.panel->x + 36, s.panel->y + 20));
+  s = firstSight([](const Sight& t) { return t.startButton.has_value(); });
+  ASSERT_TRUE(s.startButton) << "no start button after the game\n" << Listing();
+  expectSeen(s, "the first grab with the start button back");
+  EXPECT_FALSE(s.panel) << "the panel stays";
+  EXPECT_TRUE(s.balloon.empty()) << "the balloon stays";
+  for (Board board : {Board::Player, Board::Computer}) {
+    EXPECT_EQ(std::count(s.Of(board).begin(), s.Of(board).end(), kNoCell), 50)
+        << "cells stay";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",
-                                           "kwin_x11", "xfwm4"),
+                                           "gnome-shell-wayland", "kwin_x11",
+                                           "kwin_wayland", "xfwm4", "picom"),
                          [](const auto& info) {
                            std::string name = info.param;
                            std::replace(name.begin(), name.end(), '-', '_');

@@ -481,6 +481,7 @@ Image XServer::GrabFrom(XId drawable, int originX, int originY, int x, int y,
 }
 
 Image XServer::Grab(int x, int y, int width, int height) const {
+  if (view_ != nullptr) return view_->Grab(x, y, width, height);
   return GrabFrom(DefaultRootWindow(display_), 0, 0, x, y, width, height);
 }
 
@@ -496,17 +497,20 @@ Image XServer::Grab(const TopWindow& window) const {
 Image XServer::GrabScreen() const { return Grab(0, 0, width_, height_); }
 
 void XServer::MoveMouse(int x, int y) const {
+  if (view_ != nullptr) return view_->MoveMouse(x, y);
   XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
   XSync(display_, False);
 }
 
 void XServer::ButtonDown(int button) const {
+  if (view_ != nullptr) return view_->ButtonDown(button);
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True,
                        CurrentTime);
   XSync(display_, False);
 }
 
 void XServer::ButtonUp(int button) const {
+  if (view_ != nullptr) return view_->ButtonUp(button);
   XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False,
                        CurrentTime);
   XSync(display_, False);
@@ -516,9 +520,11 @@ void XServer::Click(int x, int y, int button) const {
   MoveMouse(x, y);
   ButtonDown(button);
   ButtonUp(button);
+  if (button != kRightButton) ParkPointer();
 }
 
 void XServer::TapKey(const std::string& keysym) const {
+  if (view_ != nullptr) return view_->TapKey(keysym);
   const KeySym sym = XStringToKeysym(keysym.c_str());
   const KeyCode code = XKeysymToKeycode(display_, sym);
   if (sym == NoSymbol || code == 0) return;

@@ -164,6 +164,26 @@ class XServer {
   // The window that has the keyboard focus (0 for none or PointerRoot).
   XId FocusedWindow() const;
 
+  // For a server that shows nothing itself (XWayland in a nested Wayland
+  // session): its screen is what `outer` shows at its corner, where the
+  // compositor's output window stands. Grabs of the root and input then go
+  // through `outer`; windows, properties and grabs of a window's own
+  // pixels stay on this server. Null undoes it. Such a compositor draws
+  // the pointer into what it shows: after each left or middle click the
+  // pointer goes to (parkX, parkY), away from what the test looks at (a
+  // right click opens a menu where the pointer is when the program hears
+  // of it, so the pointer stays for ParkPointer).
+  void ShowThrough(const XServer* outer, int parkX, int parkY) {
+    view_ = outer;
+    parkX_ = parkX;
+    parkY_ = parkY;
+  }
+  // Moves the pointer to where ShowThrough parks it; nothing on a server
+  // that shows its own screen.
+  void ParkPointer() const {
+    if (view_ != nullptr) view_->MoveMouse(parkX_, parkY_);
+  }
+
  private:
   explicit XServer(std::nullptr_t) : width_(0), height_(0) {}
   // The pixels of a root rectangle, clipped to the screen, as `drawable`
@@ -171,6 +191,8 @@ class XServer {
   Image GrabFrom(XId drawable, int originX, int originY, int x, int y,
                  int width, int height) const;
   int width_ = 0, height_ = 0;
+  const XServer* view_ = nullptr;
+  int parkX_ = 0, parkY_ = 0;
   int pid_ = -1;
   int number_ = -1;
   _XDisplay* display_ = nullptr;
