@@ -273,8 +273,7 @@ QRect PrimaryWorkArea() {
   QScreen* screen = Primary();
   if (screen == nullptr) return QRect(0, 0, 1024, 768);
   if (screen->virtualSiblings().size() < 2) return screen->availableGeometry();
-  auto* native =
-      qApp->nativeInterface<QNativeInterface::QX11Application>();
+  auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
   const QRect monitor = screen->geometry();
   if (native == nullptr) return screen->availableGeometry();
   const x11::Box area = x11::MonitorWorkArea(

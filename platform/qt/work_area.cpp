@@ -16,14 +16,14 @@ Strut FullEdgeStrut(long left, long right, long top, long bottom,
                     int screenWidth, int screenHeight) {
   const long lastRow = std::max(0, screenHeight - 1);
   const long lastColumn = std::max(0, screenWidth - 1);
-  return Strut{left,       right, top,        bottom, 0, lastRow, 0, lastRow,
-               0,          lastColumn, 0,     lastColumn};
+  return Strut{left, right,   top, bottom,     0, lastRow,
+               0,    lastRow, 0,   lastColumn, 0, lastColumn};
 }
 
 Box LessStruts(Box monitor, int screenWidth, int screenHeight,
                const std::vector<Strut>& struts) {
   const long mLeft = monitor.x, mTop = monitor.y;
-  const long mRight = mLeft + monitor.width;    // exclusive
+  const long mRight = mLeft + monitor.width;   // exclusive
   const long mBottom = mTop + monitor.height;  // exclusive
   // Whether the inclusive span [first, last] meets [from, to).
   const auto meets = [](long first, long last, long from, long to) {
@@ -272,8 +272,7 @@ bool WorkAreaEvent(const void* xcbEvent) {
   std::memcpy(&window, bytes + 4, 4);
   std::memcpy(&atom, bytes + 8, 4);
   if (window != k.root) return false;
-  if (atom != k.workArea && atom != k.clientList &&
-      atom != k.currentDesktop &&
+  if (atom != k.workArea && atom != k.clientList && atom != k.currentDesktop &&
       (k.gtkAreas == XCB_ATOM_NONE || atom != k.gtkAreas)) {
     return false;
   }

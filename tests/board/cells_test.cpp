@@ -42,8 +42,8 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
   // along the left of its work area, all by the dock's width.
   const struct {
     int x, y, dock;
-  } origins[] = {{0, 0, 0},    {1024, 0, 0},  {1280, 312, 0},
-                 {0, 0, 62},   {1024, 0, 48}, {1280, 312, 1}};
+  } origins[] = {{0, 0, 0},  {1024, 0, 0},  {1280, 312, 0},
+                 {0, 0, 62}, {1024, 0, 48}, {1280, 312, 1}};
   for (const auto& origin : origins) {
     SCOPED_TRACE(std::to_string(origin.x) + " + " +
                  std::to_string(origin.dock));
