@@ -1,8 +1,8 @@
 // The game on a screen of two monitors of different heights (Xorg's dummy
-// driver, whose RandR outputs xrandr sizes and places) under openbox, with
-// panels of the test's own. _NET_WORKAREA is one rectangle for the whole
-// screen, less every panel's strut, and fits neither monitor: the strip
-// stands on the bottom of the primary monitor's own work area, that
+// driver, whose RandR outputs xrandr sizes and places) under openbox and
+// GNOME Shell, with panels of the test's own. _NET_WORKAREA is one rectangle
+// for the whole screen, less every panel's strut, and fits neither monitor: the
+// strip stands on the bottom of the primary monitor's own work area, that
 // monitor less the panels on it, seen on the screen, and follows a panel
 // that comes and goes on it.
 #include <gtest/gtest.h>
@@ -52,6 +52,7 @@ class MonitorsTest : public PlayTest {
     PlayTest::TearDown();
     panels_.clear();
     wm_.reset();
+    desktop_.reset();
   }
 
   // Runs xrandr with `args` on the test's server and expects it to succeed.
@@ -101,6 +102,7 @@ class MonitorsTest : public PlayTest {
   }
 
   std::unique_ptr<Process> wm_;
+  std::unique_ptr<Desktop> desktop_;
   std::vector<std::unique_ptr<Panel>> panels_;
 };
 
@@ -145,6 +147,47 @@ TEST_F(MonitorsTest, OnTheShortPrimaryTheStripStandsOnItsPanel) {
   StartGame();
   ASSERT_NO_FATAL_FAILURE(
       ExpectStartButtonOn(kShort.x, kShort.height - kPanel, kShort.height));
+}
+
+// The same screen under GNOME Shell, whose top bar stands on the primary
+// monitor (a part of the shell, no X window) and which publishes each
+// monitor's work area (_GTK_WORKAREAS_D0) beside _NET_WORKAREA. A dock on
+// the tall primary monitor's left and a panel on the short one's bottom:
+// the start button stands at the dock's edge on the tall monitor's bottom.
+TEST_F(MonitorsTest, UnderGnomeShellTheStripStandsOnThePrimarysOwnWorkArea) {
+  if (!DesktopInstalled("gnome-shell")) {
+    GTEST_SKIP() << "GNOME Shell is not installed (scripts/setup test "
+                    "installs it)";
+  }
+  wm_.reset();
+  desktop_ = StartDesktop(server(), folder_, "gnome-shell");
+  ASSERT_TRUE(desktop_);
+  // mutter gives each output its preferred mode when it starts: the
+  // monitors are laid out again after it.
+  ASSERT_NO_FATAL_FAILURE(Xrandr(
+      {"--output", "DUMMY0", "--mode", "1280x1024", "--pos", "0x0", "--primary",
+       "--output", "DUMMY1", "--mode", "1024x768", "--pos", "1280x0"}));
+  ASSERT_TRUE(WaitFor([&] {
+    server().UpdateSize();
+    return server().width() == 2304 && server().height() == 1024;
+  })) << server().width()
+      << " x " << server().height();
+  constexpr int kDock = 62;
+  panels_.push_back(
+      std::make_unique<Panel>(server(), Panel::Edge::Left, kDock, kTall));
+  AddPanel(kShort);
+  std::vector<unsigned long> area;
+  ASSERT_TRUE(WaitFor([&] {
+    area = WorkArea(server());
+    return area.size() == 4 && area[0] == kDock &&
+           static_cast<int>(area[1] + area[3]) < kShort.height;
+  })) << "the dock and the panel are not out of _NET_WORKAREA";
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ExpectStartButtonOn(kDock, kTall.height, 0));
+  const int row = kTall.height - kStartHeight / 2;
+  EXPECT_EQ(server().Grab(kDock - 1, row, 1, 1).At(kDock - 1, row),
+            kPanelColour)
+      << "the dock is covered beside the start button";
 }
 
 }  // namespace
