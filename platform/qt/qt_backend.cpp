@@ -274,11 +274,13 @@ QRect PrimaryWorkArea() {
   if (screen == nullptr) return QRect(0, 0, 1024, 768);
   if (screen->virtualSiblings().size() < 2) return screen->availableGeometry();
   auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  const QRect monitor = screen->geometry();
   if (native == nullptr) return screen->availableGeometry();
-  const x11::Box area = x11::MonitorWorkArea(
-      native->connection(),
-      x11::Box{monitor.x(), monitor.y(), monitor.width(), monitor.height()});
+  const auto box = [](const QRect& r) {
+    return x11::Box{r.x(), r.y(), r.width(), r.height()};
+  };
+  const x11::Box area =
+      x11::MonitorWorkArea(native->connection(), box(screen->geometry()),
+                           box(screen->virtualGeometry()));
   return QRect(area.x, area.y, area.width, area.height);
 }
 

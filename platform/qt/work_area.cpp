@@ -81,7 +81,7 @@ struct Cache {
   xcb_connection_t* connection = nullptr;
   xcb_window_t root = 0;
   bool valid = false;
-  Box monitor;
+  Box monitor, desktop;
   Box area;
   // Atoms, interned once per connection.
   bool interned = false;
@@ -246,7 +246,7 @@ Box ReadWorkArea(xcb_connection_t* c, Box monitor) {
 
 }  // namespace
 
-Box MonitorWorkArea(xcb_connection_t* connection, Box monitor) {
+Box MonitorWorkArea(xcb_connection_t* connection, Box monitor, Box desktop) {
   if (connection == nullptr) return monitor;
   Cache& k = g_cache;
   if (k.connection != connection) {
@@ -255,9 +255,10 @@ Box MonitorWorkArea(xcb_connection_t* connection, Box monitor) {
     k.root = RootOf(connection);
   }
   if (k.root == 0) return monitor;
-  if (!k.valid || !(k.monitor == monitor)) {
+  if (!k.valid || !(k.monitor == monitor) || !(k.desktop == desktop)) {
     k.area = ReadWorkArea(connection, monitor);
     k.monitor = monitor;
+    k.desktop = desktop;
     k.valid = true;
   }
   return k.area;

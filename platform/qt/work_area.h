@@ -53,9 +53,10 @@ std::optional<Box> AreaOnMonitor(Box monitor, const std::vector<Box>& areas);
 // (_NET_CLIENT_LIST; _NET_WM_STRUT_PARTIAL, else _NET_WM_STRUT), which
 // _NET_WORKAREA says it honours; where it publishes neither (no window
 // manager, Weston, sway), the whole monitor. Kept until a property of the
-// root that these come from changes (WorkAreaEvent) or another monitor is
-// asked for; reading it anew costs two round trips (three the first time).
-Box MonitorWorkArea(xcb_connection_t* connection, Box monitor);
+// root that these come from changes (WorkAreaEvent), or another monitor or
+// another union of the monitors (`desktop`) is asked for; reading it anew
+// costs two round trips (three the first time).
+Box MonitorWorkArea(xcb_connection_t* connection, Box monitor, Box desktop);
 // Notes a root PropertyNotify for one of those properties; true when the
 // event was one. Other events are left alone.
 bool WorkAreaEvent(const void* xcbEvent);
