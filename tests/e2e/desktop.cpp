@@ -275,6 +275,18 @@ std::vector<unsigned long> WorkArea(const XServer& server) {
   return area.size() == 4 ? area : std::vector<unsigned long>{};
 }
 
+void WaitForWorkAreaBottom(const XServer& server, int line) {
+  std::vector<unsigned long> area;
+  ASSERT_TRUE(WaitFor([&] {
+    area = WorkArea(server);
+    return area.size() == 4 && static_cast<int>(area[1] + area[3]) == line;
+  })) << "the work area's bottom is not at "
+      << line << ": "
+      << (area.size() == 4
+              ? std::to_string(area[1]) + " + " + std::to_string(area[3])
+              : std::string("no _NET_WORKAREA"));
+}
+
 std::unique_ptr<Desktop> StartDesktop(const XServer& server,
                                       const TempFolder& folder,
                                       const std::string& name) {

@@ -109,6 +109,9 @@ bool DesktopInstalled(const std::string& name);
 // The root's _NET_WORKAREA for the first desktop: x, y, width, height;
 // empty when it is not set.
 std::vector<unsigned long> WorkArea(const XServer& server);
+// Waits until the window manager has taken the panels out of the work
+// area: _NET_WORKAREA's bottom at `line`; a failure when it is not.
+void WaitForWorkAreaBottom(const XServer& server, int line);
 
 // A panel of the test's own: a dock window along an edge of a monitor
 // that reserves its thickness (_NET_WM_STRUT_PARTIAL, and _NET_WM_STRUT),

@@ -71,17 +71,6 @@ class MonitorsTest : public PlayTest {
                                               kPanel, monitor));
   }
 
-  // Waits until openbox has taken the panels out of _NET_WORKAREA: its
-  // bottom at `line`.
-  void WaitForWorkAreaBottom(int line) {
-    std::vector<unsigned long> area;
-    ASSERT_TRUE(WaitFor([&] {
-      area = WorkArea(server());
-      return area.size() == 4 && static_cast<int>(area[1] + area[3]) == line;
-    })) << "_NET_WORKAREA does not end at "
-        << line;
-  }
-
   // Waits for the start button painted on `line`, at `left`, with the
   // screen below it down to the monitor's bottom, `bottom`, showing the
   // panel, uncovered.
@@ -114,7 +103,8 @@ class MonitorsTest : public PlayTest {
 TEST_F(MonitorsTest, TheStripStandsOnThePrimaryMonitorsOwnWorkArea) {
   ASSERT_NO_FATAL_FAILURE(Xrandr({"--output", "DUMMY0", "--primary"}));
   AddPanel(kShort);
-  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(kShort.height - kPanel));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitForWorkAreaBottom(server(), kShort.height - kPanel));
   StartGame();
   ASSERT_NO_FATAL_FAILURE(ExpectStartButtonOn(0, kTall.height, kTall.height));
 
@@ -143,7 +133,8 @@ TEST_F(MonitorsTest, OnTheShortPrimaryTheStripStandsOnItsPanel) {
   ASSERT_NO_FATAL_FAILURE(Xrandr({"--output", "DUMMY1", "--primary"}));
   AddPanel(kShort);
   AddPanel(kTall);
-  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(kShort.height - kPanel));
+  ASSERT_NO_FATAL_FAILURE(
+      WaitForWorkAreaBottom(server(), kShort.height - kPanel));
   StartGame();
   ASSERT_NO_FATAL_FAILURE(
       ExpectStartButtonOn(kShort.x, kShort.height - kPanel, kShort.height));

@@ -81,20 +81,6 @@ class WindowManagerTest : public PlayTest,
     desktop_.reset();
   }
 
-  // Waits until the window manager has taken the panels out of the work
-  // area: its bottom at `line`.
-  void WaitForWorkAreaBottom(int line) {
-    std::vector<unsigned long> area;
-    ASSERT_TRUE(WaitFor([&] {
-      area = WorkArea(server());
-      return area.size() == 4 && static_cast<int>(area[1] + area[3]) == line;
-    })) << "the work area's bottom is not at "
-        << line << ": "
-        << (area.size() == 4
-                ? std::to_string(area[1]) + " + " + std::to_string(area[3])
-                : std::string("no _NET_WORKAREA"));
-  }
-
   // The game's windows among the window manager's clients: those of its
   // process.
   std::vector<XId> GameClients() {
@@ -293,13 +279,13 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
 TEST_P(WindowManagerTest, TheStripStandsOnTheWorkAreasBottomWhereverThePanel) {
   constexpr int kPanelHeight = 30;
   panel_ = std::make_unique<Panel>(server(), true, kPanelHeight);
-  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(kScreenHeight));
+  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(server(), kScreenHeight));
   StartGame();
   ASSERT_TRUE(WaitForStartButton()) << "with a panel at the top";
 
   panel_->MoveTo(false);
   const int line = kScreenHeight - kPanelHeight;
-  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(line));
+  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(server(), line));
   SetView(1, line);
   ASSERT_TRUE(WaitForStartButton()) << "with a panel at the bottom";
 
