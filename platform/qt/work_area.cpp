@@ -121,11 +121,15 @@ xcb_get_property_cookie_t AskCardinals(xcb_connection_t* c, xcb_window_t w,
 }
 
 // The values of a format-32 property; empty when it is not set as `type`.
+// An error (a window of the client list gone meanwhile) is taken here, not
+// left to Qt's event loop, which would report it.
 std::vector<std::uint32_t> Values32(xcb_connection_t* c,
                                     xcb_get_property_cookie_t cookie,
                                     xcb_atom_t type) {
+  xcb_generic_error_t* error = nullptr;
   Freed<xcb_get_property_reply_t> reply(
-      xcb_get_property_reply(c, cookie, nullptr));
+      xcb_get_property_reply(c, cookie, &error));
+  std::free(error);
   if (reply.p == nullptr || reply.p->format != 32 || reply.p->type != type) {
     return {};
   }
