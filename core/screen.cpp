@@ -19,8 +19,9 @@ std::int32_t ScreenBottom() {
 }
 
 std::int32_t ScreenLeft() {
-  int left = 0, top = 0;
-  platform::GetPrimaryMonitorOrigin(&left, &top);
+  // The work area's left edge, as the line is its bottom: a dock on the
+  // left moves the whole strip right of it.
+  const int left = platform::GetPrimaryWorkAreaLeft();
   return static_cast<std::int32_t>(
       std::nearbyint(left * platform::TwipsPerPixelX()));
 }

@@ -12,8 +12,9 @@ namespace pmk {
 // area's top plus its height): the line on which the game's windows stand.
 // Asks the platform anew on every call.
 std::int32_t ScreenBottom();
-// The primary monitor's left edge in twips: the game's x places count from
-// it. 0 with one monitor. Asks the platform anew on every call.
+// The left edge of the primary monitor's work area in twips: the game's x
+// places count from it. 0 with one monitor and no dock on the left. Asks
+// the platform anew on every call.
 std::int32_t ScreenLeft();
 // Pumps events for at least `ms` milliseconds by the tick count, without
 // keeping a processor busy; 0 or less pumps once. Ends across the tick

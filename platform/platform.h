@@ -303,6 +303,10 @@ void GetPrimaryMonitorOrigin(int* x, int* y);
 // work area's bottom, where the strip stands, is this plus SM_CYFULLSCREEN
 // plus SM_CYCAPTION.
 int GetPrimaryWorkAreaTop();
+// The left edge of the primary monitor's work area in screen pixels: the
+// monitor's left, or the right edge of a dock or taskbar along its left
+// side. The strip's places count from it.
+int GetPrimaryWorkAreaLeft();
 // 15 / Scale() on the real backends (1440 / the dots per inch the scale
 // stands for); the headless backend's is configurable.
 double TwipsPerPixelX();

@@ -74,6 +74,7 @@ void Reset(const Config& config) {
 const Config& CurrentConfig() { return S().config; }
 void SetWorkAreaHeight(int pixels) { S().config.workAreaHeight = pixels; }
 void SetWorkAreaTop(int pixels) { S().config.workAreaTop = pixels; }
+void SetWorkAreaLeft(int pixels) { S().config.workAreaLeft = pixels; }
 void SetPrimaryMonitorOrigin(int x, int y) {
   S().config.primaryX = x;
   S().config.primaryY = y;
@@ -155,6 +156,10 @@ void GetPrimaryMonitorOrigin(int* x, int* y) {
 
 int GetPrimaryWorkAreaTop() {
   return S().config.primaryY + S().config.workAreaTop;
+}
+
+int GetPrimaryWorkAreaLeft() {
+  return S().config.primaryX + S().config.workAreaLeft;
 }
 
 double TwipsPerPixelX() {

@@ -27,6 +27,9 @@ struct Config {
   int primaryX = 0, primaryY = 0;  // GetPrimaryMonitorOrigin
   // The work area's top below the primary monitor's: a panel at the top.
   int workAreaTop = 0;
+  // The work area's left edge right of the primary monitor's: a dock on
+  // the left.
+  int workAreaLeft = 0;
   // Device pixels per picture pixel (platform::Scale()).
   int scale = 1;
   // 0: 15 / scale, as on the real backends; a test of an odd screen may
@@ -47,6 +50,10 @@ void SetWorkAreaHeight(int pixels);
 // Moves the work area's top (a panel at the top of the screen), in pixels
 // below the primary monitor's top; GetPrimaryWorkAreaTop sees it.
 void SetWorkAreaTop(int pixels);
+// Moves the work area's left edge (a dock on the left of the screen), in
+// pixels right of the primary monitor's left; GetPrimaryWorkAreaLeft sees
+// it.
+void SetWorkAreaLeft(int pixels);
 // Moves the primary monitor (another one became primary); the next
 // GetPrimaryMonitorOrigin sees it.
 void SetPrimaryMonitorOrigin(int x, int y);

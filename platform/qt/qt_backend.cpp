@@ -32,6 +32,7 @@
 #include "platform/common/catalogs.h"
 #include "platform/common/scale.h"
 #include "platform/qt/internal.h"
+#include "platform/qt/work_area.h"
 #include "platform/qt/x11.h"
 
 namespace qtb {
@@ -361,6 +362,24 @@ QScreen* Primary() {
   return HaveApp() ? QGuiApplication::primaryScreen() : nullptr;
 }
 
+// The primary monitor's work area. Qt's availableGeometry is it while the
+// screen has one monitor; with several, Qt 6.4 gives the monitor's whole
+// rectangle (see work_area.h), and the work area is read from the desktop.
+QRect PrimaryWorkArea() {
+  QScreen* screen = Primary();
+  if (screen == nullptr) return QRect(0, 0, 1024, 768);
+  if (screen->virtualSiblings().size() < 2) return screen->availableGeometry();
+  auto* native = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (native == nullptr) return screen->availableGeometry();
+  const auto box = [](const QRect& r) {
+    return x11::Box{r.x(), r.y(), r.width(), r.height()};
+  };
+  const x11::Box area =
+      x11::MonitorWorkArea(native->connection(), box(screen->geometry()),
+                           box(screen->virtualGeometry()));
+  return QRect(area.x, area.y, area.width, area.height);
+}
+
 double LogicalDpiY() {
   QScreen* screen = Primary();
   const double dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
@@ -507,6 +526,7 @@ void Shutdown() {
   delete std::exchange(qtb::g_idleTimer, nullptr);
   qtb::g_idleDue = false;
   qtb::x11::EndCompositorWatch();
+  qtb::x11::EndWorkAreaWatch();
   qtb::g_app.reset();
   qtb::g_fontsChosen = false;
   detail::SetScale(1);
@@ -521,7 +541,7 @@ void ExitProcess(int code) {
 int GetSystemMetrics(int index) {
   QScreen* screen = qtb::Primary();
   const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-  const QRect work = screen ? screen->availableGeometry() : full;
+  const QRect work = qtb::PrimaryWorkArea();
   switch (index) {
     case SM_CXSCREEN:
       return full.width();
@@ -543,12 +563,11 @@ void GetPrimaryMonitorOrigin(int* x, int* y) {
   if (y) *y = origin.y();
 }
 
-// availableGeometry follows _NET_WORKAREA (or the desktop's per-monitor
-// work areas) as the panels change it.
-int GetPrimaryWorkAreaTop() {
-  QScreen* screen = qtb::Primary();
-  return screen ? screen->availableGeometry().top() : 0;
-}
+// The work area follows _NET_WORKAREA (with several monitors also the
+// desktop's per-monitor work areas and the docks' struts) as the panels
+// change it.
+int GetPrimaryWorkAreaTop() { return qtb::PrimaryWorkArea().top(); }
+int GetPrimaryWorkAreaLeft() { return qtb::PrimaryWorkArea().left(); }
 
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }

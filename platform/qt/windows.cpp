@@ -24,6 +24,7 @@
 #include "platform/common/scale.h"
 #include "platform/qt/desktop.h"
 #include "platform/qt/internal.h"
+#include "platform/qt/work_area.h"
 #include "platform/qt/x11.h"
 
 namespace qtb {
@@ -658,7 +659,8 @@ void PlaceResident(PopupWindow* popup, const WindowRec* w) {
 }
 
 // Takes the MapNotify and Expose events of resident windows from Qt, and
-// follows the compositing manager's selection.
+// follows the compositing manager's selection and the root's work area
+// properties.
 class ResidentFilter : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message,
@@ -667,6 +669,7 @@ class ResidentFilter : public QAbstractNativeEventFilter {
     const auto* bytes = static_cast<const unsigned char*>(message);
     const int kind = bytes[0] & 0x7F;
     if (x11::CompositorChange(message)) return false;
+    if (x11::WorkAreaEvent(message)) return false;
     // Expose 12, MapNotify 19: the window is at bytes 4..7 of both.
     if (kind != 12 && kind != 19) return false;
     std::uint32_t window = 0;

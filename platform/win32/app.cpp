@@ -182,9 +182,16 @@ LocalTime GetLocalTime() {
 
 namespace {
 
-// The primary monitor's work area: the screen less the taskbar, wherever it
-// stands.
+// The primary monitor's work area: the monitor less the taskbar and the
+// application bars docked on it, wherever they stand (a taskbar on the left
+// moves its left edge).
 ::RECT WorkArea() {
+  ::MONITORINFO info{};
+  info.cbSize = sizeof info;
+  if (::GetMonitorInfoW(::MonitorFromPoint({0, 0}, MONITOR_DEFAULTTOPRIMARY),
+                        &info)) {
+    return info.rcWork;
+  }
   ::RECT work{};
   if (!::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0)) {
     work = {0, 0, ::GetSystemMetrics(SM_CXSCREEN),
@@ -218,6 +225,9 @@ void GetPrimaryMonitorOrigin(int* x, int* y) {
 
 // A taskbar at the top of the screen moves the work area's top down.
 int GetPrimaryWorkAreaTop() { return WorkArea().top; }
+
+// A taskbar on the left moves the work area's left edge right.
+int GetPrimaryWorkAreaLeft() { return WorkArea().left; }
 
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }

@@ -38,11 +38,17 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
       {"panel", Side::Player, -1, 2160, 495},
   };
   // On the primary monitor, wherever it stands: one monitor, then the
-  // right one of two, then one lower down on the right.
-  const struct { int x, y; } origins[] = {{0, 0}, {1024, 0}, {1280, 312}};
+  // right one of two, then one lower down on the right; and right of a dock
+  // along the left of its work area, all by the dock's width.
+  const struct {
+    int x, y, dock;
+  } origins[] = {{0, 0, 0},  {1024, 0, 0},  {1280, 312, 0},
+                 {0, 0, 62}, {1024, 0, 48}, {1280, 312, 1}};
   for (const auto& origin : origins) {
-    SCOPED_TRACE(origin.x);
+    SCOPED_TRACE(std::to_string(origin.x) + " + " +
+                 std::to_string(origin.dock));
     headless::SetPrimaryMonitorOrigin(origin.x, origin.y);
+    headless::SetWorkAreaLeft(origin.dock);
     pmk::ClearBoards();
     pmk::BuildBoards();
     const int bottom = pmk::ScreenBottom();
@@ -54,7 +60,8 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
       ASSERT_NE(window, nullptr) << place.what;
       // The backend places windows on whole pixels.
       const headless::WindowInfo info = headless::Info(window);
-      EXPECT_EQ(info.left, origin.x + platform::TwipsToPixelsX(place.left))
+      EXPECT_EQ(info.left,
+                origin.x + origin.dock + platform::TwipsToPixelsX(place.left))
           << place.what;
       EXPECT_EQ(info.top, platform::TwipsToPixelsY(bottom - place.aboveBottom))
           << place.what;

@@ -86,8 +86,10 @@ TEST_F(Windows, WithOneMonitorThePrimaryStandsAtTheOrigin) {
   EXPECT_EQ(x, 0);
   EXPECT_EQ(y, 0);
   platform::GetPrimaryMonitorOrigin(nullptr, nullptr);
-  // No panel at the top: the work area starts at the monitor's top.
+  // No panel at the top nor dock on the left: the work area starts at the
+  // monitor's corner.
   EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), 0);
+  EXPECT_EQ(platform::GetPrimaryWorkAreaLeft(), 0);
 }
 
 TEST_F(Windows, ShowingAndHidingAreReadBack) {

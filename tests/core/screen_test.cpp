@@ -2,6 +2,7 @@
 // clock.
 #include "core/screen.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/game.h"
@@ -95,6 +96,38 @@ TEST_F(ScreenTest, ScreenLeftAndBottomCountFromThePrimaryMonitor) {
     EXPECT_EQ(pmk::ScreenLeft(), c.left) << c.x;
     EXPECT_EQ(pmk::ScreenBottom(), c.bottom) << c.x;
   }
+}
+
+// A dock or taskbar along the left side moves the work area's left edge,
+// and the strip's x places count from there, rounded as every twips value
+// is; the line stays where the work area's bottom puts it.
+TEST_F(ScreenTest, ScreenLeftIsTheWorkAreasLeftEdge) {
+  const struct {
+    int x;     // the primary monitor's left edge
+    int dock;  // the work area's left edge right of it
+    double twipsPerPixel;
+    int left;
+  } cases[] = {
+      {0, 0, 15.0, 0},          // no dock: the monitor's edge
+      {0, 62, 15.0, 930},       // a Windows taskbar on the left
+      {0, 64, 15.0, 960},       // GNOME's dock
+      {1024, 48, 15.0, 16080},  // on the right monitor of two
+      {0, 61, 7.5, 458},        // 457.5: to the even neighbour
+      {0, 63, 7.5, 472},        // 472.5: to the even neighbour
+  };
+  for (const auto& c : cases) {
+    config.twipsPerPixel = c.twipsPerPixel;
+    Restart();
+    headless::SetPrimaryMonitorOrigin(c.x, 0);
+    headless::SetWorkAreaLeft(c.dock);
+    EXPECT_EQ(platform::GetPrimaryWorkAreaLeft(), c.x + c.dock);
+    EXPECT_EQ(pmk::ScreenLeft(), c.left) << c.x << " + " << c.dock;
+    EXPECT_EQ(pmk::ScreenBottom(), std::nearbyint(738 * c.twipsPerPixel))
+        << c.x << " + " << c.dock;
+  }
+  // Asked anew on every call: the dock went away.
+  headless::SetWorkAreaLeft(0);
+  EXPECT_EQ(pmk::ScreenLeft(), 0);
 }
 
 TEST_F(ScreenTest, WaitOfZeroOrLessPumpsOnceAndReturnsAtOnce) {

@@ -280,6 +280,18 @@ std::vector<unsigned long> WorkArea(const XServer& server) {
   return area.size() == 4 ? area : std::vector<unsigned long>{};
 }
 
+void WaitForWorkAreaBottom(const XServer& server, int line) {
+  std::vector<unsigned long> area;
+  ASSERT_TRUE(WaitFor([&] {
+    area = WorkArea(server);
+    return area.size() == 4 && static_cast<int>(area[1] + area[3]) == line;
+  })) << "the work area's bottom is not at "
+      << line << ": "
+      << (area.size() == 4
+              ? std::to_string(area[1]) + " + " + std::to_string(area[3])
+              : std::string("no _NET_WORKAREA"));
+}
+
 std::unique_ptr<Desktop> StartDesktop(const XServer& server,
                                       const TempFolder& folder,
                                       const std::string& name) {
@@ -462,18 +474,25 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
 }
 
 Panel::Panel(const XServer& server, bool top, int height)
+    : Panel(server, top ? Edge::Top : Edge::Bottom, height) {}
+
+Panel::Panel(const XServer& server, Edge edge, int thickness,
+             std::optional<PixelRect> monitor)
     : display_(XOpenDisplay(server.DisplayName().c_str())),
-      width_(server.width()),
-      screenHeight_(server.height()),
-      height_(height),
-      top_(top) {
+      thickness_(thickness),
+      edge_(edge) {
   if (display_ == nullptr) return;
   Display* d = display_;
+  // The screen as it is now (a test may have resized it with RandR).
+  screenWidth_ = DisplayWidth(d, DefaultScreen(d));
+  screenHeight_ = DisplayHeight(d, DefaultScreen(d));
+  monitor_ = monitor.value_or(PixelRect{0, 0, screenWidth_, screenHeight_});
+  const PixelRect r = Rect();
   XSetWindowAttributes a{};
   a.background_pixel = 0x404040;
-  window_ = XCreateWindow(
-      d, DefaultRootWindow(d), 0, top ? 0 : screenHeight_ - height_, width_,
-      height_, 0, CopyFromParent, InputOutput, CopyFromParent, CWBackPixel, &a);
+  window_ = XCreateWindow(d, DefaultRootWindow(d), r.x, r.y, r.width, r.height,
+                          0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel, &a);
   XStoreName(d, window_, "pmk-e2e-panel");
   const Atom dock = AtomOf(d, "_NET_WM_WINDOW_TYPE_DOCK");
   XChangeProperty(d, window_, AtomOf(d, "_NET_WM_WINDOW_TYPE"), XA_ATOM, 32,
@@ -482,6 +501,10 @@ Panel::Panel(const XServer& server, bool top, int height)
   // Placed where it asks, as docks are.
   XSizeHints hints{};
   hints.flags = PPosition | USPosition | PSize;
+  hints.x = r.x;
+  hints.y = r.y;
+  hints.width = r.width;
+  hints.height = r.height;
   XSetWMNormalHints(d, window_, &hints);
   Reserve();
   XMapWindow(d, window_);
@@ -492,17 +515,42 @@ Panel::~Panel() {
   if (display_ != nullptr) XCloseDisplay(display_);
 }
 
+PixelRect Panel::Rect() const {
+  const PixelRect& m = monitor_;
+  switch (edge_) {
+    case Edge::Top:
+      return {m.x, m.y, m.width, thickness_};
+    case Edge::Bottom:
+      return {m.x, m.y + m.height - thickness_, m.width, thickness_};
+    case Edge::Left:
+      break;
+  }
+  return {m.x, m.y, thickness_, m.height};
+}
+
 void Panel::Reserve() {
   Display* d = display_;
-  // left, right, top, bottom, then the start and end of each along its
-  // edge.
+  const PixelRect& m = monitor_;
+  // left, right, top, bottom, then the first and last row of the left and
+  // the right band, the first and last column of the top and the bottom
+  // band; each counted from the screen's edge.
   long strut[12] = {};
-  if (top_) {
-    strut[2] = height_;
-    strut[9] = width_ - 1;
-  } else {
-    strut[3] = height_;
-    strut[11] = width_ - 1;
+  switch (edge_) {
+    case Edge::Top:
+      strut[2] = m.y + thickness_;
+      strut[8] = m.x;
+      strut[9] = m.x + m.width - 1;
+      break;
+    case Edge::Bottom:
+      strut[3] = screenHeight_ - (m.y + m.height) + thickness_;
+      strut[10] = m.x;
+      strut[11] = m.x + m.width - 1;
+      break;
+    case Edge::Left:
+      strut[0] = m.x + thickness_;
+      strut[4] = m.y;
+      strut[5] = m.y + m.height - 1;
+      break;
   }
   XChangeProperty(d, window_, AtomOf(d, "_NET_WM_STRUT_PARTIAL"), XA_CARDINAL,
                   32, PropModeReplace,
@@ -514,9 +562,10 @@ void Panel::Reserve() {
 
 void Panel::MoveTo(bool top) {
   if (display_ == nullptr) return;
-  top_ = top;
+  edge_ = top ? Edge::Top : Edge::Bottom;
   Reserve();
-  XMoveWindow(display_, window_, 0, top ? 0 : screenHeight_ - height_);
+  const PixelRect r = Rect();
+  XMoveResizeWindow(display_, window_, r.x, r.y, r.width, r.height);
   XSync(display_, False);
 }
 

@@ -116,24 +116,38 @@ bool DesktopInstalled(const std::string& name);
 // The root's _NET_WORKAREA for the first desktop: x, y, width, height;
 // empty when it is not set.
 std::vector<unsigned long> WorkArea(const XServer& server);
+// Waits until the window manager has taken the panels out of the work
+// area: _NET_WORKAREA's bottom at `line`; a failure when it is not.
+void WaitForWorkAreaBottom(const XServer& server, int line);
 
-// A panel of the test's own: a dock window along the top or the bottom
-// edge of the screen that reserves its height (_NET_WM_STRUT_PARTIAL), as
-// a desktop's taskbar does; the window manager takes it out of the work
-// area. On a connection of its own.
+// A panel of the test's own: a dock window along an edge of a monitor
+// that reserves its thickness (_NET_WM_STRUT_PARTIAL, and _NET_WM_STRUT),
+// as a desktop's taskbar or dock does; the window manager takes it out of
+// the work area. A strut counts from the edge of the whole screen, so a
+// panel along the bottom of a monitor shorter than the screen reserves
+// the rows below it too, over the monitor's columns only. On a connection
+// of its own.
 class Panel {
  public:
+  enum class Edge { Top, Bottom, Left };
+  // Along an edge of the whole screen.
   Panel(const XServer& server, bool top, int height);
+  // Along an edge of `monitor` (the whole screen when not given).
+  Panel(const XServer& server, Edge edge, int thickness,
+        std::optional<PixelRect> monitor = std::nullopt);
   ~Panel();
-  // Moves it to the other edge.
+  // Moves it to the top or the bottom edge.
   void MoveTo(bool top);
+  // Where it stands.
+  PixelRect Rect() const;
 
  private:
   void Reserve();
   _XDisplay* display_ = nullptr;
   XId window_ = 0;
-  int width_ = 0, screenHeight_ = 0, height_ = 0;
-  bool top_ = false;
+  int screenWidth_ = 0, screenHeight_ = 0, thickness_ = 0;
+  PixelRect monitor_;
+  Edge edge_ = Edge::Bottom;
 };
 
 // Weston on its x11 backend, its outputs windows of `outer`, with XWayland.

@@ -1,11 +1,12 @@
-// The fixture of every end-to-end test: an Xvfb server and a folder of the
-// test's own. Skipped when Xvfb is not installed; when the test fails, the
-// folder is kept with the server's log, a screenshot (screen.ppm), the list
-// of mapped windows and the outputs of the programs run, and its path is
-// printed.
+// The fixture of every end-to-end test: an Xvfb server (or Xorg with its
+// dummy driver, for a test that asks) and a folder of the test's own. Skipped
+// when Xvfb is not installed; when the test fails, the folder is kept with the
+// server's log, a screenshot (screen.ppm), the list of mapped windows and the
+// outputs of the programs run, and its path is printed.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <iostream>
@@ -23,6 +24,16 @@ class XvfbTest : public ::testing::Test {
                       "end-to-end tests need it";
     }
     ASSERT_FALSE(folder_.path().empty()) << "cannot make a temporary folder";
+    if (dummyXorg_) {
+      if (!XServer::DummyXorgInstalled() || geteuid() != 0) {
+        GTEST_SKIP() << "Xorg's dummy driver needs root and the packages "
+                        "xserver-xorg-core and xserver-xorg-video-dummy "
+                        "(scripts/setup test installs them)";
+      }
+      server_ = XServer::StartDummyXorg(folder_.path());
+      ASSERT_TRUE(server_->ok()) << server_->error();
+      return;
+    }
     server_ = std::make_unique<XServer>(screenWidth_, screenHeight_,
                                         folder_.File("xvfb.log"));
     ASSERT_TRUE(server_->ok()) << server_->error();
@@ -53,6 +64,9 @@ class XvfbTest : public ::testing::Test {
 
   // The screen's size; a test's constructor may ask for a larger one.
   int screenWidth_ = 1024, screenHeight_ = 768;
+  // Xorg with its dummy driver in place of Xvfb, for monitors of their own
+  // (XServer::StartDummyXorg); a test's constructor may ask for it.
+  bool dummyXorg_ = false;
   TempFolder folder_;
   std::unique_ptr<XServer> server_;
 };

@@ -46,6 +46,7 @@ bool Near(int a, int b) { return std::abs(a - b) <= 1; }
 
 int g_scale = 1;
 int g_bottom = kBottom;
+int g_left = 0;
 
 int Bottom(int bottomPx) { return bottomPx < 0 ? g_bottom : bottomPx; }
 
@@ -63,14 +64,24 @@ void SetView(int scale, int bottomPx) {
 }
 int ViewScale() { return g_scale; }
 int ViewBottom() { return g_bottom; }
+void SetViewLeft(int leftPx) { g_left = leftPx; }
+int ViewLeft() { return g_left; }
 
 int Pixels(double twips) {
   return static_cast<int>(std::nearbyint(twips * g_scale / kTwipsPerPixel));
 }
 
+namespace {
+
+// The work area's left edge in twips as the game reads it: to the nearest
+// twip, halves to even.
+double LeftTwips() { return std::nearbyint(g_left * kTwipsPerPixel / g_scale); }
+
+}  // namespace
+
 Place CellPlace(Board board, int position, int bottomPx) {
   const int r = position / 10, c = position % 10;
-  double left = 180.0 * (9 - r) / 2 + 150.0 * c;
+  double left = LeftTwips() + 180.0 * (9 - r) / 2 + 150.0 * c;
   if (board == Board::Computer) left += 16 * 180;
   // The bottom in twips as the game reads it: to the nearest twip, halves
   // to even.
@@ -81,11 +92,12 @@ Place CellPlace(Board board, int position, int bottomPx) {
 }
 
 Place StartButtonPlace(int bottomPx) {
-  return {0, Bottom(bottomPx) - g_scale * kStartHeight};
+  return {Pixels(LeftTwips()), Bottom(bottomPx) - g_scale * kStartHeight};
 }
 
 Place PanelPlace(int bottomPx) {
-  return {Pixels(12 * 180), Bottom(bottomPx) - g_scale * kPanelHeight};
+  return {Pixels(LeftTwips() + 12 * 180),
+          Bottom(bottomPx) - g_scale * kPanelHeight};
 }
 
 const std::vector<Look>& CellLooks() {
@@ -409,6 +421,7 @@ std::unique_ptr<Process> LaunchGame(const TempFolder& folder,
 
 void GameTest::SetUp() {
   SetView(1, kBottom);
+  SetViewLeft(0);
   XvfbTest::SetUp();
 }
 
@@ -436,8 +449,9 @@ std::optional<TopWindow> GameTest::WaitForStartButton() {
     return button.has_value() || !game_->Running();
   });
   if (!button) {
-    ADD_FAILURE() << "no start button at (0, " << StartButtonPlace().y
-                  << ") of 80 x 21 at scale " << g_scale << "; windows:\n"
+    ADD_FAILURE() << "no start button at (" << StartButtonPlace().x << ", "
+                  << StartButtonPlace().y << ") of 80 x 21 at scale " << g_scale
+                  << "; windows:\n"
                   << Listing();
   }
   return button;

@@ -37,6 +37,10 @@ inline constexpr double kTwipsPerPixel = 15.0;  // 96 dots per inch
 void SetView(int scale, int bottomPx);
 int ViewScale();
 int ViewBottom();
+// The left edge of the work area, where the strip starts (a dock on the
+// left); 0 unless a test sets it. Reset by every GameTest.
+void SetViewLeft(int leftPx);
+int ViewLeft();
 
 // Twips to whole pixels as the game's platform turns them at the view's
 // scale: nearest, halves to the even neighbour.
@@ -54,6 +58,7 @@ inline constexpr int kCellSize = 12;
 // 775 + 152 x r twips, for row r and column c.
 // A bottom of -1 stands for the view's.
 Place CellPlace(Board board, int position, int bottomPx = -1);
+// Places count from the view's left edge.
 // The start button, 80 x 21, at the left edge on the bottom line.
 inline constexpr int kStartWidth = 80, kStartHeight = 21;
 Place StartButtonPlace(int bottomPx = -1);

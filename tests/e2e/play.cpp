@@ -238,7 +238,7 @@ Sight PlayTest::Look() {
   }
   s.balloon = BalloonPieces(s.stack);
   if (s.balloon.size() == 3) {
-    s.balloonX = s.balloon[0].x / ViewScale();
+    s.balloonX = (s.balloon[0].x - ViewLeft()) / ViewScale();
     s.centre = PaintedCentre(s.balloon, s.strip);
   }
   s.panel = WindowAt(s.stack, PanelPlace(), kPanelWidth, kPanelHeight);

@@ -34,7 +34,8 @@ struct Sight {
   std::vector<int> looks[2];  // per Board: ReadBoard's encoding
   std::vector<TopWindow> balloon;
   // The left piece's x when all three pieces stand, in pixels at 96 dpi
-  // (the screen's x divided by the view's scale), as the anchors are.
+  // (the screen's x right of the view's left edge, divided by its
+  // scale), as the anchors are.
   int balloonX = -1;
   // The centre piece's width and pixels once it is painted (its two border
   // lines drawn, white between them), else empty: texts cannot be read, but

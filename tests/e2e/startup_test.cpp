@@ -78,23 +78,27 @@ TEST_F(StartupTest, TheCloseMarkEndsTheGameWithStatusZero) {
 }
 
 // The start button stands on the bottom of the usable screen, the work
-// area's top plus its height, and follows it when a desktop panel takes
-// part of the screen, at the bottom or at the top.
+// area's top plus its height, at its left edge, and follows it when a
+// desktop panel takes part of the screen, at the bottom, at the top or on
+// the left.
 TEST_F(StartupTest, TheStartButtonFollowsTheWorkArea) {
   StartGame();
   ASSERT_TRUE(WaitForStartButton());
   const struct {
     const char* panels;
-    int top, height;
+    int left, top, height;
     int line;
   } cases[] = {
-      {"a panel of 28 at the bottom", 0, 740, 740},
-      {"a bar of 32 at the top", 32, 736, kScreenHeight},
-      {"panels at the top and the bottom", 24, 700, 724},
-      {"none", 0, kScreenHeight, kScreenHeight},
+      {"a panel of 28 at the bottom", 0, 0, 740, 740},
+      {"a bar of 32 at the top", 0, 32, 736, kScreenHeight},
+      {"panels at the top and the bottom", 0, 24, 700, 724},
+      {"a dock of 62 on the left", 62, 0, kScreenHeight, kScreenHeight},
+      {"a dock on the left and a bar at the top", 64, 32, 736, kScreenHeight},
+      {"none", 0, 0, kScreenHeight, kScreenHeight},
   };
   for (const auto& c : cases) {
-    server().SetWorkArea(0, c.top, kScreenWidth, c.height);
+    server().SetWorkArea(c.left, c.top, kScreenWidth - c.left, c.height);
+    SetViewLeft(c.left);
     std::optional<TopWindow> moved;
     EXPECT_TRUE(WaitFor([&] {
       moved = WindowAt(server().MappedWindows(), StartButtonPlace(c.line),
@@ -104,8 +108,15 @@ TEST_F(StartupTest, TheStartButtonFollowsTheWorkArea) {
         << "\n"
         << Listing();
     if (moved) {
-      EXPECT_EQ(moved->x, 0) << c.panels;
+      EXPECT_EQ(moved->x, c.left) << c.panels;
       EXPECT_EQ(moved->y, c.line - kStartHeight) << c.panels;
+      // Seen there: its picture inside its outline on the screen.
+      EXPECT_EQ(WaitForPicture(*moved,
+                               OutlineMask(pmk::Look::StartButton, kStartWidth,
+                                           kStartHeight),
+                               pmk::StartButtonGrid()),
+                "")
+          << c.panels;
     }
   }
 }

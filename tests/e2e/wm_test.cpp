@@ -150,20 +150,6 @@ class WindowManagerTest : public PlayTest,
     desktop_.reset();
   }
 
-  // Waits until the window manager has taken the panels out of the work
-  // area: its bottom at `line`.
-  void WaitForWorkAreaBottom(int line) {
-    std::vector<unsigned long> area;
-    ASSERT_TRUE(WaitFor([&] {
-      area = WorkArea(server());
-      return area.size() == 4 && static_cast<int>(area[1] + area[3]) == line;
-    })) << "the work area's bottom is not at "
-        << line << ": "
-        << (area.size() == 4
-                ? std::to_string(area[1]) + " + " + std::to_string(area[3])
-                : std::string("no _NET_WORKAREA"));
-  }
-
   // The game's windows among the window manager's clients: those of its
   // process.
   std::vector<XId> GameClients() {
@@ -363,13 +349,13 @@ TEST_P(WindowManagerTest, GameStaysAboveTakesNoFocusAndItsDialogComesBack) {
 TEST_P(WindowManagerTest, TheStripStandsOnTheWorkAreasBottomWhereverThePanel) {
   constexpr int kPanelHeight = 30;
   panel_ = std::make_unique<Panel>(server(), true, kPanelHeight);
-  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(kScreenHeight));
+  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(server(), kScreenHeight));
   StartGame();
   ASSERT_TRUE(WaitForStartButton()) << "with a panel at the top";
 
   panel_->MoveTo(false);
   const int line = kScreenHeight - kPanelHeight;
-  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(line));
+  ASSERT_NO_FATAL_FAILURE(WaitForWorkAreaBottom(server(), line));
   SetView(1, line);
   ASSERT_TRUE(WaitForStartButton()) << "with a panel at the bottom";
 
@@ -530,6 +516,59 @@ TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
         << "cells stay";
   }
 }
+
+// A dock along the left edge, as Ubuntu's GNOME dock or a taskbar docked
+// left: the work area starts at its edge, and so does the whole strip. The
+// start button shows its picture right of the dock, whose pixels stay
+// uncovered beside it; a stage's boards, panel and balloon stand right of
+// it by the dock's width, seen on the screen, and a click places a ship
+// there.
+class LeftDockTest : public WindowManagerTest {};
+
+TEST_P(LeftDockTest, TheStripStartsAtTheDocksEdge) {
+  constexpr int kDock = 62;
+  panel_ = std::make_unique<Panel>(server(), Panel::Edge::Left, kDock);
+  std::vector<unsigned long> area;
+  ASSERT_TRUE(WaitFor([&] {
+    area = WorkArea(server());
+    return area.size() == 4 && area[0] == static_cast<unsigned long>(kDock);
+  })) << "the work area does not start at the dock's edge: "
+      << (area.empty() ? std::string("no _NET_WORKAREA")
+                       : std::to_string(area[0]));
+  SetViewLeft(kDock);
+  StartGame();
+  const auto button = WaitForPaintedStartButton();
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->x, kDock);
+  EXPECT_EQ(button->y, kScreenHeight - kStartHeight);
+  const int row = button->y + kStartHeight / 2;
+  EXPECT_EQ(server().Grab(kDock - 1, row, 1, 1).At(kDock - 1, row), 0x404040u)
+      << "the dock is covered beside the start button";
+
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  ASSERT_NO_FATAL_FAILURE(WaitForStage());
+  Sight sight = WaitForSettled("the stage right of the dock");
+  // The panel 2160 twips and the player's lowest left cell 450 twips right
+  // of the dock.
+  ASSERT_TRUE(sight.panel);
+  EXPECT_EQ(sight.panel->x, kDock + 144);
+  const auto corner = CellWindow(sight.stack, Board::Player, 40);
+  ASSERT_TRUE(corner);
+  EXPECT_EQ(corner->x, kDock + 30);
+  ASSERT_NO_FATAL_FAILURE(ExpectAboveTheTerminal("right of the dock"));
+  ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 40));
+  WaitForSettled("a ship's first cell", [](const Sight& s) {
+    return s.Of(Board::Player)[40] != kWater;
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, LeftDockTest,
+                         ::testing::Values("openbox", "gnome-shell"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",

@@ -256,24 +256,70 @@ bool XServer::Installed() {
 
 XServer::XServer(int width, int height, const std::string& logPath)
     : width_(width), height_(height) {
+  Launch({"Xvfb", "-screen", "0",
+          std::to_string(width) + "x" + std::to_string(height) + "x24", "-dpi",
+          "96", "-nolisten", "tcp", "-noreset"},
+         logPath);
+}
+
+bool XServer::DummyXorgInstalled() {
+  return access("/usr/lib/xorg/Xorg", X_OK) == 0 &&
+         access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) == 0;
+}
+
+std::unique_ptr<XServer> XServer::StartDummyXorg(const std::string& folder) {
   XSetErrorHandler(IgnoreXError);
+  std::unique_ptr<XServer> server(new XServer(nullptr));
+  // The dummy driver's outputs DUMMY0 to DUMMY15, DUMMY0 alone connected
+  // at first; room for a screen of up to 4096 x 2048 at 32 bits a pixel.
+  // No input devices of its own (XTest's are always there), no VT.
+  const std::string config = folder + "/xorg.conf";
+  std::ofstream(config)
+      << "Section \"ServerFlags\"\n"
+      << "  Option \"AutoAddDevices\" \"false\"\n"
+      << "  Option \"AutoEnableDevices\" \"false\"\n"
+      << "  Option \"DontVTSwitch\" \"true\"\n"
+      << "EndSection\n"
+      << "Section \"Device\"\n  Identifier \"dummy\"\n"
+      << "  Driver \"dummy\"\n  VideoRam 65536\nEndSection\n"
+      << "Section \"Monitor\"\n  Identifier \"monitor\"\n"
+      << "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\nEndSection\n"
+      << "Section \"Screen\"\n  Identifier \"screen\"\n"
+      << "  Device \"dummy\"\n  Monitor \"monitor\"\n"
+      << "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n"
+      << "    Virtual 4096 2048\n  EndSubSection\nEndSection\n";
+  const std::string none = folder + "/xorg.conf.d";
+  mkdir(none.c_str(), 0755);
+  server->Launch({"/usr/lib/xorg/Xorg", "-config", config, "-configdir", none,
+                  "-logfile", folder + "/xorg.log", "-dpi", "96", "-nolisten",
+                  "tcp", "-noreset", "-novtswitch", "-sharevts"},
+                 folder + "/xorg.out");
+  if (server->ok()) server->UpdateSize();
+  return server;
+}
+
+void XServer::UpdateSize() {
+  if (display_ == nullptr) return;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &width,
+                   &height, &border, &depth)) {
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+  }
+}
+
+void XServer::Launch(std::vector<std::string> args,
+                     const std::string& logPath) {
+  XSetErrorHandler(IgnoreXError);
+  const std::string program = args[0];
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
-  const std::vector<std::string> args = {
-      "Xvfb",
-      "-displayfd",
-      std::to_string(fds[1]),
-      "-screen",
-      "0",
-      std::to_string(width) + "x" + std::to_string(height) + "x24",
-      "-dpi",
-      "96",
-      "-nolisten",
-      "tcp",
-      "-noreset"};
+  args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1])});
   CStrings argv(args);
   const pid_t parent = getpid();
   pid_ = fork();
@@ -288,7 +334,8 @@ XServer::XServer(int width, int height, const std::string& logPath)
     close(fds[0]);
     return;
   }
-  // Xvfb writes the display number and a newline once it takes clients.
+  // The server writes the display number and a newline once it takes
+  // clients.
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + kPatience;
   while (number.find('\n') == std::string::npos) {
@@ -304,19 +351,19 @@ XServer::XServer(int width, int height, const std::string& logPath)
   }
   close(fds[0]);
   if (number.find('\n') == std::string::npos) {
-    error_ = "Xvfb did not report a display number (see " + logPath + ")";
+    error_ = program + " did not report a display number (see " + logPath + ")";
     return;
   }
   number_ = std::atoi(number.c_str());
   display_ = XOpenDisplay(DisplayName().c_str());
   if (!display_) {
-    error_ = "cannot connect to Xvfb on " + DisplayName();
+    error_ = "cannot connect to " + program + " on " + DisplayName();
     return;
   }
   int event = 0, err = 0, major = 0, minor = 0;
   if (!XTestQueryExtension(display_, &event, &err, &major, &minor) ||
       !XShapeQueryExtension(display_, &event, &err)) {
-    error_ = "Xvfb lacks the XTEST or SHAPE extension";
+    error_ = program + " lacks the XTEST or SHAPE extension";
     XCloseDisplay(display_);
     display_ = nullptr;
   }

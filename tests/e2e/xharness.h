@@ -122,6 +122,16 @@ class XServer {
   // started nor ended here; the size is its screen's.
   static std::unique_ptr<XServer> Attach(const std::string& displayName);
 
+  // Xorg with its dummy video driver instead of Xvfb: real RandR outputs
+  // (DUMMY0 to DUMMY15), which xrandr can size, place and make primary, so
+  // a screen of several monitors of different sizes. Its configuration and
+  // logs go into `folder`. Needs root (the Debian packages xserver-xorg-core
+  // and xserver-xorg-video-dummy).
+  static bool DummyXorgInstalled();
+  static std::unique_ptr<XServer> StartDummyXorg(const std::string& folder);
+  // Reads the screen's size again, after RandR changed it.
+  void UpdateSize();
+
   bool ok() const { return display_ != nullptr; }
   const std::string& error() const { return error_; }
   std::string DisplayName() const;  // ":<n>"
@@ -186,6 +196,8 @@ class XServer {
 
  private:
   explicit XServer(std::nullptr_t) : width_(0), height_(0) {}
+  // Starts the server `args` names, with -displayfd added after its name.
+  void Launch(std::vector<std::string> args, const std::string& logPath);
   // The pixels of a root rectangle, clipped to the screen, as `drawable`
   // holds them; its origin lies at (originX, originY) on the root.
   Image GrabFrom(XId drawable, int originX, int originY, int x, int y,

@@ -99,6 +99,15 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
       (68 + 700) * 15);
   EXPECT_EQ(platform::WindowLeftTwips(button), 1024 * 15);
+
+  // And a dock along the left of its work area: the button stands at the
+  // dock's edge.
+  headless::SetWorkAreaLeft(62);
+  pmk::LoopIteration();
+  EXPECT_EQ(platform::WindowLeftTwips(button), (1024 + 62) * 15);
+  EXPECT_EQ(
+      platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
+      (68 + 700) * 15);
 }
 
 TEST_F(DriverTest, StatesWithoutAnActionOnlyPumpAndWait) {

@@ -275,6 +275,31 @@ TEST_F(WineTest, StartButtonStandsInTheCornerCutToItsOutline) {
   EXPECT_EQ(WaitForPicture(*button, outline, pmk::StartButtonGrid()), "");
 }
 
+// A taskbar docked on the left: Wine gives the primary monitor's rcWork
+// from the root's _NET_WORKAREA, which starts at x = 62 here. The start
+// button shows its picture at the taskbar's edge, and the boards and the
+// panel stand right of it by as much.
+TEST_F(WineTest, ALeftTaskbarsWorkAreaPutsTheStripAtItsEdge) {
+  constexpr int kTaskbar = 62;
+  server().SetWorkArea(kTaskbar, 0, game::kScreenWidth - kTaskbar,
+                       game::kScreenHeight);
+  game::SetViewLeft(kTaskbar);
+  const auto button = StartButton();  // painted at its place
+  ASSERT_TRUE(button);
+  EXPECT_EQ(button->x, kTaskbar);
+  EXPECT_EQ(button->y + button->height, game::kBottom);
+  const auto stack = PressWarship(*button);
+  ASSERT_FALSE(HasFailure());
+  ExpectCellsOfWater(stack, kCellSize);
+  const auto corner = CellWindow(stack, Board::Player, 40);
+  ASSERT_TRUE(corner);
+  EXPECT_EQ(corner->x, kTaskbar + 30);  // 450 twips right of the edge
+  const auto panel = game::WindowAt(stack, game::PanelPlace(),
+                                    game::kPanelWidth, game::kPanelHeight);
+  ASSERT_TRUE(panel) << Listing();
+  EXPECT_EQ(panel->x, kTaskbar + 144);  // 2160 twips
+}
+
 TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
   const auto stack = StartStage();
   ASSERT_FALSE(HasFailure());
