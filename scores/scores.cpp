@@ -183,9 +183,8 @@ std::int16_t EnterScore(std::int32_t score, bool* saved) {
   if (locked) Reached(scores_testing::Step::kLocked);
   bool shift = false;
   const std::int16_t rank = Rank(path, score, &shift);
-  *saved = rank == 0 ||
-           (locked && WriteTable(path, rank, shift,
-                                 NewEntry(std::to_string(score))));
+  *saved = rank == 0 || (locked && WriteTable(path, rank, shift,
+                                              NewEntry(std::to_string(score))));
   platform::UnlockProfile(lock);
   return rank;
 }

@@ -151,8 +151,7 @@ BOOL BeginProfileCopy(const char* fileName, std::string* copyName) {
 BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName) {
   if (copyName == nullptr || fileName == nullptr) return 0;
   const auto copy = Copies().find(copyName);
-  if (copy == Copies().end() ||
-      copy->second != files::WriteTarget(fileName))
+  if (copy == Copies().end() || copy->second != files::WriteTarget(fileName))
     return 0;
   const bool moved = files::MoveOver(copy->first, copy->second);
   if (moved) Copies().erase(copy);
@@ -176,8 +175,8 @@ BOOL LockProfile(const char* fileName, DWORD waitMs, HPROFILELOCK* lock) {
   const std::intptr_t handle =
       files::OpenLock(LockPathOf(files::WriteTarget(fileName)));
   if (handle == -1) return 0;
-  const auto deadline = std::chrono::steady_clock::now() +
-                        std::chrono::milliseconds(waitMs);
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
   bool told = false;
   while (!files::TryLock(handle)) {
     const auto now = std::chrono::steady_clock::now();

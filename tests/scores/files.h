@@ -85,8 +85,7 @@ inline std::set<std::string> Names(const std::string& folder) {
 }
 
 // What a recording leaves beside PMK.ini: the file and its lock.
-inline const std::set<std::string> kFileAndLock = {".PMK.ini.lock",
-                                                   "PMK.ini"};
+inline const std::set<std::string> kFileAndLock = {".PMK.ini.lock", "PMK.ini"};
 
 // The copies a recording writes into before one takes the file's place:
 // ".PMK.ini." and six letters or digits, one name per recording.

@@ -1,8 +1,8 @@
 // Ranking a finished game's score into the five slots of the file, and the
 // menu refresh that ends every call.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstdint>
