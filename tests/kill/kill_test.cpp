@@ -9,9 +9,9 @@
 // line), hold a valid top five (filled slots contiguous from slot 1, scores
 // not increasing), and hold either the table before the interrupted
 // RecordScore or the table after it (see journal.h), never one in between.
-// The next run goes on from that file, so neither the copy that a kill
+// The next run goes on from that file, so neither the copies that kills
 // left beside it nor a temporary file may disturb later writes: the writer
-// checks every call it completes, and the copy is never read as scores.
+// checks every call it completes, and a copy is never read as scores.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -135,16 +135,22 @@ bool IsStoreLine(std::string_view line, bool first, int* slot) {
 }
 
 // What the writes leave beside PMK.ini when they are killed: the copy that
-// RecordScore fills before it takes the file's place, and the temporary
-// files of single writes (".PMK.ini." or "..PMK.ini.new." and six letters).
-constexpr const char* kCopy = ".PMK.ini.new";
+// RecordScore fills before it takes the file's place (".PMK.ini." and six
+// letters, one name per call), and the temporary file of a single write
+// into it ("..PMK.ini.", six letters, ".", six more). The file's lock,
+// ".PMK.ini.lock", stays beside it for good.
+constexpr const char* kLock = ".PMK.ini.lock";
+
+bool IsCopyName(const std::string& name) {
+  return name.size() == 15 && name.rfind(".PMK.ini.", 0) == 0 && name != kLock;
+}
 
 std::set<std::string> TempFiles(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != kCopy && (name.rfind(".PMK.ini.", 0) == 0 ||
-                          name.rfind("..PMK.ini.new.", 0) == 0))
+    if (name != kLock &&
+        (name.rfind(".PMK.ini.", 0) == 0 || name.rfind("..PMK.ini.", 0) == 0))
       names.insert(name);
   }
   return names;
@@ -261,7 +267,6 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
               folder_.c_str());
   std::mt19937_64 random(seed);
   const std::string ini = folder_ + "/PMK.ini";
-  const std::string copy = folder_ + "/" + kCopy;
   const std::string journalPath = folder_ + "/journal";
 
   Table last;  // the table the previous run left; empty at first
@@ -269,7 +274,7 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
   int beforeCall = 0, afterCall = 0, inWrite = 0, copyLeft = 0;
   int beforeFirstCall = 0, staleCopyPassed = 0;
   long calls = 0;
-  bool staleCopy = false;  // the last kill left a copy unlike the file
+  bool staleCopy = false;  // a kill left a copy unlike the file
 
   for (int run = 0; run < kKills; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -340,40 +345,39 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
       // the file, not from that copy.
       if (staleCopy && lines.size() >= 2) ++staleCopyPassed;
     }
+    EXPECT_EQ(ReadBytes(folder_ + "/" + kLock), "") << "the lock holds nothing";
 
-    // The copy a kill leaves is whole: it is made in one step too.
-    staleCopy = false;
-    if (std::filesystem::exists(copy)) {
-      Table copied;
-      EXPECT_TRUE(ParseStoreFile(ReadBytes(copy), &copied)) << kCopy;
-      staleCopy = copied != table;
-      ++copyLeft;
-    }
-
-    // A kill inside a single write leaves at most its one temporary file,
-    // and what it holds is a start of a store file.
+    // A kill leaves at most its own copy and one temporary file of a write
+    // into it, and each holds a start of a store file. A copy of a table
+    // other than the file's stands in no later call's way.
     const std::set<std::string> now = TempFiles(folder_);
-    int added = 0;
+    int added = 0, copies = 0;
     for (const std::string& name : now) {
       if (temps.count(name) != 0) continue;
       ++added;
       const std::string bytes = ReadBytes(folder_ + "/" + name);
       const std::size_t whole = bytes.rfind("\r\n");
-      Table ignored;
+      Table inside;
       EXPECT_TRUE(ParseStoreFile(
           whole == std::string::npos ? "" : bytes.substr(0, whole + 2),
-          &ignored))
+          &inside))
           << name;
+      if (IsCopyName(name)) {
+        ++copies;
+        staleCopy = staleCopy || inside != table;
+      }
     }
-    ASSERT_LE(added, 1);
-    inWrite += added;
+    ASSERT_LE(copies, 1);
+    ASSERT_LE(added - copies, 1);
+    copyLeft += copies;
+    inWrite += added - copies;
     temps = now;
     last = table;
   }
 
   std::printf(
       "%d kills: %d before the first call of a run, %d with the table before "
-      "the call, %d with the table after it; %d left the copy beside the "
+      "the call, %d with the table after it; %d left their copy beside the "
       "file, %d a temporary file of a single write\n",
       kKills, beforeFirstCall, beforeCall, afterCall, copyLeft, inWrite);
   std::printf(
