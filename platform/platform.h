@@ -45,6 +45,13 @@ namespace platform {
 // Prepares the backend. The Qt backend checks for a display first; without
 // one it returns false and the caller prints a line and exits with status 1.
 bool Init(int argc, char** argv);
+// Claims the desktop for this game, after Init: true when no other game
+// runs on the same display (X screen; on Windows the session), and this
+// one then holds the claim until it ends (the system drops it with the
+// process, also when it crashes). When another game holds it, that game
+// is asked to bring its windows forward and false is returned: the caller
+// ends without showing anything. The headless backend always claims.
+bool ClaimDesktop();
 // Closes every window and releases the backend; the process may then return
 // from main.
 void Shutdown();

@@ -71,6 +71,38 @@ double PixelsToTwipsY(int pixels) {
   return pixels * platform::TwipsPerPixelY();
 }
 
+::UINT ComeForwardMessage() {
+  static const ::UINT message = ::RegisterWindowMessageW(L"PMK_COME_FORWARD");
+  return message;
+}
+
+namespace {
+
+::BOOL CALLBACK CollectOurs(::HWND hwnd, ::LPARAM list) {
+  ::DWORD process = 0;
+  ::GetWindowThreadProcessId(hwnd, &process);
+  if (process == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd))
+    reinterpret_cast<std::vector<::HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+// EnumWindows lists the windows from the top down; each is lifted in turn
+// from the lowest, the always-on-top ones within their band.
+void ComeForward() {
+  std::vector<::HWND> ours;
+  ::EnumWindows(CollectOurs, reinterpret_cast<::LPARAM>(&ours));
+  for (auto it = ours.rbegin(); it != ours.rend(); ++it) {
+    const bool topmost =
+        (::GetWindowLongPtrW(*it, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    // The system's HWND_TOPMOST (-1), SWP_NOSIZE (1) and SWP_NOMOVE (2):
+    // the platform interface's names stand for these here.
+    ::SetWindowPos(*it, topmost ? reinterpret_cast<::HWND>(-1) : HWND_TOP, 0, 0,
+                   0, 0, 0x0001 | 0x0002 | SWP_NOACTIVATE);
+  }
+}
+
 }  // namespace win32
 
 namespace platform {
@@ -114,6 +146,21 @@ bool Init(int /*argc*/, char** /*argv*/) {
   s.owner = ::CreateWindowExW(0, win32::kWindowClass, L"PMK", WS_POPUP, 0, 0, 0,
                               0, nullptr, nullptr, s.instance, nullptr);
   return s.owner != nullptr;
+}
+
+// A mutex of the session's own (Local\) namespace marks the running game;
+// the system closes it with the process, also when it crashes. A second
+// start broadcasts the registered message, which only the running game's
+// hidden owner window answers.
+bool ClaimDesktop() {
+  ::HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\PMK_S");
+  if (mutex == nullptr) return true;  // cannot tell: play
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;  // kept open
+  ::CloseHandle(mutex);
+  if (win32::ComeForwardMessage() != 0)
+    ::PostMessageW(reinterpret_cast<::HWND>(0xffff),  // HWND_BROADCAST
+                   win32::ComeForwardMessage(), 0, 0);
+  return false;
 }
 
 void Shutdown() {
