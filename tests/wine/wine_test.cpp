@@ -11,6 +11,9 @@
 
 #include "tests/wine/wine_game.h"
 
+// After the game's headers: Xlib's macros would break them.
+#include <X11/Xlib.h>
+
 namespace e2e::wine {
 namespace {
 
@@ -704,6 +707,73 @@ INSTANTIATE_TEST_SUITE_P(
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+
+// The windows of `stack` standing at `place`, `width` x `height` (Wine
+// names its windows' class after the executable).
+int CountAt(const std::vector<TopWindow>& stack, game::Place place, int width,
+            int height) {
+  return static_cast<int>(
+      std::count_if(stack.begin(), stack.end(), [&](const TopWindow& w) {
+        return w.x == place.x && w.y == place.y && w.width == width &&
+               w.height == height;
+      }));
+}
+
+// A second pmk.exe in the same session finds the running game's mutex,
+// brings its windows forward over a window that covered them, and ends
+// with status 0 and its one line; the screen keeps one strip.
+TEST_F(WineTest, ASecondStartBringsTheFirstForwardAndEnds) {
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  Display* d = server().display();
+  XSetWindowAttributes attributes{};
+  attributes.override_redirect = True;
+  attributes.background_pixel = 0x00C000;
+  const Window cover =
+      XCreateWindow(d, DefaultRootWindow(d), 0, game::kBottom - 200, 400, 200,
+                    0, CopyFromParent, InputOutput, CopyFromParent,
+                    CWOverrideRedirect | CWBackPixel, &attributes);
+  XMapRaised(d, cover);
+  XSync(d, False);
+  const auto onTop = [&] {
+    const auto stack = server().MappedWindows();
+    const auto self =
+        std::find_if(stack.begin(), stack.end(),
+                     [&](const TopWindow& t) { return t.id == button->id; });
+    return self != stack.end() &&
+           XServer::VisibleMask(*self, stack) == self->ShapeMask() &&
+           game::CompareWithPicture(
+               *self,
+               OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight),
+               pmk::StartButtonGrid(), self->ShapeMask(), server().Grab(*self))
+               .empty();
+  };
+  ASSERT_FALSE(onTop()) << "the cover does not cover";
+
+  EXPECT_TRUE(RunWine({folder_.File("pmk.exe")}))
+      << ReadFile(folder_.File("wine-tool.err"));
+  // The line ends in CR LF there.
+  EXPECT_NE(ReadFile(folder_.File("wine-tool.err"))
+                .find("pmk: the game is already running on this display; it "
+                      "has been brought to the front"),
+            std::string::npos)
+      << ReadFile(folder_.File("wine-tool.err"));
+  EXPECT_TRUE(WaitFor(onTop)) << Listing();
+  EXPECT_TRUE(game().Running());
+  EXPECT_EQ(CountAt(server().MappedWindows(), game::StartButtonPlace(),
+                    kStartWidth, kStartHeight),
+            1)
+      << Listing();
+  XDestroyWindow(d, cover);
+  XSync(d, False);
+
+  const std::vector<TopWindow> stack = PressWarship(*button);
+  for (Board board : {Board::Player, Board::Computer})
+    for (int p = 0; p < 50; ++p)
+      EXPECT_EQ(CountAt(stack, game::CellPlace(board, p), kCellSize, kCellSize),
+                1)
+          << "cell " << p;
+}
 
 }  // namespace
 }  // namespace e2e::wine
