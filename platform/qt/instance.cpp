@@ -119,6 +119,9 @@ class ClaimFilter : public QAbstractNativeEventFilter {
 };
 
 std::unique_ptr<ClaimFilter> g_filter;
+// The claim this process holds, and on which connection.
+xcb_connection_t* g_claimedOn = nullptr;
+xcb_window_t g_claim = XCB_WINDOW_NONE;
 
 }  // namespace
 
@@ -154,6 +157,7 @@ bool ClaimDesktop() {
   const xcb_atom_t comeForward = forwardAtom->atom;
 
   xcb_window_t owner = OwnerOf(c, selection);
+  if (c == g_claimedOn && owner == g_claim) return true;  // claimed already
   xcb_window_t ours = XCB_WINDOW_NONE;
   if (owner == XCB_WINDOW_NONE) {
     // A window of no size that is never mapped holds the selection.
@@ -166,6 +170,8 @@ bool ClaimDesktop() {
     // Two games started at the same instant: the server's order decides.
     owner = OwnerOf(c, selection);
     if (owner == ours) {
+      g_claimedOn = c;
+      g_claim = ours;
       g_filter = std::make_unique<ClaimFilter>(c, ours, root, comeForward);
       qApp->installNativeEventFilter(g_filter.get());
       if (managerAtom) {

@@ -153,9 +153,14 @@ bool Init(int /*argc*/, char** /*argv*/) {
 // start broadcasts the registered message, which only the running game's
 // hidden owner window answers.
 bool ClaimDesktop() {
+  static ::HANDLE claim = nullptr;  // kept open while the game runs
+  if (claim != nullptr) return true;
   ::HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\PMK_S");
   if (mutex == nullptr) return true;  // cannot tell: play
-  if (::GetLastError() != ERROR_ALREADY_EXISTS) return true;  // kept open
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+    claim = mutex;
+    return true;
+  }
   ::CloseHandle(mutex);
   if (win32::ComeForwardMessage() != 0)
     ::PostMessageW(reinterpret_cast<::HWND>(0xffff),  // HWND_BROADCAST
