@@ -94,12 +94,26 @@ void ComeForward() {
   std::vector<::HWND> ours;
   ::EnumWindows(CollectOurs, reinterpret_cast<::LPARAM>(&ours));
   for (auto it = ours.rbegin(); it != ours.rend(); ++it) {
+    // The game's own windows (borderless, no caption) stand always on top;
+    // a framed one (the version window, a message box) goes to the top of
+    // the other windows.
+    const bool framed =
+        (::GetWindowLongPtrW(*it, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
     const bool topmost =
         (::GetWindowLongPtrW(*it, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
-    // The system's HWND_TOPMOST (-1), SWP_NOSIZE (1) and SWP_NOMOVE (2):
-    // the platform interface's names stand for these here.
-    ::SetWindowPos(*it, topmost ? reinterpret_cast<::HWND>(-1) : HWND_TOP, 0, 0,
-                   0, 0, 0x0001 | 0x0002 | SWP_NOACTIVATE);
+    // The system's HWND_TOPMOST (-1), HWND_NOTOPMOST (-2), SWP_NOSIZE (1)
+    // and SWP_NOMOVE (2): the platform interface's names stand for these
+    // here. A window always on top already is first let down from its band
+    // and then lifted to the band's top: one that believes itself on top
+    // is not moved otherwise (Wine, for one, skips it).
+    constexpr ::UINT kKeep = 0x0001 | 0x0002 | SWP_NOACTIVATE;
+    if (framed) {
+      ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, kKeep);
+      continue;
+    }
+    if (topmost)
+      ::SetWindowPos(*it, reinterpret_cast<::HWND>(-2), 0, 0, 0, 0, kKeep);
+    ::SetWindowPos(*it, reinterpret_cast<::HWND>(-1), 0, 0, 0, 0, kKeep);
   }
 }
 

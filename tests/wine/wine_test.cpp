@@ -2,6 +2,8 @@
 // outline, the boards that a press on the warship builds, a ship placed by
 // a click, the close mark ending the program with status 0, and a lost
 // game whose score lands in PMK.ini beside the executable.
+#include <signal.h>
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -10,9 +12,6 @@
 #include <sstream>
 
 #include "tests/wine/wine_game.h"
-
-// After the game's headers: Xlib's macros would break them.
-#include <X11/Xlib.h>
 
 namespace e2e::wine {
 namespace {
@@ -720,21 +719,12 @@ int CountAt(const std::vector<TopWindow>& stack, game::Place place, int width,
 }
 
 // A second pmk.exe in the same session finds the running game's mutex,
-// brings its windows forward over a window that covered them, and ends
-// with status 0 and its one line; the screen keeps one strip.
+// brings its windows forward over another program's always-on-top window
+// that covered them, and ends with status 0 and its one line; the screen
+// keeps one strip.
 TEST_F(WineTest, ASecondStartBringsTheFirstForwardAndEnds) {
   const auto button = StartButton();
   ASSERT_TRUE(button);
-  Display* d = server().display();
-  XSetWindowAttributes attributes{};
-  attributes.override_redirect = True;
-  attributes.background_pixel = 0x00C000;
-  const Window cover =
-      XCreateWindow(d, DefaultRootWindow(d), 0, game::kBottom - 200, 400, 200,
-                    0, CopyFromParent, InputOutput, CopyFromParent,
-                    CWOverrideRedirect | CWBackPixel, &attributes);
-  XMapRaised(d, cover);
-  XSync(d, False);
   const auto onTop = [&] {
     const auto stack = server().MappedWindows();
     const auto self =
@@ -748,7 +738,10 @@ TEST_F(WineTest, ASecondStartBringsTheFirstForwardAndEnds) {
                pmk::StartButtonGrid(), self->ShapeMask(), server().Grab(*self))
                .empty();
   };
-  ASSERT_FALSE(onTop()) << "the cover does not cover";
+  auto cover = StartWine({PMK_WINE_COVER}, "cover");
+  ASSERT_TRUE(cover && cover->started());
+  ASSERT_TRUE(WaitFor([&] { return !onTop() || !cover->Running(); }));
+  ASSERT_TRUE(cover->Running()) << "the cover did not stay";
 
   EXPECT_TRUE(RunWine({folder_.File("pmk.exe")}))
       << ReadFile(folder_.File("wine-tool.err"));
@@ -764,8 +757,8 @@ TEST_F(WineTest, ASecondStartBringsTheFirstForwardAndEnds) {
                     kStartWidth, kStartHeight),
             1)
       << Listing();
-  XDestroyWindow(d, cover);
-  XSync(d, False);
+  cover->Signal(SIGKILL);
+  ASSERT_TRUE(cover->WaitExit());
 
   const std::vector<TopWindow> stack = PressWarship(*button);
   for (Board board : {Board::Player, Board::Computer})
