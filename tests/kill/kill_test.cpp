@@ -36,11 +36,12 @@
 #include <vector>
 
 #include "tests/kill/journal.h"
-
-extern char** environ;
+#include "tests/kill/processes.h"
 
 namespace {
 
+using killtest::MakeTempFolder;
+using killtest::SpawnLists;
 using killtest::Table;
 
 #ifdef PMK_KILL_WINE_PREFIX
@@ -180,35 +181,15 @@ Writer Start(const std::vector<std::string>& command,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  std::vector<char*> args, env;
-  for (const std::string& arg : command)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  for (const std::string& e : environment)
-    env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  if (posix_spawnp(&writer.pid, args[0], &actions, nullptr, args.data(),
-                   env.data()) != 0)
+  SpawnLists lists(command, environment);
+  if (posix_spawnp(&writer.pid, lists.args[0], &actions, nullptr,
+                   lists.args.data(), lists.env.data()) != 0)
     writer.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
   writer.ready = pipeFds[0];
   return writer;
 }
-
-#ifdef PMK_KILL_WINE_PREFIX
-// Runs a command to its end; whether it exited with status 0.
-bool RunToEnd(const std::vector<std::string>& command,
-              const std::vector<std::string>& environment) {
-  const Writer child = Start(command, environment);
-  if (child.pid <= 0) return false;
-  ::close(child.ready);
-  int status = 0;
-  return ::waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-#endif
 
 // Blocks until the writer has signalled that it starts writing, with a
 // generous limit for a slow machine; false when it died or never did.
@@ -219,45 +200,23 @@ bool WaitReady(const Writer& writer) {
   return ::read(writer.ready, &byte, 1) == 1;
 }
 
-std::string MakeTempFolder(const char* name) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / name).string();
-  return mkdtemp(pattern.data()) != nullptr ? pattern : "";
-}
-
 class KillTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = MakeTempFolder("pmk-kill-XXXXXX");
     ASSERT_FALSE(folder_.empty());
 #ifdef PMK_KILL_WINE_PREFIX
-    // A copy of the run's prefix, and its server kept up between the
-    // writer's starts, so a start costs no prefix set-up.
-    wineFolder_ = MakeTempFolder("pmk-kill-wine-XXXXXX");
-    ASSERT_FALSE(wineFolder_.empty());
-    const std::string prefix = wineFolder_ + "/prefix";
-    ASSERT_TRUE(std::filesystem::exists(PMK_KILL_WINE_PREFIX "/user.reg"))
-        << "no Wine prefix at " PMK_KILL_WINE_PREFIX
-           " (made by the test wine_prefix: scripts/wine-test prefix DIR)";
-    ASSERT_TRUE(RunToEnd({"cp", "-a", PMK_KILL_WINE_PREFIX, prefix}, {}))
-        << "cannot copy the Wine prefix " PMK_KILL_WINE_PREFIX;
-    environment_ = {"WINEPREFIX=" + prefix, "WINEDEBUG=-all",
-                    "WINEDLLOVERRIDES=mscoree,mshtml="};
-    ASSERT_TRUE(RunToEnd({"wineserver", "-p"}, environment_));
+    environment_ = wine_.Start(PMK_KILL_WINE_PREFIX);
+    ASSERT_FALSE(environment_.empty());
 #endif
   }
   void TearDown() override {
-#ifdef PMK_KILL_WINE_PREFIX
-    RunToEnd({"wineserver", "-k"}, environment_);
-    RunToEnd({"wineserver", "-w"}, environment_);
-    std::error_code ignoredWine;
-    std::filesystem::remove_all(wineFolder_, ignoredWine);
-#endif
+    wine_.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
   std::string folder_;
-  std::string wineFolder_;
+  killtest::WineServer wine_;
   std::vector<std::string> environment_;
 };
 

@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "tests/kill/journal.h"
-
-extern char** environ;
+#include "tests/kill/processes.h"
 
 namespace {
 
+using killtest::MakeTempFolder;
 using killtest::Table;
 
 #ifdef PMK_RACE_WINE_PREFIX
@@ -56,12 +56,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-std::string MakeTempFolder(const char* name) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / name).string();
-  return mkdtemp(pattern.data()) != nullptr ? pattern : "";
-}
-
 // One writer process and the two ends of its pipes.
 class Writer {
  public:
@@ -79,16 +73,9 @@ class Writer {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
     posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
-    std::vector<char*> args, env;
-    for (const std::string& arg : command)
-      args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-    for (const std::string& e : environment)
-      env.push_back(const_cast<char*>(e.c_str()));
-    env.push_back(nullptr);
-    if (posix_spawnp(&pid_, args[0], &actions, nullptr, args.data(),
-                     env.data()) != 0)
+    killtest::SpawnLists lists(command, environment);
+    if (posix_spawnp(&pid_, lists.args[0], &actions, nullptr, lists.args.data(),
+                     lists.env.data()) != 0)
       pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
     ::close(in[0]);
@@ -211,28 +198,6 @@ std::string Record(std::int64_t score, int hold, std::uint64_t stamp) {
          std::to_string(stamp);
 }
 
-#ifdef PMK_RACE_WINE_PREFIX
-// Runs a command to its end; whether it exited with status 0.
-bool RunToEnd(const std::vector<std::string>& command,
-              const std::vector<std::string>& environment) {
-  std::vector<char*> args, env;
-  for (const std::string& arg : command)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  for (const std::string& e : environment)
-    env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), env.data()) !=
-      0)
-    return false;
-  int status = 0;
-  return ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-#endif
-
 class RaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -240,16 +205,8 @@ class RaceTest : public ::testing::Test {
     ASSERT_FALSE(folder_.empty());
     ini_ = folder_ + "/PMK.ini";
 #ifdef PMK_RACE_WINE_PREFIX
-    wineFolder_ = MakeTempFolder("pmk-race-wine-XXXXXX");
-    ASSERT_FALSE(wineFolder_.empty());
-    const std::string prefix = wineFolder_ + "/prefix";
-    ASSERT_TRUE(std::filesystem::exists(PMK_RACE_WINE_PREFIX "/user.reg"))
-        << "no Wine prefix at " PMK_RACE_WINE_PREFIX
-           " (made by the test wine_prefix: scripts/wine-test prefix DIR)";
-    ASSERT_TRUE(RunToEnd({"cp", "-a", PMK_RACE_WINE_PREFIX, prefix}, {}));
-    environment_ = {"WINEPREFIX=" + prefix, "WINEDEBUG=-all",
-                    "WINEDLLOVERRIDES=mscoree,mshtml="};
-    ASSERT_TRUE(RunToEnd({"wineserver", "-p"}, environment_));
+    environment_ = wine_.Start(PMK_RACE_WINE_PREFIX);
+    ASSERT_FALSE(environment_.empty());
 #endif
     ASSERT_TRUE(StartWriter(first_));
     ASSERT_TRUE(StartWriter(second_));
@@ -257,12 +214,7 @@ class RaceTest : public ::testing::Test {
   void TearDown() override {
     first_.Stop();
     second_.Stop();
-#ifdef PMK_RACE_WINE_PREFIX
-    RunToEnd({"wineserver", "-k"}, environment_);
-    RunToEnd({"wineserver", "-w"}, environment_);
-    std::error_code ignoredWine;
-    std::filesystem::remove_all(wineFolder_, ignoredWine);
-#endif
+    wine_.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
@@ -300,7 +252,8 @@ class RaceTest : public ::testing::Test {
     return names;
   }
 
-  std::string folder_, ini_, wineFolder_;
+  std::string folder_, ini_;
+  killtest::WineServer wine_;
   std::vector<std::string> environment_;
   Writer first_, second_;
   std::uint64_t stamp_ = 0;
