@@ -768,5 +768,17 @@ TEST_F(WineTest, ASecondStartBringsTheFirstForwardAndEnds) {
           << "cell " << p;
 }
 
+// The running game's mutex goes with it: once it has ended through its
+// close mark, the next pmk.exe plays.
+TEST_F(WineTest, TheNextStartPlaysOnceTheFirstHasEnded) {
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  ASSERT_NO_FATAL_FAILURE(EndWithTheCloseMark(*button));
+  ASSERT_TRUE(WaitFor([&] { return server().MappedWindows().empty(); }));
+  const auto next = StartButton("next");
+  ASSERT_TRUE(next) << Listing();
+  EXPECT_TRUE(game().Running());
+}
+
 }  // namespace
 }  // namespace e2e::wine
