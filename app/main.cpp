@@ -51,6 +51,16 @@ int main(int argc, char** argv) {
         stderr);
     return 1;
   }
+  // A second start on the same display: the running game comes forward
+  // instead of a second strip over the first.
+  if (!platform::ClaimDesktop()) {
+    std::fputs(
+        "pmk: the game is already running on this display; it has been "
+        "brought to the front\n",
+        stderr);
+    platform::Shutdown();
+    return 0;
+  }
   pmk::Main();
   platform::Shutdown();
   return 0;

@@ -45,6 +45,13 @@ namespace platform {
 // Prepares the backend. The Qt backend checks for a display first; without
 // one it returns false and the caller prints a line and exits with status 1.
 bool Init(int argc, char** argv);
+// Claims the desktop for this game, after Init: true when no other game
+// runs on the same display (X screen; on Windows the session), and this
+// one then holds the claim until it ends (the system drops it with the
+// process, also when it crashes). When another game holds it, that game
+// is asked to bring its windows forward and false is returned: the caller
+// ends without showing anything. The headless backend always claims.
+bool ClaimDesktop();
 // Closes every window and releases the backend; the process may then return
 // from main.
 void Shutdown();
@@ -369,16 +376,28 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key,
                                 const char* value, const char* fileName);
 // Several profile writes that land as one: BeginProfileCopy puts a copy of
 // the file beside it (its bytes as they are, or an empty file when there
-// is none, in place of any copy an interrupted call left there) and gives
-// the copy's name; the profile calls change the copy; then
+// is none) under a fresh name of its own, made for this call alone, and
+// gives that name; the profile calls change the copy; then
 // ReplaceWithProfileCopy moves it over the file in one step, so the file
 // holds either every change or none. Both refuse (FALSE, the file as it
 // was) what a profile write refuses: a file that cannot be read, a
-// read-only file, a folder that takes no file. DiscardProfileCopy removes
-// a copy that is not to be used.
+// read-only file, a folder that takes no file. A profile write into a copy
+// that has gone meanwhile fails and makes no new one, and so does the
+// replacement. DiscardProfileCopy removes a copy that is not to be used.
 BOOL BeginProfileCopy(const char* fileName, std::string* copyName);
 BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName);
 void DiscardProfileCopy(const char* copyName);
+// Holds off every other holder of the same file's lock, in this process and
+// in others, while the caller reads the file, decides and replaces it: a
+// kernel lock on a file beside it (".PMK.ini.lock" for PMK.ini, hidden on
+// Windows), which stays there. Waits up to `waitMs`, sleeping between
+// tries; FALSE (and a null *lock) when the lock was not had in time or
+// cannot be taken at all (a folder that takes no file). The system drops
+// the lock with its process, so a game that was killed never holds it.
+struct ProfileLockRec;
+using HPROFILELOCK = ProfileLockRec*;
+BOOL LockProfile(const char* fileName, DWORD waitMs, HPROFILELOCK* lock);
+void UnlockProfile(HPROFILELOCK lock);
 
 // Seeds from the clock.
 void Randomize();

@@ -13,6 +13,7 @@
 #include "core/texts.h"
 #include "platform/platform.h"
 #include "scores/entry.h"
+#include "scores/record_steps.h"
 
 namespace pmk {
 namespace {
@@ -105,55 +106,95 @@ bool WriteKey(const std::string& path, const std::string& section,
                                               value.c_str(), path.c_str()) != 0;
 }
 
+scores_testing::StepHook g_stepHook = nullptr;
+std::uint32_t g_lockWaitMs = scores_testing::kLockWaitMs;
+
+void Reached(scores_testing::Step step, const std::string& copy = "") {
+  if (g_stepHook != nullptr) g_stepHook(step, copy);
+}
+
 // Enters `entry` in `slot`, after moving the slots from it down one lower
 // when `shift` is set, as one replacement of the file: the writes go to a
-// copy beside it, key by key, and the copy then takes the file's place in
-// one step. A process that dies on the way leaves the old table whole.
-// Whether the file now holds the entry in its slot.
-bool WriteTable(int slot, bool shift, const std::string& entry) {
-  const std::string path = IniPath();
+// copy beside it made for this call, key by key, and the copy then takes
+// the file's place in one step. A process that dies on the way leaves the
+// old table whole; a copy that has gone meanwhile fails the write and
+// leaves the file as it was. Whether the file now holds the entry in its
+// slot.
+bool WriteTable(const std::string& path, int slot, bool shift,
+                const std::string& entry) {
   std::string copy;
   if (!platform::BeginProfileCopy(path.c_str(), &copy)) return false;
+  Reached(scores_testing::Step::kCopied, copy);
+  const auto write = [&](int key, const std::string& value) {
+    if (!WriteKey(copy, kSection, SlotKey(key), value)) return false;
+    Reached(scores_testing::Step::kWritten, copy);
+    return true;
+  };
   bool written = true;
   // Bottom-up, each value read just before it is copied: the old slot 5 is
   // dropped and nothing is repeated down the table.
   if (shift)
     for (int j = kSlots - 1; j >= slot; --j)
-      written = written && WriteKey(copy, kSection, SlotKey(j + 1),
-                                    ReadKey(copy, kSection, SlotKey(j)));
-  written = written && WriteKey(copy, kSection, SlotKey(slot), entry);
+      written = written && write(j + 1, ReadKey(copy, kSection, SlotKey(j)));
+  written = written && write(slot, entry);
   if (!written ||
       !platform::ReplaceWithProfileCopy(copy.c_str(), path.c_str())) {
     platform::DiscardProfileCopy(copy.c_str());
     return false;
   }
-  return ReadIni(kSection, SlotKey(slot)) == entry;
+  Reached(scores_testing::Step::kReplaced);
+  return ReadKey(path, kSection, SlotKey(slot)) == entry;
 }
 
-// Everything of RecordScore but the menu refresh.
-std::int16_t EnterScore(std::int32_t score, bool* saved) {
-  *saved = true;
-  const std::string scoreText = std::to_string(score);
-  if (ReadIni(kSection, SlotKey(1)).empty()) {
-    *saved = WriteTable(1, false, NewEntry(scoreText));
-    return 1;
-  }
+// Slot `i` of the table, read to decide the rank.
+std::string ReadSlot(const std::string& path, int i) {
+  std::string value = ReadKey(path, kSection, SlotKey(i));
+  Reached(scores_testing::Step::kRead);
+  return value;
+}
+
+// The rank the score takes in the table as the file holds it (0 for none),
+// with the slot to write and whether the slots from it move down.
+std::int16_t Rank(const std::string& path, std::int32_t score, bool* shift) {
+  *shift = false;
+  if (ReadSlot(path, 1).empty()) return 1;
   for (int i = 1; i <= kSlots; ++i) {
-    const std::string stored = ReadIni(kSection, SlotKey(i));
-    if (stored.empty()) {
-      *saved = WriteTable(i, false, NewEntry(scoreText));
-      return static_cast<std::int16_t>(i);
-    }
+    const std::string stored = ReadSlot(path, i);
+    if (stored.empty()) return static_cast<std::int16_t>(i);
     // Strictly greater: among equal scores the earlier entry ranks first.
     if (static_cast<double>(score) > StoredScore(stored)) {
-      *saved = WriteTable(i, true, NewEntry(scoreText));
+      *shift = true;
       return static_cast<std::int16_t>(i);
     }
   }
   return 0;
 }
 
+// Everything of RecordScore but the menu refresh. The rank is read, decided
+// and written under the file's lock, so that two games ending at the same
+// moment enter their scores one after the other, each into the table the
+// other left. Without the lock (another game holds it for too long, or the
+// folder takes no file) the rank is still told but nothing is written.
+std::int16_t EnterScore(std::int32_t score, bool* saved) {
+  const std::string path = IniPath();
+  platform::HPROFILELOCK lock = nullptr;
+  const bool locked =
+      platform::LockProfile(path.c_str(), g_lockWaitMs, &lock) != 0;
+  if (locked) Reached(scores_testing::Step::kLocked);
+  bool shift = false;
+  const std::int16_t rank = Rank(path, score, &shift);
+  *saved = rank == 0 || (locked && WriteTable(path, rank, shift,
+                                              NewEntry(std::to_string(score))));
+  platform::UnlockProfile(lock);
+  return rank;
+}
+
 }  // namespace
+
+namespace scores_testing {
+void SetStepHook(StepHook hook) { g_stepHook = hook; }
+void SetLockWaitMs(std::uint32_t ms) { g_lockWaitMs = ms; }
+}  // namespace scores_testing
 
 // The executable's folder, or for an installed game the player's own folder
 // that its launcher names in PMK_SCORE_DIR (the installed executable's

@@ -40,6 +40,26 @@ Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts);
 bool ReplaceWhole(const std::string& path, const std::string& bytes,
                   const FileFacts& facts);
 
+// Makes a new file beside the one at `path`, at a fresh temporary name
+// (see TempPathFor) that no file held before (O_EXCL; CREATE_NEW on
+// Windows), with `bytes` in it, synced, and the mode and owner of `facts`;
+// its name in `created`. On any failure nothing is left behind.
+bool CreateFresh(const std::string& path, const std::string& bytes,
+                 const FileFacts& facts, std::string* created);
+
+// A kernel lock on the file at `path` (made, empty, when missing; never
+// removed, so every writer locks the same file). The system drops it with
+// the process that held it, so a killed game leaves no lock behind.
+// OpenLock gives a handle, or -1 when the file cannot be opened; TryLock
+// takes the lock without waiting and says whether it was had; CloseLock
+// releases it (if held) and closes the handle.
+std::intptr_t OpenLock(const std::string& path);
+bool TryLock(std::intptr_t lock);
+void CloseLock(std::intptr_t lock);
+
+// Sleeps for `ms` milliseconds without using the processor.
+void Nap(unsigned ms);
+
 // Whether there is a file at `path` that may not be replaced: one its
 // owner made read-only (or, on POSIX, one the writer may not write).
 bool IsReadOnly(const std::string& path);

@@ -8,7 +8,10 @@
 // never rewritten (a write would lose what it holds); binary bytes read as
 // lines that match nothing and pass through a write unchanged.
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +27,40 @@ namespace platform {
 using files::FileFacts;
 using files::Load;
 
+namespace {
+
+// The copies BeginProfileCopy made and nobody has used or discarded yet,
+// each with the file it is to replace.
+std::map<std::string, std::string>& Copies() {
+  static std::map<std::string, std::string> copies;
+  return copies;
+}
+
+bool IsCopy(const std::string& name) { return Copies().count(name) != 0; }
+
+void (*g_lockBusyHook)() = nullptr;
+
+// ".PMK.ini.lock" beside PMK.ini (beside the file a link points to, so
+// every way to the file takes the same lock).
+std::string LockPathOf(const std::string& path) {
+  const std::size_t nameAt = files::NameStart(path);
+  return path.substr(0, nameAt) + "." + path.substr(nameAt) + ".lock";
+}
+
+}  // namespace
+
+struct ProfileLockRec {
+  std::intptr_t handle;
+};
+
 namespace ini_testing {
 void FailBeforeRename(bool on) { files::SetFailBeforeRename(on); }
 void FailBeforeCopyReplaces(bool on) { files::SetFailBeforeMove(on); }
+void SetLockBusyHook(void (*hook)()) { g_lockBusyHook = hook; }
 std::size_t MaxFileBytes() { return files::kMaxFileBytes; }
+std::string LockPathFor(const std::string& fileName) {
+  return LockPathOf(files::WriteTarget(fileName));
+}
 }  // namespace ini_testing
 
 // A null section or key reads as the default: the name lists that Windows
@@ -78,7 +111,12 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key,
   const std::string path = files::WriteTarget(fileName);
   std::string old;
   FileFacts facts;
-  if (files::LoadFile(path, &old, &facts) == Load::kRefused) return 0;
+  const Load load = files::LoadFile(path, &old, &facts);
+  // A copy that has gone (removed, or moved away by someone else) is not
+  // made anew from this one key: it would replace the file with next to
+  // nothing.
+  if (load == Load::kRefused || (load == Load::kMissing && IsCopy(path)))
+    return 0;
   const encodings::Text text = encodings::Decode(old);
   std::string updated;
   if (!ini::Edit(text.narrow, sectionName, key, value, &updated)) return 0;
@@ -93,17 +131,6 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key,
   return files::ReplaceWhole(path, bytes, facts) ? 1 : 0;
 }
 
-namespace {
-
-// The one copy of a file, beside it: ".PMK.ini.new" for PMK.ini. One name
-// per file, so that the next call replaces what an interrupted one left.
-std::string CopyPathFor(const std::string& path) {
-  const std::size_t nameAt = files::NameStart(path);
-  return path.substr(0, nameAt) + "." + path.substr(nameAt) + ".new";
-}
-
-}  // namespace
-
 BOOL BeginProfileCopy(const char* fileName, std::string* copyName) {
   copyName->clear();
   if (fileName == nullptr) return 0;
@@ -113,27 +140,65 @@ BOOL BeginProfileCopy(const char* fileName, std::string* copyName) {
   if (files::LoadFile(path, &bytes, &facts) == Load::kRefused ||
       files::IsReadOnly(path))
     return 0;
-  const std::string copy = CopyPathFor(path);
-  if (!files::ReplaceWhole(copy, bytes, facts)) return 0;
+  std::string copy;
+  if (!files::CreateFresh(path, bytes, facts, &copy)) return 0;
+  Copies()[copy] = path;
   *copyName = copy;
   return 1;
 }
 
+// Only a copy made for this very file; the copy is used up either way.
 BOOL ReplaceWithProfileCopy(const char* copyName, const char* fileName) {
   if (copyName == nullptr || fileName == nullptr) return 0;
-  const std::string path = files::WriteTarget(fileName);
-  if (copyName != CopyPathFor(path)) return 0;
-  return files::MoveOver(copyName, path) ? 1 : 0;
+  const auto copy = Copies().find(copyName);
+  if (copy == Copies().end() || copy->second != files::WriteTarget(fileName))
+    return 0;
+  const bool moved = files::MoveOver(copy->first, copy->second);
+  if (moved) Copies().erase(copy);
+  return moved ? 1 : 0;
 }
 
 // Only ever a copy's name: nothing else is removed through this call.
 void DiscardProfileCopy(const char* copyName) {
   if (copyName == nullptr) return;
-  const std::string copy = copyName;
-  const std::size_t nameAt = files::NameStart(copy);
-  if (copy.size() > nameAt + 5 && copy[nameAt] == '.' &&
-      copy.compare(copy.size() - 4, 4, ".new") == 0)
-    files::RemoveFile(copy);
+  const auto copy = Copies().find(copyName);
+  if (copy == Copies().end()) return;
+  files::RemoveFile(copy->first);
+  Copies().erase(copy);
+}
+
+// Tries every 10 ms: a recording holds the lock for a few milliseconds, so
+// a game that finds it taken mostly sleeps.
+BOOL LockProfile(const char* fileName, DWORD waitMs, HPROFILELOCK* lock) {
+  *lock = nullptr;
+  if (fileName == nullptr) return 0;
+  const std::intptr_t handle =
+      files::OpenLock(LockPathOf(files::WriteTarget(fileName)));
+  if (handle == -1) return 0;
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  bool told = false;
+  while (!files::TryLock(handle)) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) {
+      files::CloseLock(handle);
+      return 0;
+    }
+    if (!told && g_lockBusyHook != nullptr) g_lockBusyHook();
+    told = true;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now)
+            .count();
+    files::Nap(static_cast<unsigned>(std::clamp<long long>(left, 1, 10)));
+  }
+  *lock = new ProfileLockRec{handle};
+  return 1;
+}
+
+void UnlockProfile(HPROFILELOCK lock) {
+  if (lock == nullptr) return;
+  files::CloseLock(lock->handle);
+  delete lock;
 }
 
 }  // namespace platform

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 
 namespace platform {
 namespace ini_testing {
@@ -16,9 +17,16 @@ void FailBeforeRename(bool on);
 // the file and returns FALSE, as if the process had died there.
 void FailBeforeCopyReplaces(bool on);
 
+// While set, called once by a LockProfile that finds the lock held by
+// another, before it waits; null for none.
+void SetLockBusyHook(void (*hook)());
+
 // The largest file the INI calls read. A larger file reads as empty and is
 // never rewritten, so its bytes are not lost to a write.
 std::size_t MaxFileBytes();
+
+// The name of the lock file LockProfile takes for `fileName`.
+std::string LockPathFor(const std::string& fileName);
 
 }  // namespace ini_testing
 }  // namespace platform

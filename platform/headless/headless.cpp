@@ -126,6 +126,8 @@ using headless::internal::S;
 
 bool Init(int, char**) { return true; }
 
+bool ClaimDesktop() { return true; }
+
 void Shutdown() {
   headless::internal::DestroyEverything();
   S().queue.clear();

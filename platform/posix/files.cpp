@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -121,9 +122,9 @@ bool IsReadOnly(const std::string& path) {
   return ::access(path.c_str(), W_OK) != 0 && errno != ENOENT;
 }
 
-bool ReplaceWhole(const std::string& path, const std::string& bytes,
-                  const FileFacts& facts) {
-  if (IsReadOnly(path)) return false;
+bool CreateFresh(const std::string& path, const std::string& bytes,
+                 const FileFacts& facts, std::string* created) {
+  created->clear();
   std::string temp;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
@@ -141,8 +142,21 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes,
   }
   const bool ok = WriteAll(fd, bytes) && Sync(fd);
   const bool closed = ::close(fd) == 0;
-  if (ok && closed && FailBeforeRename()) return false;
-  if (!ok || !closed || ::rename(temp.c_str(), path.c_str()) != 0) {
+  if (!ok || !closed) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  *created = temp;
+  return true;
+}
+
+bool ReplaceWhole(const std::string& path, const std::string& bytes,
+                  const FileFacts& facts) {
+  if (IsReadOnly(path)) return false;
+  std::string temp;
+  if (!CreateFresh(path, bytes, facts, &temp)) return false;
+  if (FailBeforeRename()) return false;
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
     ::unlink(temp.c_str());
     return false;
   }
@@ -161,6 +175,35 @@ bool MoveOver(const std::string& from, const std::string& to) {
 }
 
 void RemoveFile(const std::string& path) { ::unlink(path.c_str()); }
+
+// flock: the lock belongs to the open file, so it holds across the renames
+// of the file beside it and goes with the process. Opened for reading when
+// the lock file is another user's (flock needs no write access). Never
+// through a link, nor a FIFO that would hang the open.
+std::intptr_t OpenLock(const std::string& path) {
+  constexpr int kFlags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK;
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | kFlags, 0666);
+  if (fd < 0 && errno == EACCES) fd = ::open(path.c_str(), O_RDONLY | kFlags);
+  return fd;
+}
+
+bool TryLock(std::intptr_t lock) {
+  if (lock < 0) return false;
+  while (::flock(static_cast<int>(lock), LOCK_EX | LOCK_NB) != 0)
+    if (errno != EINTR) return false;
+  return true;
+}
+
+void CloseLock(std::intptr_t lock) {
+  if (lock >= 0) ::close(static_cast<int>(lock));  // releases the lock too
+}
+
+void Nap(unsigned ms) {
+  timespec left{static_cast<time_t>(ms / 1000),
+                static_cast<long>(ms % 1000) * 1000000L};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
 
 std::string WriteTarget(const std::string& path) {
   struct stat info;

@@ -71,6 +71,52 @@ double PixelsToTwipsY(int pixels) {
   return pixels * platform::TwipsPerPixelY();
 }
 
+::UINT ComeForwardMessage() {
+  static const ::UINT message = ::RegisterWindowMessageW(L"PMK_COME_FORWARD");
+  return message;
+}
+
+namespace {
+
+::BOOL CALLBACK CollectOurs(::HWND hwnd, ::LPARAM list) {
+  ::DWORD process = 0;
+  ::GetWindowThreadProcessId(hwnd, &process);
+  if (process == ::GetCurrentProcessId() && ::IsWindowVisible(hwnd))
+    reinterpret_cast<std::vector<::HWND>*>(list)->push_back(hwnd);
+  return TRUE;
+}
+
+}  // namespace
+
+// EnumWindows lists the windows from the top down; each is lifted in turn
+// from the lowest, the always-on-top ones within their band.
+void ComeForward() {
+  std::vector<::HWND> ours;
+  ::EnumWindows(CollectOurs, reinterpret_cast<::LPARAM>(&ours));
+  for (auto it = ours.rbegin(); it != ours.rend(); ++it) {
+    // The game's own windows (borderless, no caption) stand always on top;
+    // a framed one (the version window, a message box) goes to the top of
+    // the other windows.
+    const bool framed =
+        (::GetWindowLongPtrW(*it, GWL_STYLE) & WS_CAPTION) == WS_CAPTION;
+    const bool topmost =
+        (::GetWindowLongPtrW(*it, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    // The system's HWND_TOPMOST (-1), HWND_NOTOPMOST (-2), SWP_NOSIZE (1)
+    // and SWP_NOMOVE (2): the platform interface's names stand for these
+    // here. A window always on top already is first let down from its band
+    // and then lifted to the band's top: one that believes itself on top
+    // is not moved otherwise (Wine, for one, skips it).
+    constexpr ::UINT kKeep = 0x0001 | 0x0002 | SWP_NOACTIVATE;
+    if (framed) {
+      ::SetWindowPos(*it, HWND_TOP, 0, 0, 0, 0, kKeep);
+      continue;
+    }
+    if (topmost)
+      ::SetWindowPos(*it, reinterpret_cast<::HWND>(-2), 0, 0, 0, 0, kKeep);
+    ::SetWindowPos(*it, reinterpret_cast<::HWND>(-1), 0, 0, 0, 0, kKeep);
+  }
+}
+
 }  // namespace win32
 
 namespace platform {
@@ -114,6 +160,26 @@ bool Init(int /*argc*/, char** /*argv*/) {
   s.owner = ::CreateWindowExW(0, win32::kWindowClass, L"PMK", WS_POPUP, 0, 0, 0,
                               0, nullptr, nullptr, s.instance, nullptr);
   return s.owner != nullptr;
+}
+
+// A mutex of the session's own (Local\) namespace marks the running game;
+// the system closes it with the process, also when it crashes. A second
+// start broadcasts the registered message, which only the running game's
+// hidden owner window answers.
+bool ClaimDesktop() {
+  static ::HANDLE claim = nullptr;  // kept open while the game runs
+  if (claim != nullptr) return true;
+  ::HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\PMK_S");
+  if (mutex == nullptr) return true;  // cannot tell: play
+  if (::GetLastError() != ERROR_ALREADY_EXISTS) {
+    claim = mutex;
+    return true;
+  }
+  ::CloseHandle(mutex);
+  if (win32::ComeForwardMessage() != 0)
+    ::PostMessageW(reinterpret_cast<::HWND>(0xffff),  // HWND_BROADCAST
+                   win32::ComeForwardMessage(), 0, 0);
+  return false;
 }
 
 void Shutdown() {

@@ -76,8 +76,9 @@ Load LoadFile(const std::string& path, std::string* bytes, FileFacts* facts) {
   return result;
 }
 
-bool ReplaceWhole(const std::string& path, const std::string& bytes,
-                  const FileFacts&) {
+bool CreateFresh(const std::string& path, const std::string& bytes,
+                 const FileFacts&, std::string* created) {
+  created->clear();
   std::string temp;
   HANDLE file = INVALID_HANDLE_VALUE;
   for (int attempt = 0; attempt < 100 && file == INVALID_HANDLE_VALUE;
@@ -95,8 +96,20 @@ bool ReplaceWhole(const std::string& path, const std::string& bytes,
                   &written, nullptr) &&
       written == bytes.size() && ::FlushFileBuffers(file);
   ::CloseHandle(file);
-  if (ok && FailBeforeRename()) return false;
-  if (!ok || IsReadOnly(path) ||
+  if (!ok) {
+    ::DeleteFileW(WidePath(temp).c_str());
+    return false;
+  }
+  *created = temp;
+  return true;
+}
+
+bool ReplaceWhole(const std::string& path, const std::string& bytes,
+                  const FileFacts& facts) {
+  std::string temp;
+  if (!CreateFresh(path, bytes, facts, &temp)) return false;
+  if (FailBeforeRename()) return false;
+  if (IsReadOnly(path) ||
       !::MoveFileExW(WidePath(temp).c_str(), WidePath(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     ::DeleteFileW(WidePath(temp).c_str());
@@ -116,5 +129,39 @@ void RemoveFile(const std::string& path) {
 }
 
 std::string WriteTarget(const std::string& path) { return path; }
+
+// LockFileEx on one byte of a hidden file: the lock belongs to the handle,
+// holds across the renames of the file beside it and goes with the process.
+std::intptr_t OpenLock(const std::string& path) {
+  const std::wstring wide = WidePath(path);
+  constexpr ::DWORD kShare =
+      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+  HANDLE file =
+      ::CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, kShare, nullptr,
+                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    file = ::CreateFileW(wide.c_str(), GENERIC_READ, kShare, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return -1;
+  return reinterpret_cast<std::intptr_t>(file);
+}
+
+bool TryLock(std::intptr_t lock) {
+  if (lock == -1) return false;
+  OVERLAPPED at{};
+  return ::LockFileEx(reinterpret_cast<HANDLE>(lock),
+                      LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1,
+                      0, &at) != 0;
+}
+
+void CloseLock(std::intptr_t lock) {
+  if (lock == -1) return;
+  HANDLE file = reinterpret_cast<HANDLE>(lock);
+  OVERLAPPED at{};
+  ::UnlockFileEx(file, 0, 1, 0, &at);  // fails harmlessly when not held
+  ::CloseHandle(file);
+}
+
+void Nap(unsigned ms) { ::Sleep(ms); }
 
 }  // namespace platform::files

@@ -174,6 +174,10 @@ void Close(WindowRec* w) {
   WindowRec* w = FromSystem(hwnd);
   if (w == nullptr) {
     if (hwnd == S().owner && message == WM_CLOSE) return 0;
+    if (hwnd == S().owner && message == ComeForwardMessage() && message != 0) {
+      ComeForward();
+      return 0;
+    }
     return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
   switch (message) {

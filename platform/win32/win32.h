@@ -114,6 +114,13 @@ struct State {
 
 State& S();
 
+// The message a second start broadcasts to ask the running game to come
+// forward (registered once; 0 when the system gave none), and the running
+// game's answer: every shown window of the game is lifted above the other
+// windows, in its order among them.
+::UINT ComeForwardMessage();
+void ComeForward();
+
 // The record behind a system window of ours, or null.
 WindowRec* FromSystem(::HWND hwnd);
 // The system window of a record (null when it has none).

@@ -180,4 +180,14 @@ TEST_F(Menus, AChosenItemMayDestroyItsMenu) {
 }
 
 }  // namespace
+// Nothing else runs the game on the test's display (or session): the
+// claim is had, and asking again from the same game keeps it rather than
+// taking this very game for another one.
+class Claim : public Contract {};
+
+TEST_F(Claim, TheGameClaimsItsDesktopOnceAndKeepsIt) {
+  EXPECT_TRUE(platform::ClaimDesktop());
+  EXPECT_TRUE(platform::ClaimDesktop());
+}
+
 }  // namespace contract

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,26 @@ inline bool DecodeLine(std::string_view line, std::vector<Table>* tables) {
     tables->push_back(table);
   }
   return true;
+}
+
+// The local time `n` seconds after 2004/01/01 00:00:00, on a calendar of
+// 28-day months (always a real date): year, month, day, hour, minute,
+// second; and as an entry's date text.
+inline std::array<int, 6> ClockAt(std::uint64_t n) {
+  return {static_cast<int>(2004 + n / (86400ull * 28 * 12) % 5000),
+          static_cast<int>(1 + n / (86400 * 28) % 12),
+          static_cast<int>(1 + n / 86400 % 28),
+          static_cast<int>(n / 3600 % 24),
+          static_cast<int>(n / 60 % 60),
+          static_cast<int>(n % 60)};
+}
+
+inline std::string StampAt(std::uint64_t n) {
+  const std::array<int, 6> t = ClockAt(n);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d/%02d/%02d %02d:%02d:%02d", t[0], t[1],
+                t[2], t[3], t[4], t[5]);
+  return text;
 }
 
 // The score of an entry the writer made ("yyyy/mm/dd hh:mm:ss,score").

@@ -9,9 +9,9 @@
 // line), hold a valid top five (filled slots contiguous from slot 1, scores
 // not increasing), and hold either the table before the interrupted
 // RecordScore or the table after it (see journal.h), never one in between.
-// The next run goes on from that file, so neither the copy that a kill
+// The next run goes on from that file, so neither the copies that kills
 // left beside it nor a temporary file may disturb later writes: the writer
-// checks every call it completes, and the copy is never read as scores.
+// checks every call it completes, and a copy is never read as scores.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -36,11 +36,12 @@
 #include <vector>
 
 #include "tests/kill/journal.h"
-
-extern char** environ;
+#include "tests/kill/processes.h"
 
 namespace {
 
+using killtest::MakeTempFolder;
+using killtest::SpawnLists;
 using killtest::Table;
 
 #ifdef PMK_KILL_WINE_PREFIX
@@ -135,16 +136,22 @@ bool IsStoreLine(std::string_view line, bool first, int* slot) {
 }
 
 // What the writes leave beside PMK.ini when they are killed: the copy that
-// RecordScore fills before it takes the file's place, and the temporary
-// files of single writes (".PMK.ini." or "..PMK.ini.new." and six letters).
-constexpr const char* kCopy = ".PMK.ini.new";
+// RecordScore fills before it takes the file's place (".PMK.ini." and six
+// letters, one name per call), and the temporary file of a single write
+// into it ("..PMK.ini.", six letters, ".", six more). The file's lock,
+// ".PMK.ini.lock", stays beside it for good.
+constexpr const char* kLock = ".PMK.ini.lock";
+
+bool IsCopyName(const std::string& name) {
+  return name.size() == 15 && name.rfind(".PMK.ini.", 0) == 0 && name != kLock;
+}
 
 std::set<std::string> TempFiles(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     const std::string name = entry.path().filename().string();
-    if (name != kCopy && (name.rfind(".PMK.ini.", 0) == 0 ||
-                          name.rfind("..PMK.ini.new.", 0) == 0))
+    if (name != kLock &&
+        (name.rfind(".PMK.ini.", 0) == 0 || name.rfind("..PMK.ini.", 0) == 0))
       names.insert(name);
   }
   return names;
@@ -174,35 +181,15 @@ Writer Start(const std::vector<std::string>& command,
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
-  std::vector<char*> args, env;
-  for (const std::string& arg : command)
-    args.push_back(const_cast<char*>(arg.c_str()));
-  args.push_back(nullptr);
-  for (char** e = environ; *e != nullptr; ++e) env.push_back(*e);
-  for (const std::string& e : environment)
-    env.push_back(const_cast<char*>(e.c_str()));
-  env.push_back(nullptr);
-  if (posix_spawnp(&writer.pid, args[0], &actions, nullptr, args.data(),
-                   env.data()) != 0)
+  SpawnLists lists(command, environment);
+  if (posix_spawnp(&writer.pid, lists.args[0], &actions, nullptr,
+                   lists.args.data(), lists.env.data()) != 0)
     writer.pid = -1;
   posix_spawn_file_actions_destroy(&actions);
   ::close(pipeFds[1]);
   writer.ready = pipeFds[0];
   return writer;
 }
-
-#ifdef PMK_KILL_WINE_PREFIX
-// Runs a command to its end; whether it exited with status 0.
-bool RunToEnd(const std::vector<std::string>& command,
-              const std::vector<std::string>& environment) {
-  const Writer child = Start(command, environment);
-  if (child.pid <= 0) return false;
-  ::close(child.ready);
-  int status = 0;
-  return ::waitpid(child.pid, &status, 0) == child.pid && WIFEXITED(status) &&
-         WEXITSTATUS(status) == 0;
-}
-#endif
 
 // Blocks until the writer has signalled that it starts writing, with a
 // generous limit for a slow machine; false when it died or never did.
@@ -213,45 +200,23 @@ bool WaitReady(const Writer& writer) {
   return ::read(writer.ready, &byte, 1) == 1;
 }
 
-std::string MakeTempFolder(const char* name) {
-  std::string pattern =
-      (std::filesystem::temp_directory_path() / name).string();
-  return mkdtemp(pattern.data()) != nullptr ? pattern : "";
-}
-
 class KillTest : public ::testing::Test {
  protected:
   void SetUp() override {
     folder_ = MakeTempFolder("pmk-kill-XXXXXX");
     ASSERT_FALSE(folder_.empty());
 #ifdef PMK_KILL_WINE_PREFIX
-    // A copy of the run's prefix, and its server kept up between the
-    // writer's starts, so a start costs no prefix set-up.
-    wineFolder_ = MakeTempFolder("pmk-kill-wine-XXXXXX");
-    ASSERT_FALSE(wineFolder_.empty());
-    const std::string prefix = wineFolder_ + "/prefix";
-    ASSERT_TRUE(std::filesystem::exists(PMK_KILL_WINE_PREFIX "/user.reg"))
-        << "no Wine prefix at " PMK_KILL_WINE_PREFIX
-           " (made by the test wine_prefix: scripts/wine-test prefix DIR)";
-    ASSERT_TRUE(RunToEnd({"cp", "-a", PMK_KILL_WINE_PREFIX, prefix}, {}))
-        << "cannot copy the Wine prefix " PMK_KILL_WINE_PREFIX;
-    environment_ = {"WINEPREFIX=" + prefix, "WINEDEBUG=-all",
-                    "WINEDLLOVERRIDES=mscoree,mshtml="};
-    ASSERT_TRUE(RunToEnd({"wineserver", "-p"}, environment_));
+    environment_ = wine_.Start(PMK_KILL_WINE_PREFIX);
+    ASSERT_FALSE(environment_.empty());
 #endif
   }
   void TearDown() override {
-#ifdef PMK_KILL_WINE_PREFIX
-    RunToEnd({"wineserver", "-k"}, environment_);
-    RunToEnd({"wineserver", "-w"}, environment_);
-    std::error_code ignoredWine;
-    std::filesystem::remove_all(wineFolder_, ignoredWine);
-#endif
+    wine_.Stop();
     std::error_code ignored;
     std::filesystem::remove_all(folder_, ignored);
   }
   std::string folder_;
-  std::string wineFolder_;
+  killtest::WineServer wine_;
   std::vector<std::string> environment_;
 };
 
@@ -261,7 +226,6 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
               folder_.c_str());
   std::mt19937_64 random(seed);
   const std::string ini = folder_ + "/PMK.ini";
-  const std::string copy = folder_ + "/" + kCopy;
   const std::string journalPath = folder_ + "/journal";
 
   Table last;  // the table the previous run left; empty at first
@@ -269,7 +233,7 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
   int beforeCall = 0, afterCall = 0, inWrite = 0, copyLeft = 0;
   int beforeFirstCall = 0, staleCopyPassed = 0;
   long calls = 0;
-  bool staleCopy = false;  // the last kill left a copy unlike the file
+  bool staleCopy = false;  // a kill left a copy unlike the file
 
   for (int run = 0; run < kKills; ++run) {
     SCOPED_TRACE("run " + std::to_string(run));
@@ -340,40 +304,39 @@ TEST_F(KillTest, TheHighScoreFileSurvivesSigkillAtAnyMoment) {
       // the file, not from that copy.
       if (staleCopy && lines.size() >= 2) ++staleCopyPassed;
     }
+    EXPECT_EQ(ReadBytes(folder_ + "/" + kLock), "") << "the lock holds nothing";
 
-    // The copy a kill leaves is whole: it is made in one step too.
-    staleCopy = false;
-    if (std::filesystem::exists(copy)) {
-      Table copied;
-      EXPECT_TRUE(ParseStoreFile(ReadBytes(copy), &copied)) << kCopy;
-      staleCopy = copied != table;
-      ++copyLeft;
-    }
-
-    // A kill inside a single write leaves at most its one temporary file,
-    // and what it holds is a start of a store file.
+    // A kill leaves at most its own copy and one temporary file of a write
+    // into it, and each holds a start of a store file. A copy of a table
+    // other than the file's stands in no later call's way.
     const std::set<std::string> now = TempFiles(folder_);
-    int added = 0;
+    int added = 0, copies = 0;
     for (const std::string& name : now) {
       if (temps.count(name) != 0) continue;
       ++added;
       const std::string bytes = ReadBytes(folder_ + "/" + name);
       const std::size_t whole = bytes.rfind("\r\n");
-      Table ignored;
+      Table inside;
       EXPECT_TRUE(ParseStoreFile(
           whole == std::string::npos ? "" : bytes.substr(0, whole + 2),
-          &ignored))
+          &inside))
           << name;
+      if (IsCopyName(name)) {
+        ++copies;
+        staleCopy = staleCopy || inside != table;
+      }
     }
-    ASSERT_LE(added, 1);
-    inWrite += added;
+    ASSERT_LE(copies, 1);
+    ASSERT_LE(added - copies, 1);
+    copyLeft += copies;
+    inWrite += added - copies;
     temps = now;
     last = table;
   }
 
   std::printf(
       "%d kills: %d before the first call of a run, %d with the table before "
-      "the call, %d with the table after it; %d left the copy beside the "
+      "the call, %d with the table after it; %d left their copy beside the "
       "file, %d a temporary file of a single write\n",
       kKills, beforeFirstCall, beforeCall, afterCall, copyLeft, inWrite);
   std::printf(

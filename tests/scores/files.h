@@ -8,9 +8,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -70,6 +72,33 @@ inline int EntryCount(const std::string& folder) {
        it != std::filesystem::directory_iterator(); ++it)
     ++count;
   return count;
+}
+
+// The names in a folder, sorted.
+inline std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  std::error_code ignored;
+  for (auto it = std::filesystem::directory_iterator(folder, ignored);
+       it != std::filesystem::directory_iterator(); ++it)
+    names.insert(it->path().filename().string());
+  return names;
+}
+
+// What a recording leaves beside PMK.ini: the file and its lock.
+inline const std::set<std::string> kFileAndLock = {".PMK.ini.lock", "PMK.ini"};
+
+// The copies a recording writes into before one takes the file's place:
+// ".PMK.ini." and six letters or digits, one name per recording.
+inline std::set<std::string> CopyNames(const std::string& folder) {
+  std::set<std::string> copies;
+  for (const std::string& name : Names(folder)) {
+    if (name.size() != 15 || name.rfind(".PMK.ini.", 0) != 0) continue;
+    bool letters = true;
+    for (std::size_t i = 9; i < name.size(); ++i)
+      letters = letters && std::isalnum(static_cast<unsigned char>(name[i]));
+    if (letters) copies.insert(name);
+  }
+  return copies;
 }
 
 // A GoogleTest parameter name from a case's description: its letters and

@@ -1,10 +1,13 @@
 // Ranking a finished game's score into the five slots of the file, and the
 // menu refresh that ends every call.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <ctime>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -168,8 +171,10 @@ TEST_P(RecordTest, TakesTheRankAndShiftsBelowIt) {
   EXPECT_EQ(captions[c.rank - 1].substr(9),
             "2004年07月09日 21:03:45  スコア:" + std::to_string(c.score))
       << c.what;
-  // The copy the table was written into has taken the file's place.
-  EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1) << c.what;
+  // The copy the table was written into has taken the file's place; only
+  // the file's lock stands beside it.
+  EXPECT_EQ(scorestest::Names(folder_.path()), scorestest::kFileAndLock)
+      << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordTest, ::testing::ValuesIn(kRecordCases),
@@ -233,7 +238,7 @@ TEST_P(DyingWriteTest, KeepsTheOldTable) {
   EXPECT_FALSE(saved);
   EXPECT_EQ(ReadBytes(IniFile()), before);
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
-  EXPECT_FALSE(scorestest::Exists(folder_ / ".PMK.ini.new"));
+  EXPECT_TRUE(scorestest::CopyNames(folder_.path()).empty());
 
   GetParam().failAt(false);
   EXPECT_EQ(pmk::RecordScore(70, &saved), 3);
@@ -251,14 +256,18 @@ INSTANTIATE_TEST_SUITE_P(Cases, DyingWriteTest,
                          ::testing::ValuesIn(kDyingCases),
                          scorestest::CaseName<DyingCase>);
 
-// A process killed while it wrote the copy leaves it beside the file. It is
-// never read as scores, and the next call writes its table over it.
-TEST_F(ScoresTest, ACopyLeftBesideTheFileIsNeverReadAndTheNextCallReplacesIt) {
+// A process killed while it wrote its copy leaves it beside the file: a
+// copy of one of its own names, or the one shared name of earlier versions.
+// Neither is ever read as scores nor stands in the next call's way; a copy
+// is removed once it is old enough that no live writer can own it.
+TEST_F(ScoresTest, ACopyLeftBesideTheFileIsNeverReadNorInTheWay) {
   WriteSlots({k100, k80, nullptr, nullptr, nullptr});
-  const std::string copy = folder_ / ".PMK.ini.new";
-  scorestest::WriteBytes(copy,
-                         "[Data]\r\nHISCORE1=2004/02/02 10:00:00,999\r\n"
-                         "HISCORE2=2004/02/02 10:00:00,999\r\n");
+  const std::string leftovers[] = {folder_ / ".PMK.ini.k1LLed",
+                                   folder_ / ".PMK.ini.new"};
+  for (const std::string& copy : leftovers)
+    scorestest::WriteBytes(copy,
+                           "[Data]\r\nHISCORE1=2004/02/02 10:00:00,999\r\n"
+                           "HISCORE2=2004/02/02 10:00:00,999\r\n");
   pmk::RefreshHighScoreMenu();
   EXPECT_EQ(Captions()[0], "１位：2004年01月01日 10:00:00  スコア:100");
   EXPECT_EQ(ReadSlots()[0], k100);
@@ -271,8 +280,18 @@ TEST_F(ScoresTest, ACopyLeftBesideTheFileIsNeverReadAndTheNextCallReplacesIt) {
             "HISCORE2=2004/07/09 21:03:45,90\r\n"
             "HISCORE5=\r\nHISCORE4=\r\n"  // the shift copies the empty slots
             "HISCORE3=2004/01/02 10:00:00,80\r\n");
-  EXPECT_FALSE(scorestest::Exists(copy));
-  EXPECT_EQ(scorestest::EntryCount(folder_.path()), 1);
+  EXPECT_EQ(scorestest::Names(folder_.path()),
+            (std::set<std::string>{".PMK.ini.k1LLed", ".PMK.ini.lock",
+                                   ".PMK.ini.new", "PMK.ini"}));
+
+  // Eleven minutes later the copy is stale and the next call removes it.
+  const struct timespec old[2] = {{::time(nullptr) - 11 * 60, 0},
+                                  {::time(nullptr) - 11 * 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, leftovers[0].c_str(), old, 0), 0);
+  EXPECT_EQ(pmk::RecordScore(95, &saved), 2);
+  EXPECT_TRUE(saved);
+  EXPECT_FALSE(scorestest::Exists(leftovers[0]));
+  EXPECT_EQ(ReadSlots()[2], "2004/07/09 21:03:45,90");
 }
 
 // A PMK.ini that is a link to a file elsewhere stays a link; the new table
@@ -295,7 +314,9 @@ TEST_F(ScoresTest, ALinkedFileKeepsItsLink) {
             "HISCORE5=\r\nHISCORE4=\r\nHISCORE3=\r\n"
             "HISCORE2=" +
                 std::string(k100) + "\r\n");
-  EXPECT_EQ(scorestest::EntryCount(elsewhere), 1);
+  // The lock stands beside the file itself, where every link leads.
+  EXPECT_EQ(scorestest::Names(elsewhere),
+            (std::set<std::string>{".scores.ini.lock", "scores.ini"}));
 }
 
 TEST_F(ScoresTest, FolderThatCannotExistTakesNothing) {

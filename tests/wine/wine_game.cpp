@@ -105,6 +105,17 @@ bool WineGameTest::RunWine(const std::vector<std::string>& args) {
   return RunToEnd(argv, folder_, env, "wine-tool");
 }
 
+std::unique_ptr<Process> WineGameTest::StartWine(
+    const std::vector<std::string>& args, const std::string& log) {
+  std::vector<std::string> argv = {"wine"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  auto env = wine_;
+  env["DISPLAY"] = server().DisplayName();
+  return std::make_unique<Process>(argv, folder_.path(), Environment(env),
+                                   folder_.File(log + ".out"),
+                                   folder_.File(log + ".err"));
+}
+
 std::string WineGameTest::Ini() const {
   const std::string path = exeFolder_ + "/PMK.ini";
   return std::filesystem::exists(path) ? ReadFile(path) : std::string();

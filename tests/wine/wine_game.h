@@ -9,6 +9,7 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +41,10 @@ class WineGameTest : public game::GameTest {
   // Runs a Windows program under the game's Wine server, on the test's
   // display, to its end; whether it exited with status 0.
   bool RunWine(const std::vector<std::string>& args);
+  // Starts a Windows program under the game's Wine server, on the test's
+  // display, with its outputs in `log`.out and `log`.err.
+  std::unique_ptr<Process> StartWine(const std::vector<std::string>& args,
+                                     const std::string& log);
   // Variables the next StartGame sets (a value) or removes (nullopt) on
   // top of Wine's own.
   std::map<std::string, std::optional<std::string>> gameEnv_;

@@ -2,6 +2,8 @@
 // outline, the boards that a press on the warship builds, a ship placed by
 // a click, the close mark ending the program with status 0, and a lost
 // game whose score lands in PMK.ini beside the executable.
+#include <signal.h>
+
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -755,6 +757,79 @@ INSTANTIATE_TEST_SUITE_P(
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+
+// The windows of `stack` standing at `place`, `width` x `height` (Wine
+// names its windows' class after the executable).
+int CountAt(const std::vector<TopWindow>& stack, game::Place place, int width,
+            int height) {
+  return static_cast<int>(
+      std::count_if(stack.begin(), stack.end(), [&](const TopWindow& w) {
+        return w.x == place.x && w.y == place.y && w.width == width &&
+               w.height == height;
+      }));
+}
+
+// A second pmk.exe in the same session finds the running game's mutex,
+// brings its windows forward over another program's always-on-top window
+// that covered them, and ends with status 0 and its one line; the screen
+// keeps one strip.
+TEST_F(WineTest, ASecondStartBringsTheFirstForwardAndEnds) {
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  const auto onTop = [&] {
+    const auto stack = server().MappedWindows();
+    const auto self =
+        std::find_if(stack.begin(), stack.end(),
+                     [&](const TopWindow& t) { return t.id == button->id; });
+    return self != stack.end() &&
+           XServer::VisibleMask(*self, stack) == self->ShapeMask() &&
+           game::CompareWithPicture(
+               *self,
+               OutlineMask(pmk::Look::StartButton, kStartWidth, kStartHeight),
+               pmk::StartButtonGrid(), self->ShapeMask(), server().Grab(*self))
+               .empty();
+  };
+  auto cover = StartWine({PMK_WINE_COVER}, "cover");
+  ASSERT_TRUE(cover && cover->started());
+  ASSERT_TRUE(WaitFor([&] { return !onTop() || !cover->Running(); }));
+  ASSERT_TRUE(cover->Running()) << "the cover did not stay";
+
+  EXPECT_TRUE(RunWine({folder_.File("pmk.exe")}))
+      << ReadFile(folder_.File("wine-tool.err"));
+  // The line ends in CR LF there.
+  EXPECT_NE(ReadFile(folder_.File("wine-tool.err"))
+                .find("pmk: the game is already running on this display; it "
+                      "has been brought to the front"),
+            std::string::npos)
+      << ReadFile(folder_.File("wine-tool.err"));
+  EXPECT_TRUE(WaitFor(onTop)) << Listing();
+  EXPECT_TRUE(game().Running());
+  EXPECT_EQ(CountAt(server().MappedWindows(), game::StartButtonPlace(),
+                    kStartWidth, kStartHeight),
+            1)
+      << Listing();
+  cover->Signal(SIGKILL);
+  ASSERT_TRUE(cover->WaitExit());
+
+  const std::vector<TopWindow> stack = PressWarship(*button);
+  for (Board board : {Board::Player, Board::Computer})
+    for (int p = 0; p < 50; ++p)
+      EXPECT_EQ(CountAt(stack, game::CellPlace(board, p), kCellSize, kCellSize),
+                1)
+          << "cell " << p;
+}
+
+// The running game's mutex goes with it: once it has ended through its
+// close mark, the next pmk.exe plays.
+TEST_F(WineTest, TheNextStartPlaysOnceTheFirstHasEnded) {
+  const auto button = StartButton();
+  ASSERT_TRUE(button);
+  ASSERT_NO_FATAL_FAILURE(EndWithTheCloseMark(*button));
+  ASSERT_TRUE(WaitFor([&] { return server().MappedWindows().empty(); }));
+  const auto next = StartButton("next");
+  ASSERT_TRUE(next) << Listing();
+  EXPECT_TRUE(game().Running());
+}
 
 }  // namespace
 }  // namespace e2e::wine
