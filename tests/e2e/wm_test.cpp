@@ -410,8 +410,8 @@ TEST_P(WindowManagerTest, TheMenuAndTheModalWindowsGiveTheFocusBack) {
   })) << "the xterm took no focus";
   const auto expectFocusBack = [&](const std::string& after) {
     EXPECT_TRUE(WaitFor([&] { return server().FocusedWindow() == focus; }))
-        << "after " << after << " the focus is on "
-        << server().FocusedWindow() << ", not on the xterm's " << focus << "\n"
+        << "after " << after << " the focus is on " << server().FocusedWindow()
+        << ", not on the xterm's " << focus << "\n"
         << Listing();
   };
 

@@ -80,9 +80,9 @@ int Window(const wchar_t* title) {
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
   wc.lpszClassName = L"PmkFocusWindow";
   if (::RegisterClassW(&wc) == 0) return 1;
-  const HWND hwnd = ::CreateWindowExW(
-      0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 100, 100, 400, 200,
-      nullptr, nullptr, instance, nullptr);
+  const HWND hwnd =
+      ::CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 100,
+                        100, 400, 200, nullptr, nullptr, instance, nullptr);
   if (hwnd == nullptr) return 1;
   const HWND edit = g_edit = ::CreateWindowExW(
       WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
