@@ -68,12 +68,16 @@ void Press(WindowRec* w, int button, ::WPARAM keys, ::LPARAM at) {
     w->native->pressedZone = zone;
     if (PaintedButton(zone)) Invalidate(w);  // it shows pushed
   }
+  // A popup menu that the handler opens belongs to this window.
+  const ::HWND outer = S().pressedWindow;
+  S().pressedWindow = Hwnd(w);
   if (zone != nullptr) {
     RunHandler(zone->onDown, button, shift, PixelsToTwipsX(x - zone->left),
                PixelsToTwipsY(y - zone->top));
   } else {
     RunHandler(w->onDown, button, shift, PixelsToTwipsX(x), PixelsToTwipsY(y));
   }
+  S().pressedWindow = outer;
 }
 
 void Release(WindowRec* w, ::LPARAM at) {

@@ -89,9 +89,11 @@ MenuChoice TrackMenu(MenuRec* m) {
   if (system == nullptr) return {};
   ::POINT at{};
   ::GetCursorPos(&at);
-  // The menu closes on a click elsewhere only when its owner is the
-  // foreground window; the posted message lets it close at once.
-  ::HWND owner = S().owner;
+  // The menu takes the keys, and closes on a click elsewhere, only when its
+  // owner is the foreground window; the posted message lets it close at
+  // once. The window that had the focus before gets it back after.
+  const win32::FocusLoan loan;
+  const ::HWND owner = win32::MenuOwner();
   ::SetForegroundWindow(owner);
   // Below the pointer where it fits, else above it, as the Qt build opens
   // it: near the bottom edge (the strip) it opens upwards instead of being
@@ -126,6 +128,7 @@ void MessageBox(const std::string& text, const std::string& title) {
   win32::ApplyEnabledAll();
   win32::LoadCommonControls();  // its OK button
   {
+    const win32::FocusLoan loan;  // the box takes the keys while open
     win32::HandlerScope scope;
     ::MessageBoxW(nullptr, win32::Widen(text).c_str(),
                   win32::Widen(title).c_str(),

@@ -102,6 +102,10 @@ struct State {
   bool timerPeriod = false;          // timeBeginPeriod(1) is in force
   bool commonControlsTried = false;  // LoadCommonControls has run
 
+  // The game window whose press handler runs, null between presses: the
+  // popup menu opened from it takes it as its owner (focus.cpp).
+  ::HWND pressedWindow = nullptr;
+
   // Windows shown by ShowModal, innermost last; a null entry stands for a
   // message box. While it is not empty only the innermost window takes
   // input.
@@ -132,6 +136,29 @@ inline ::HWND Hwnd(const WindowRec* w) { return w->native->hwnd; }
 // imported. Without it they are user32's classic BUTTON windows, which work
 // the same.
 void LoadCommonControls();
+
+// Lends the keyboard to a window of the game's for as long as it lives
+// (the popup menu, a modal window, the message box): it notes the
+// foreground window when made, and makes it the foreground window again
+// when destroyed, unless the player has gone to another program meanwhile
+// (focus.cpp).
+class FocusLoan {
+ public:
+  FocusLoan();
+  ~FocusLoan();
+  FocusLoan(const FocusLoan&) = delete;
+  FocusLoan& operator=(const FocusLoan&) = delete;
+
+ private:
+  ::HWND previous_;
+};
+
+// The window a popup menu is opened for, made the foreground window while
+// the menu is open, so that the menu takes the keys and closes on a click
+// elsewhere: the visible game window that was pressed, else the hidden
+// owner. A shown window of the game's, unlike the hidden owner, can also
+// hold the X input focus under Wine, which the keys then follow.
+::HWND MenuOwner();
 
 // UTF-8 at the interface, UTF-16 for the system.
 std::wstring Widen(const std::string& utf8);

@@ -8,8 +8,10 @@ namespace win32 {
 namespace {
 
 constexpr ::DWORD kPopupStyle = WS_POPUP | WS_CLIPCHILDREN;
-// A tool window gets no taskbar button.
-constexpr ::DWORD kPopupExStyle = WS_EX_TOOLWINDOW;
+// A tool window gets no taskbar button. A click on it does not activate
+// it (nor does WM_MOUSEACTIVATE's answer, input.cpp): the player's program
+// keeps the focus.
+constexpr ::DWORD kPopupExStyle = WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE;
 // A fixed dialog frame with a caption and a close box, no minimise or
 // maximise button. It is owned by the hidden owner window, which keeps it
 // out of the taskbar without the tool window's small caption.
@@ -185,6 +187,9 @@ void RunModal(WindowRec* w) {
   // Keeps the record in place until this call returns, even if a handler
   // destroys the window.
   win32::HandlerScope scope;
+  // It takes the keys while it is open; the window that had them gets them
+  // back once the loop has ended and the game's windows take input again.
+  const win32::FocusLoan loan;
   auto& s = S();
   s.modalStack.push_back(w);
   win32::ApplyEnabledAll();

@@ -245,6 +245,7 @@ Sight PlayTest::Look() {
   s.startButton =
       WindowAt(s.stack, StartButtonPlace(), kStartWidth, kStartHeight);
   s.messageBox = MessageBoxIn(s.stack);
+  if (!s.messageBox) s.messageBox = FramedMessageBox();
   return s;
 }
 
@@ -619,7 +620,8 @@ void PlayTest::CloseMessageBox() {
     const Sight s = Look();
     left.clear();
     for (const TopWindow& w : s.stack) {
-      if (!WindowAt({w}, StartButtonPlace(), kStartWidth, kStartHeight)) {
+      if (!OfAnotherProgram(w) &&
+          !WindowAt({w}, StartButtonPlace(), kStartWidth, kStartHeight)) {
         left += "  " + w.Describe() + "\n";
       }
     }

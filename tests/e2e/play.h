@@ -124,6 +124,14 @@ class PlayTest : public GameTest {
 
   // Reads the screen.
   Sight Look();
+  // The high-score message box where a window manager has framed it (it
+  // is then no child of the root); a fixture with a window manager gives
+  // it, the rest find the box among the root's children.
+  virtual std::optional<TopWindow> FramedMessageBox() { return std::nullopt; }
+  // Whether a root child belongs to another program (a window manager's
+  // frame around another program's window, a panel), which the game's
+  // windows are not checked against; none do on a bare server.
+  virtual bool OfAnotherProgram(const TopWindow&) { return false; }
   // Waits until the screen settles (see Sight::Settled) and shows `also`.
   Sight WaitForSettled(const std::string& what,
                        const std::function<bool(const Sight&)>& also = {});

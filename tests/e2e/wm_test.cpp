@@ -205,6 +205,25 @@ class WindowManagerTest : public PlayTest,
     return version;
   }
 
+  std::optional<TopWindow> FramedMessageBox() override {
+    const std::optional<Client> box = FindClient(server(), kGameTitle);
+    if (!box || !box->viewable) return std::nullopt;
+    TopWindow w;
+    w.id = box->id;
+    w.x = box->x;
+    w.y = box->y;
+    w.width = box->width;
+    w.height = box->height;
+    w.utf8Name = kGameTitle;
+    return w;
+  }
+
+  // The game's own windows are unmanaged and carry its class (its dialogs
+  // and the box stand in frames, and are looked for as clients).
+  bool OfAnotherProgram(const TopWindow& w) override {
+    return !w.overrideRedirect || w.wmClass != "pmk";
+  }
+
   // A window manager that tells the frame only after the map sees the
   // version window moved once more, to its centre: waits for that, and
   // gives the window as it then stands.
@@ -569,6 +588,78 @@ INSTANTIATE_TEST_SUITE_P(Desktops, LeftDockTest,
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });
+
+// The xterm has the focus. The popup menu, worked with the keys, the
+// version window and the high-score box take the keyboard while they are
+// open, and once each has closed the xterm has the focus again.
+TEST_P(WindowManagerTest, TheMenuAndTheModalWindowsGiveTheFocusBack) {
+  StartGame();
+  const std::optional<TopWindow> button = WaitForStartButton();
+  ASSERT_TRUE(button);
+  server().Click(kScreenWidth / 2, kScreenHeight / 3);
+  XId focus = 0;
+  ASSERT_TRUE(WaitFor([&] {
+    focus = server().FocusedWindow();
+    return focus != 0;
+  })) << "the xterm took no focus";
+  const auto expectFocusBack = [&](const std::string& after) {
+    EXPECT_TRUE(WaitFor([&] { return server().FocusedWindow() == focus; }))
+        << "after " << after << " the focus is on " << server().FocusedWindow()
+        << ", not on the xterm's " << focus << "\n"
+        << Listing();
+  };
+
+  // The menu lights its items with the keys, and Escape closes it.
+  using Band = PopupMenu::Band;
+  const int x = button->x + 20, y = button->y + button->height / 2;
+  {
+    auto menu = PopupMenu::Open(server(), x, y);
+    ASSERT_TRUE(menu);
+    EXPECT_FALSE(
+        menu->Press("Down", [](const Band& b) { return !b.empty(); }).empty())
+        << "the menu takes no keys";
+    EXPECT_TRUE(menu->PressToClose("Escape"));
+  }
+  expectFocusBack("the menu");
+
+  // The version window, from the menu, and closed with Return.
+  {
+    auto menu = PopupMenu::Open(server(), x, y);
+    ASSERT_TRUE(menu);
+    const Band first = menu->Press("Down", [](const Band&) { return true; });
+    const Band second = menu->Press(
+        "Down", [&](const Band& b) { return b.top >= first.bottom; });
+    ASSERT_FALSE(second.empty()) << "the menu lit no second item";
+    ASSERT_TRUE(menu->PressToClose("Return"));
+  }
+  std::optional<Client> version;
+  ASSERT_TRUE(WaitFor([&] {
+    version = FindClient(server(), kVersionTitle);
+    return version && version->viewable &&
+           server().FocusedWindow() == version->id;
+  })) << "no version window with the focus\n"
+      << Listing();
+  server().TapKey("Return");
+  ASSERT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }))
+      << "the version window stays after Return";
+  expectFocusBack("the version window");
+
+  // A whole game, to its high-score box, which has the focus when Return
+  // closes it (PlayWholeGame sees to both). It is played on the window
+  // managers alone: under the compositing desktops, on a busy machine, the
+  // player's reading of the boards once missed a bomb's aimed look, and
+  // their box is the same toolkit's message box as here.
+  if (IsDesktop(GetParam())) {
+    RecordProperty("high-score box", "not played to under a desktop");
+    return;
+  }
+  bool boxSeen = false;
+  onMessageBox_ = [&](const TopWindow&) { boxSeen = true; };
+  GameRecord record;
+  ASSERT_NO_FATAL_FAILURE(PlayWholeGame(&record));
+  ASSERT_TRUE(boxSeen) << "no high-score box";
+  expectFocusBack("the high-score box");
+}
 
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",

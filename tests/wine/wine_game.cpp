@@ -97,23 +97,26 @@ void WineGameTest::StartGame(const std::string& subfolder) {
   GameTest::StartGame(launch);
 }
 
-bool WineGameTest::RunWine(const std::vector<std::string>& args) {
+bool WineGameTest::RunWine(const std::vector<std::string>& args,
+                           std::string* output) {
   std::vector<std::string> argv = {"wine"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto env = wine_;
   env["DISPLAY"] = server().DisplayName();
-  return RunToEnd(argv, folder_, env, "wine-tool");
+  const bool ok = RunToEnd(argv, folder_, env, "wine-tool");
+  if (output) *output = ReadFile(folder_.File("wine-tool.out"));
+  return ok;
 }
 
 std::unique_ptr<Process> WineGameTest::StartWine(
-    const std::vector<std::string>& args, const std::string& log) {
+    const std::vector<std::string>& args, const std::string& name) {
   std::vector<std::string> argv = {"wine"};
   argv.insert(argv.end(), args.begin(), args.end());
   auto env = wine_;
   env["DISPLAY"] = server().DisplayName();
   return std::make_unique<Process>(argv, folder_.path(), Environment(env),
-                                   folder_.File(log + ".out"),
-                                   folder_.File(log + ".err"));
+                                   folder_.File(name + ".out"),
+                                   folder_.File(name + ".err"));
 }
 
 std::string WineGameTest::Ini() const {

@@ -39,12 +39,15 @@ class WineGameTest : public game::GameTest {
   // The text of PMK.ini beside pmk.exe, "" when there is none.
   std::string Ini() const;
   // Runs a Windows program under the game's Wine server, on the test's
-  // display, to its end; whether it exited with status 0.
-  bool RunWine(const std::vector<std::string>& args);
+  // display, to its end; whether it exited with status 0. Its standard
+  // output goes to `output` where one is given.
+  bool RunWine(const std::vector<std::string>& args,
+               std::string* output = nullptr);
   // Starts a Windows program under the game's Wine server, on the test's
-  // display, with its outputs in `log`.out and `log`.err.
+  // display, beside the game; its output goes to the folder's files
+  // "<name>.out" and "<name>.err". It ends with the Wine server.
   std::unique_ptr<Process> StartWine(const std::vector<std::string>& args,
-                                     const std::string& log);
+                                     const std::string& name);
   // Variables the next StartGame sets (a value) or removes (nullopt) on
   // top of Wine's own.
   std::map<std::string, std::optional<std::string>> gameEnv_;

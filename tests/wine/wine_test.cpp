@@ -563,6 +563,120 @@ TEST_F(WineTest, APressBringsTheMinimisedVersionWindowBack) {
 #endif
 }
 
+// Another program beside the game, its window in the foreground with the
+// keyboard focus in its edit field, as the player's editor would be: a
+// click on the start button, the balloon, the counter panel or a cell
+// leaves both with it, on the Windows side (what the system reports as the
+// foreground and the focus) and on the X side (the input focus). The popup
+// menu and the version window take the keys while they are open (they are
+// worked with the keys alone here) and give the focus back when they close.
+TEST_F(WineTest, TheGameTakesNoFocusAndItsMenuAndDialogGiveItBack) {
+#ifndef PMK_WINE_FOCUS
+  GTEST_SKIP() << "no pmk_focus.exe: the Windows contract tests' compilers "
+                  "are not installed";
+#else
+  constexpr const char* kEditor = "pmk-e2e-editor";
+  const auto editor = StartWine({PMK_WINE_FOCUS, "window", kEditor}, "editor");
+  ASSERT_TRUE(editor->started());
+  ASSERT_TRUE(WaitFor([&] {
+    return editor->Stdout().find("ready") != std::string::npos ||
+           !editor->Running();
+  }));
+  ASSERT_TRUE(editor->Running()) << editor->Stderr();
+  const auto editorWindow = server().FindWindow(
+      [&](const TopWindow& w) { return w.name == kEditor; });
+  ASSERT_TRUE(editorWindow) << Listing();
+  // The foreground window's title and the class of the window with the
+  // keyboard focus, as the system reports them.
+  const auto report = [&] {
+    std::string out;
+    EXPECT_TRUE(RunWine({PMK_WINE_FOCUS, "report"}, &out));
+    std::erase(out, '\r');  // a console program's lines end in CR LF
+    return out;
+  };
+  const std::string withEditor = std::string(kEditor) + "\nEdit\n";
+  ASSERT_EQ(report(), withEditor);
+  ASSERT_EQ(server().FocusedWindow(), editorWindow->id);
+  const auto expectWithEditor = [&](const std::string& when) {
+    EXPECT_EQ(report(), withEditor) << when;
+    EXPECT_EQ(server().FocusedWindow(), editorWindow->id) << when;
+  };
+
+  const std::vector<TopWindow> stage = StartStage();
+  ASSERT_FALSE(HasFailure());
+  expectWithEditor("after the start button was pressed");
+  ASSERT_TRUE(WaitFor([&] {
+    return game::BalloonPieces(server().MappedWindows()).size() == 3;
+  })) << Listing();
+  const auto panel = game::WindowAt(stage, game::PanelPlace(),
+                                    game::kPanelWidth, game::kPanelHeight);
+  ASSERT_TRUE(panel);
+  const std::vector<TopWindow> balloon =
+      game::BalloonPieces(server().MappedWindows());
+  const auto onBalloon = PointIn(balloon[1], 0, balloon[1].width);
+  const auto onPanel = PointIn(*panel, 0, panel->width);
+  ASSERT_TRUE(onBalloon && onPanel);
+  server().Click(onBalloon->first, onBalloon->second);
+  server().Click(onPanel->first, onPanel->second);
+  // The ship that the click on a cell places shows that the game has had
+  // every click by then.
+  ASSERT_TRUE(ClickCell(Board::Player, 0, "water"));
+  expectWithEditor("after clicks on the balloon, the panel and a cell");
+
+  // The menu, closed with Escape.
+  const std::vector<TopWindow> before = server().MappedWindows();
+  server().MoveMouse(panel->x + 36, panel->y + 20);
+  server().ButtonDown(kRightButton);
+  server().ButtonUp(kRightButton);
+  std::optional<TopWindow> menu;
+  ASSERT_TRUE(WaitFor([&] {
+    for (const TopWindow& w : server().MappedWindows()) {
+      if (w.width > kStartWidth &&
+          std::none_of(before.begin(), before.end(),
+                       [&](const TopWindow& b) { return b.id == w.id; })) {
+        menu = w;
+      }
+    }
+    return menu.has_value();
+  })) << "no menu opened:\n"
+      << Listing();
+  EXPECT_NE(report(), withEditor) << "the menu has not the focus";
+  server().TapKey("Escape");
+  EXPECT_TRUE(WaitGone(*menu)) << "Escape did not close the menu";
+  std::string now;
+  EXPECT_TRUE(WaitFor([&] {
+    now = report();
+    return now == withEditor && server().FocusedWindow() == editorWindow->id;
+  })) << "after the menu closed the foreground and the focus are:\n"
+      << now << "and the X input focus is " << server().FocusedWindow();
+
+  // The version window, chosen in the menu with the keys, takes the keys:
+  // Return closes it.
+  const std::optional<TopWindow> version =
+      ChooseVersionItem("ﾊﾞｰｼﾞｮﾝ情報", {panel->x + 36, panel->y + 20});
+  ASSERT_TRUE(version);
+  EXPECT_TRUE(WaitFor([&] {
+    now = report();
+    return now.rfind("ﾊﾞｰｼﾞｮﾝ情報\n", 0) == 0 &&
+           server().FocusedWindow() == version->id;
+  })) << "the version window has not the focus: the foreground and the "
+         "focus are:\n"
+      << now << "and the X input focus is " << server().FocusedWindow();
+  server().TapKey("Return");
+  ASSERT_TRUE(WaitGone(*version)) << "Return did not close the version window";
+  EXPECT_TRUE(WaitFor([&] {
+    now = report();
+    return now == withEditor && server().FocusedWindow() == editorWindow->id;
+  })) << "after the version window closed the foreground and the focus "
+         "are:\n"
+      << now << "and the X input focus is " << server().FocusedWindow();
+
+  // The game goes on, and still takes nothing.
+  ASSERT_TRUE(ClickCell(Board::Player, 10, "water"));
+  expectWithEditor("after a click on a cell once the version window closed");
+#endif
+}
+
 TEST_F(WineTest, ALostGamesScoreLandsInPmkIniBesideTheExe) {
   // In a folder with a Japanese name, as under a Japanese user's profile:
   // the path must reach the file system whole.

@@ -1,0 +1,120 @@
+// pmk_focus.exe: another program beside the game, for the Wine tests of the
+// keyboard focus. Run in the game's Wine prefix.
+//
+//   pmk_focus window TITLE
+//       Shows a framed window titled TITLE with an edit field, makes it the
+//       foreground window with the keyboard focus in the field, and runs
+//       until it is closed. Prints "ready" once it has both.
+//   pmk_focus report
+//       Prints the foreground window's title on the first line and the
+//       class of the window with the keyboard focus in the foreground
+//       window's thread on the second (each "-" when there is none), and
+//       exits with 0.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef UNICODE
+#define UNICODE
+#endif
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+std::string Utf8(const wchar_t* text) {
+  const int n =
+      ::WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
+  if (n <= 1) return "-";
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), n, nullptr, nullptr);
+  out.resize(static_cast<std::size_t>(n - 1));
+  return out;
+}
+
+int Report() {
+  const HWND foreground = ::GetForegroundWindow();
+  std::string title = "-", focus = "-";
+  if (foreground != nullptr) {
+    wchar_t text[256] = {};
+    ::GetWindowTextW(foreground, text, 256);
+    title = Utf8(text);
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    const DWORD thread = ::GetWindowThreadProcessId(foreground, nullptr);
+    if (::GetGUIThreadInfo(thread, &info) && info.hwndFocus != nullptr) {
+      wchar_t name[256] = {};
+      ::GetClassNameW(info.hwndFocus, name, 256);
+      focus = Utf8(name);
+    }
+  }
+  std::printf("%s\n%s\n", title.c_str(), focus.c_str());
+  return 0;
+}
+
+HWND g_edit = nullptr;
+
+LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam,
+                           LPARAM lParam) {
+  // The focus that the window gets when it is activated goes on to the
+  // field, as in an editor.
+  if (message == WM_SETFOCUS && g_edit != nullptr) {
+    ::SetFocus(g_edit);
+    return 0;
+  }
+  if (message == WM_DESTROY) {
+    ::PostQuitMessage(0);
+    return 0;
+  }
+  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+int Window(const wchar_t* title) {
+  const HINSTANCE instance = ::GetModuleHandleW(nullptr);
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = Procedure;
+  wc.hInstance = instance;
+  wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"PmkFocusWindow";
+  if (::RegisterClassW(&wc) == 0) return 1;
+  const HWND hwnd =
+      ::CreateWindowExW(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 100,
+                        100, 400, 200, nullptr, nullptr, instance, nullptr);
+  if (hwnd == nullptr) return 1;
+  const HWND edit = g_edit = ::CreateWindowExW(
+      WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL,
+      10, 10, 360, 24, hwnd, nullptr, instance, nullptr);
+  ::ShowWindow(hwnd, SW_SHOW);
+  ::SetForegroundWindow(hwnd);
+  ::SetFocus(edit);
+  bool ready = false;
+  MSG msg;
+  for (;;) {
+    if (!ready && ::GetForegroundWindow() == hwnd && ::GetFocus() == edit) {
+      ready = true;
+      std::printf("ready\n");
+      std::fflush(stdout);
+    }
+    const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
+    if (got == 0 || got == -1) break;
+    ::TranslateMessage(&msg);
+    ::DispatchMessageW(&msg);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::strcmp(argv[1], "report") == 0) return Report();
+  if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
+    wchar_t title[256] = {};
+    ::MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, title, 255);
+    return Window(title);
+  }
+  std::fprintf(stderr, "usage: pmk_focus window TITLE | pmk_focus report\n");
+  return 2;
+}
