@@ -137,8 +137,8 @@ void FollowScreen() {
 
   // The balloon stands on the first cell of a board: it moves by as many
   // pixels as that cell does.
-  const platform::HWND first =
-      PlayerCells.Empty() ? EnemyCells.Item(1)->hWnd : PlayerCells.Item(1)->hWnd;
+  const platform::HWND first = PlayerCells.Empty() ? EnemyCells.Item(1)->hWnd
+                                                   : PlayerCells.Item(1)->hWnd;
   const int firstX = LeftPixels(first), firstY = TopPixels(first);
 
   // Each window goes where a stage built on the new anchor puts it: the
