@@ -23,8 +23,18 @@ class XvfbTest : public ::testing::Test {
                       "end-to-end tests need it";
     }
     ASSERT_FALSE(folder_.path().empty()) << "cannot make a temporary folder";
-    server_ = std::make_unique<XServer>(screenWidth_, screenHeight_,
-                                        folder_.File("xvfb.log"));
+    if (dummyXorg_) {
+      if (!XServer::DummyXorgInstalled()) {
+        GTEST_SKIP() << "Xorg's dummy driver is not installed (Debian "
+                        "package xserver-xorg-video-dummy)";
+      }
+      server_ = XServer::DummyXorg(screenWidth_, screenHeight_,
+                                   folder_.File("xorg.conf"),
+                                   folder_.File("xorg.log"));
+    } else {
+      server_ = std::make_unique<XServer>(screenWidth_, screenHeight_,
+                                          folder_.File("xvfb.log"));
+    }
     ASSERT_TRUE(server_->ok()) << server_->error();
   }
 
@@ -53,6 +63,9 @@ class XvfbTest : public ::testing::Test {
 
   // The screen's size; a test's constructor may ask for a larger one.
   int screenWidth_ = 1024, screenHeight_ = 768;
+  // Xorg with its dummy driver in place of Xvfb, for a test that changes
+  // the resolution or the monitors; a test's constructor may ask for it.
+  bool dummyXorg_ = false;
   TempFolder folder_;
   std::unique_ptr<XServer> server_;
 };
