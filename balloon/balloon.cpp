@@ -201,6 +201,19 @@ void HideBalloon() {
   frmR::Unload();
 }
 
+void MoveBalloonBy(int dxPixels, int dyPixels) {
+  if (dxPixels == 0 && dyPixels == 0) return;
+  const auto move = [&](platform::HWND piece) {
+    const int x = platform::TwipsToPixelsX(platform::WindowLeftTwips(piece));
+    const int y = platform::TwipsToPixelsY(platform::WindowTopTwips(piece));
+    platform::MoveWindowTwips(piece, PixelsToTwipsX(x + dxPixels),
+                              PixelsToTwipsY(y + dyPixels));
+  };
+  if (frmL::Exists()) move(frmL::Instance().hWnd);
+  if (frmC::Exists()) move(frmC::Instance().hWnd);
+  if (frmR::Exists()) move(frmR::Instance().hWnd);
+}
+
 void ShowTimedMessage(const std::string& text, std::int32_t ms,
                       const std::optional<BalloonAnchor>& anchor) {
   if (anchor) ShowBalloon(text, anchor->x, anchor->y, 0);

@@ -55,6 +55,9 @@ extern const platform::Font kBalloonFont;
 void ShowBalloon(const std::string& text, double x, double y, int direction);
 // Unloads frmL, frmC and frmR in this order; harmless when none is up.
 void HideBalloon();
+// Moves the pieces that are up by whole screen pixels, as the boards under
+// them move; their pictures, outlines and text stay as they are.
+void MoveBalloonBy(int dxPixels, int dyPixels);
 // A balloon's anchor in twips, as ShowBalloon takes it.
 struct BalloonAnchor {
   double x;

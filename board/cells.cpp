@@ -2,6 +2,7 @@
 // building and tearing down of a stage's boards with the counter panel.
 #include "board/cells.h"
 
+#include "balloon/balloon.h"
 #include "core/game.h"
 #include "core/screen.h"
 #include "shapes/pictures.h"
@@ -14,6 +15,10 @@ Collection<std::unique_ptr<sfrmL>> PlayerCells;
 Collection<std::unique_ptr<sfrmR>> EnemyCells;
 
 namespace {
+
+// The screen's anchor that the boards and the panel stand on, from
+// BuildBoards until FollowScreen moves them.
+StripAnchor g_boardsAnchor;
 
 // A cell window as both classes create it: borderless, a cross-hair pointer,
 // its Click forwarded to the cell.
@@ -75,9 +80,28 @@ std::int32_t CellTop(std::int32_t screenBottom, int position) {
   return screenBottom - 775 + 152 * (position / 10);
 }
 
+namespace {
+
+// The counter panel between the boards, its bottom on the line.
+void PlacePanel(platform::HWND panel, const StripAnchor& anchor) {
+  platform::MoveWindowTwips(panel, anchor.left + 12 * kCellWidth,
+                            anchor.bottom - platform::WindowHeightTwips(panel));
+}
+
+// The screen pixel of a window's corner.
+int LeftPixels(platform::HWND window) {
+  return platform::TwipsToPixelsX(platform::WindowLeftTwips(window));
+}
+int TopPixels(platform::HWND window) {
+  return platform::TwipsToPixelsY(platform::WindowTopTwips(window));
+}
+
+}  // namespace
+
 void BuildBoards() {
-  const std::int32_t bottom = ScreenBottom();
-  const std::int32_t screenLeft = ScreenLeft();
+  g_boardsAnchor = ScreenAnchor();
+  const std::int32_t bottom = g_boardsAnchor.bottom;
+  const std::int32_t screenLeft = g_boardsAnchor.left;
   for (int i = 1; i <= kBoardCells; ++i) {
     const int p = i - 1;
     const std::int32_t top = CellTop(bottom, p);
@@ -100,10 +124,39 @@ void BuildBoards() {
   }
 
   const platform::HWND panel = frmCtrl::Instance().hWnd;
-  platform::MoveWindowTwips(panel, screenLeft + 12 * kCellWidth,
-                            bottom - platform::WindowHeightTwips(panel));
+  PlacePanel(panel, g_boardsAnchor);
   platform::ShowWindow(panel, true);
   SetTopmost(panel);
+}
+
+void FollowScreen() {
+  if (PlayerCells.Empty() && EnemyCells.Empty()) return;
+  const StripAnchor anchor = ScreenAnchor();
+  if (anchor == g_boardsAnchor) return;
+  g_boardsAnchor = anchor;
+
+  // The balloon stands on the first cell of a board: it moves by as many
+  // pixels as that cell does.
+  const platform::HWND first = PlayerCells.Empty() ? EnemyCells.Item(1)->hWnd
+                                                   : PlayerCells.Item(1)->hWnd;
+  const int firstX = LeftPixels(first), firstY = TopPixels(first);
+
+  // Each window goes where a stage built on the new anchor puts it: the
+  // same offset in twips for all, the rows rounded to pixels as they were.
+  for (int i = 1; i <= PlayerCells.Count(); ++i) {
+    const int p = PlayerCells.Item(i)->Index;
+    platform::MoveWindowTwips(PlayerCells.Item(i)->hWnd,
+                              anchor.left + PlayerCellLeft(p),
+                              CellTop(anchor.bottom, p));
+  }
+  for (int i = 1; i <= EnemyCells.Count(); ++i) {
+    const int p = EnemyCells.Item(i)->Index;
+    platform::MoveWindowTwips(EnemyCells.Item(i)->hWnd,
+                              anchor.left + EnemyCellLeft(p),
+                              CellTop(anchor.bottom, p));
+  }
+  if (frmCtrl::Exists()) PlacePanel(frmCtrl::Instance().hWnd, anchor);
+  MoveBalloonBy(LeftPixels(first) - firstX, TopPixels(first) - firstY);
 }
 
 platform::HWND CellWindow(Side side, int position) {

@@ -67,8 +67,15 @@ double PlayerAnchorX();
 double EnemyAnchorX();
 double AnchorY();
 
-// Builds the 100 cells row by row, then places and shows the counter panel.
+// Builds the 100 cells row by row, then places and shows the counter panel,
+// all from one anchor of the screen (ScreenAnchor) read at the start.
 void BuildBoards();
+// Keeps the stage on the screen: when the screen's anchor is no longer the
+// one the boards stand on (the work area or the primary monitor changed),
+// moves every cell, the counter panel and the balloon by the change, to
+// the places a new stage would take. Their looks and the game stay as they
+// are. Does nothing when no boards stand or the anchor is the same.
+void FollowScreen();
 // Unloads every cell and the counter panel and resets both boards (markers
 // and aimed positions); harmless when no boards exist.
 void ClearBoards();

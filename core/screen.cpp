@@ -26,10 +26,19 @@ std::int32_t ScreenLeft() {
       std::nearbyint(left * platform::TwipsPerPixelX()));
 }
 
+StripAnchor ScreenAnchor() { return {ScreenLeft(), ScreenBottom()}; }
+
+namespace {
+void (*g_afterPump)() = nullptr;
+}  // namespace
+
+void SetAfterPump(void (*afterPump)()) { g_afterPump = afterPump; }
+
 void Wait(std::int32_t ms) {
   const platform::DWORD start = platform::GetTickCount();
   for (;;) {
     platform::DoEvents();
+    if (g_afterPump != nullptr) g_afterPump();
     if (ms <= 0) return;
     // Unsigned subtraction measures the elapsed time across the tick
     // count's wrap as well.

@@ -129,10 +129,16 @@ void StartUp() {
   GameState = State(Phase::StartDlg);
   Score = 0;
   Stage = 1;
+  // The boards follow a change of the screen inside an action's waits too.
+  SetAfterPump(&FollowScreen);
 }
 
 void LoopIteration() {
   platform::DoEvents();
+  // A stage's windows go with the work area and the primary monitor, as
+  // the start button does; when nothing changed this only compares two
+  // anchors.
+  FollowScreen();
   RunStateAction();
   // Idle costs no processor time: sleep until the next event. A handler
   // that runs in there writes its state, and the next pass acts on it

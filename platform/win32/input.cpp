@@ -175,6 +175,17 @@ void Close(WindowRec* w) {
 
 ::LRESULT CALLBACK WindowProc(::HWND hwnd, ::UINT message, ::WPARAM wParam,
                               ::LPARAM lParam) {
+  // A new resolution, a monitor come or gone, or a taskbar that took or
+  // gave back room: the system tells every top-level window, the hidden
+  // owner among them. A message posted to the owner wakes the game's wait,
+  // even when the news was handled inside a pump of the game's own, so the
+  // next pass of its loop reads the new work area and moves the strip.
+  if (hwnd == S().owner &&
+      (message == WM_DISPLAYCHANGE ||
+       (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA))) {
+    ::PostMessageW(hwnd, WM_NULL, 0, 0);
+    return 0;
+  }
   WindowRec* w = FromSystem(hwnd);
   if (w == nullptr) {
     if (hwnd == S().owner && message == WM_CLOSE) return 0;

@@ -44,4 +44,13 @@ bool Above(platform::HWND upper, platform::HWND lower);
 // the toolkit or the server has it.
 bool Covers(platform::HWND window, int x, int y);
 
+// Tells the backend's windows that the screen changed, as the system does
+// on a new resolution or work area, and returns once they have been told.
+// False when the backend hears of such changes otherwise (Qt's screen
+// events wake a wait themselves) and nothing was told.
+bool TellOfScreenChange();
+// Whether a message is queued that the next WaitForEvents returns for at
+// once.
+bool MessageQueued();
+
 }  // namespace contract

@@ -44,4 +44,7 @@ bool Covers(platform::HWND window, int x, int y) {
   return headless::HitTest(window, info.left + x, info.top + y);
 }
 
+bool TellOfScreenChange() { return false; }
+bool MessageQueued() { return headless::PendingInput() != 0; }
+
 }  // namespace contract

@@ -146,4 +146,7 @@ bool Covers(platform::HWND window, int x, int y) {
   return x11::ShapeCovers(XDisplay(), XWindow(window), x, y);
 }
 
+bool TellOfScreenChange() { return false; }
+bool MessageQueued() { return false; }
+
 }  // namespace contract

@@ -146,4 +146,17 @@ bool Covers(platform::HWND window, int x, int y) {
   return in;
 }
 
+// The broadcast a taskbar's move makes: the system sends it to every
+// top-level window, in this thread directly.
+bool TellOfScreenChange() {
+  ::DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(HWND_BROADCAST, WM_SETTINGCHANGE, SPI_SETWORKAREA, 0,
+                        SMTO_ABORTIFHUNG, 5000, &result);
+  return true;
+}
+
+bool MessageQueued() {
+  return (HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0;
+}
+
 }  // namespace contract

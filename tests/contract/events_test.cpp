@@ -209,5 +209,19 @@ TEST_F(Waits, AWaitLoopEndsOnTimeAndSleeps) {
   }
 }
 
+// News that the screen changed wakes the game's next wait even when a pump
+// of its own handled it: a message stays queued for the wait, so the next
+// pass of the loop reads the new screen.
+TEST_F(Waits, NewsOfAScreenChangeLeavesAMessageForTheWait) {
+  platform::DoEvents();
+  ASSERT_FALSE(MessageQueued());
+  if (!TellOfScreenChange()) {
+    GTEST_SKIP() << Name() << " hears of screen changes by its own events";
+  }
+  EXPECT_TRUE(MessageQueued());
+  platform::DoEvents();
+  EXPECT_FALSE(MessageQueued());
+}
+
 }  // namespace
 }  // namespace contract

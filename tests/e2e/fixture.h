@@ -30,12 +30,13 @@ class XvfbTest : public ::testing::Test {
                         "xserver-xorg-core and xserver-xorg-video-dummy "
                         "(scripts/setup test installs them)";
       }
-      server_ = XServer::StartDummyXorg(folder_.path());
-      ASSERT_TRUE(server_->ok()) << server_->error();
-      return;
+      server_ = XServer::DummyXorg(screenWidth_, screenHeight_,
+                                   folder_.File("xorg.conf"),
+                                   folder_.File("xorg.log"));
+    } else {
+      server_ = std::make_unique<XServer>(screenWidth_, screenHeight_,
+                                          folder_.File("xvfb.log"));
     }
-    server_ = std::make_unique<XServer>(screenWidth_, screenHeight_,
-                                        folder_.File("xvfb.log"));
     ASSERT_TRUE(server_->ok()) << server_->error();
   }
 
@@ -65,7 +66,7 @@ class XvfbTest : public ::testing::Test {
   // The screen's size; a test's constructor may ask for a larger one.
   int screenWidth_ = 1024, screenHeight_ = 768;
   // Xorg with its dummy driver in place of Xvfb, for monitors of their own
-  // (XServer::StartDummyXorg); a test's constructor may ask for it.
+  // and a resolution that changes; a test's constructor may ask for it.
   bool dummyXorg_ = false;
   TempFolder folder_;
   std::unique_ptr<XServer> server_;

@@ -41,7 +41,6 @@ class MonitorsTest : public PlayTest {
     ASSERT_NO_FATAL_FAILURE(Xrandr({"--output", "DUMMY0", "--mode", "1280x1024",
                                     "--pos", "0x0", "--output", "DUMMY1",
                                     "--mode", "1024x768", "--pos", "1280x0"}));
-    server().UpdateSize();
     ASSERT_EQ(server().width(), 2304);
     ASSERT_EQ(server().height(), 1024);
     wm_ = StartWindowManager(server(), folder_, "openbox");
@@ -159,7 +158,6 @@ TEST_F(MonitorsTest, UnderGnomeShellTheStripStandsOnThePrimarysOwnWorkArea) {
       {"--output", "DUMMY0", "--mode", "1280x1024", "--pos", "0x0", "--primary",
        "--output", "DUMMY1", "--mode", "1024x768", "--pos", "1280x0"}));
   ASSERT_TRUE(WaitFor([&] {
-    server().UpdateSize();
     return server().width() == 2304 && server().height() == 1024;
   })) << server().width()
       << " x " << server().height();

@@ -480,6 +480,7 @@ void PlayTest::PlayTurn(GameRecord* record, Outcome* outcome) {
         << (last || balloon ? "" : ": no new balloon");
   }
   record->playerBombs += static_cast<int>(targets.size());
+  if (afterLastBomb_) afterLastBomb_();
 
   // Follow the resolution to its end: no balloon stands while the bombs
   // fall; then the next turn's bomb balloon, or an outcome message over the

@@ -121,6 +121,9 @@ class PlayTest : public GameTest {
   // is first handed to it, painted and focused.
   void CloseMessageBox();
   std::function<void(const TopWindow& box)> onMessageBox_;
+  // Run by PlayTurn once the turn's last bomb shows aimed, while the bombs
+  // begin to fall; a test may change the screen there.
+  std::function<void()> afterLastBomb_;
 
   // Reads the screen.
   Sight Look();

@@ -256,70 +256,88 @@ bool XServer::Installed() {
 
 XServer::XServer(int width, int height, const std::string& logPath)
     : width_(width), height_(height) {
-  Launch({"Xvfb", "-screen", "0",
-          std::to_string(width) + "x" + std::to_string(height) + "x24", "-dpi",
-          "96", "-nolisten", "tcp", "-noreset"},
-         logPath);
+  Start("Xvfb",
+        {"-screen", "0",
+         std::to_string(width) + "x" + std::to_string(height) + "x24", "-dpi",
+         "96", "-nolisten", "tcp", "-noreset"},
+        logPath);
 }
 
 bool XServer::DummyXorgInstalled() {
-  return access("/usr/lib/xorg/Xorg", X_OK) == 0 &&
-         access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) == 0;
+  return access("/usr/lib/xorg/modules/drivers/dummy_drv.so", R_OK) == 0 &&
+         (access("/usr/lib/xorg/Xorg", X_OK) == 0 ||
+          access("/usr/bin/Xorg", X_OK) == 0);
 }
 
-std::unique_ptr<XServer> XServer::StartDummyXorg(const std::string& folder) {
-  XSetErrorHandler(IgnoreXError);
+std::unique_ptr<XServer> XServer::DummyXorg(int width, int height,
+                                            const std::string& configPath,
+                                            const std::string& logPath) {
   std::unique_ptr<XServer> server(new XServer(nullptr));
-  // The dummy driver's outputs DUMMY0 to DUMMY15, DUMMY0 alone connected
-  // at first; room for a screen of up to 4096 x 2048 at 32 bits a pixel.
-  // No input devices of its own (XTest's are always there), no VT.
-  const std::string config = folder + "/xorg.conf";
-  std::ofstream(config)
-      << "Section \"ServerFlags\"\n"
-      << "  Option \"AutoAddDevices\" \"false\"\n"
-      << "  Option \"AutoEnableDevices\" \"false\"\n"
-      << "  Option \"DontVTSwitch\" \"true\"\n"
-      << "EndSection\n"
-      << "Section \"Device\"\n  Identifier \"dummy\"\n"
-      << "  Driver \"dummy\"\n  VideoRam 65536\nEndSection\n"
-      << "Section \"Monitor\"\n  Identifier \"monitor\"\n"
-      << "  HorizSync 5.0-1000.0\n  VertRefresh 5.0-200.0\nEndSection\n"
-      << "Section \"Screen\"\n  Identifier \"screen\"\n"
-      << "  Device \"dummy\"\n  Monitor \"monitor\"\n"
-      << "  DefaultDepth 24\n  SubSection \"Display\"\n    Depth 24\n"
-      << "    Virtual 4096 2048\n  EndSubSection\nEndSection\n";
-  const std::string none = folder + "/xorg.conf.d";
+  // A framebuffer of the driver's own memory, no input device but XTest's,
+  // and room for monitors side by side; the first output starts at
+  // width x height, the others off until xrandr turns them on.
+  std::ofstream config(configPath);
+  config << "Section \"ServerFlags\"\n"
+            "  Option \"AutoAddDevices\" \"false\"\n"
+            "  Option \"AutoEnableDevices\" \"false\"\n"
+            "  Option \"DontVTSwitch\" \"true\"\n"
+            "EndSection\n"
+            "Section \"Device\"\n"
+            "  Identifier \"dummy\"\n"
+            "  Driver \"dummy\"\n"
+            "  VideoRam 256000\n"
+            "EndSection\n"
+            "Section \"Monitor\"\n"
+            "  Identifier \"monitor\"\n"
+            "  HorizSync 5.0 - 1000.0\n"
+            "  VertRefresh 5.0 - 200.0\n"
+            "EndSection\n"
+            "Section \"Screen\"\n"
+            "  Identifier \"screen\"\n"
+            "  Device \"dummy\"\n"
+            "  Monitor \"monitor\"\n"
+            "  DefaultDepth 24\n"
+            "  SubSection \"Display\"\n"
+            "    Depth 24\n"
+            "    Modes \""
+         << width << "x" << height
+         << "\"\n"
+            "  EndSubSection\n"
+            "EndSection\n";
+  config.close();
+  if (!config) {
+    server->error_ = "cannot write " + configPath;
+    return server;
+  }
+  // -sharevts and -novtswitch: the server never takes a virtual console
+  // from whoever runs the tests. An empty -configdir keeps the machine's
+  // own xorg.conf.d out of it. The server itself, not Debian's wrapper,
+  // where it is installed.
+  const std::string none = configPath + ".d";
   mkdir(none.c_str(), 0755);
-  server->Launch({"/usr/lib/xorg/Xorg", "-config", config, "-configdir", none,
-                  "-logfile", folder + "/xorg.log", "-dpi", "96", "-nolisten",
-                  "tcp", "-noreset", "-novtswitch", "-sharevts"},
-                 folder + "/xorg.out");
-  if (server->ok()) server->UpdateSize();
+  const char* xorg = access("/usr/lib/xorg/Xorg", X_OK) == 0
+                         ? "/usr/lib/xorg/Xorg"
+                         : "Xorg";
+  server->Start(xorg,
+                {"-config", configPath, "-configdir", none, "-logfile",
+                 logPath, "-nolisten", "tcp", "-noreset", "-novtswitch",
+                 "-sharevts", "-keeptty", "-dpi", "96"},
+                logPath + ".out");
   return server;
 }
 
-void XServer::UpdateSize() {
-  if (display_ == nullptr) return;
-  Window root = 0;
-  int x = 0, y = 0;
-  unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &width,
-                   &height, &border, &depth)) {
-    width_ = static_cast<int>(width);
-    height_ = static_cast<int>(height);
-  }
-}
-
-void XServer::Launch(std::vector<std::string> args,
-                     const std::string& logPath) {
+void XServer::Start(const std::string& program,
+                    const std::vector<std::string>& options,
+                    const std::string& logPath) {
   XSetErrorHandler(IgnoreXError);
-  const std::string program = args[0];
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     error_ = std::string("pipe: ") + std::strerror(errno);
     return;
   }
-  args.insert(args.begin() + 1, {"-displayfd", std::to_string(fds[1])});
+  std::vector<std::string> args = {program, "-displayfd",
+                                   std::to_string(fds[1])};
+  args.insert(args.end(), options.begin(), options.end());
   CStrings argv(args);
   const pid_t parent = getpid();
   pid_ = fork();
@@ -366,7 +384,10 @@ void XServer::Launch(std::vector<std::string> args,
     error_ = program + " lacks the XTEST or SHAPE extension";
     XCloseDisplay(display_);
     display_ = nullptr;
+    return;
   }
+  width_ = DisplayWidth(display_, 0);
+  height_ = DisplayHeight(display_, 0);
 }
 
 std::unique_ptr<XServer> XServer::Attach(const std::string& displayName) {
@@ -395,6 +416,28 @@ XServer::~XServer() {
   }
 }
 
+void XServer::ReadSize() const {
+  if (!display_) return;
+  Window root = 0;
+  int x = 0, y = 0;
+  unsigned int width = 0, height = 0, border = 0, depth = 0;
+  if (XGetGeometry(display_, DefaultRootWindow(display_), &root, &x, &y, &width,
+                   &height, &border, &depth)) {
+    width_ = static_cast<int>(width);
+    height_ = static_cast<int>(height);
+  }
+}
+
+int XServer::width() const {
+  ReadSize();
+  return width_;
+}
+
+int XServer::height() const {
+  ReadSize();
+  return height_;
+}
+
 std::string XServer::DisplayName() const {
   return ":" + std::to_string(number_);
 }
@@ -409,6 +452,8 @@ std::vector<TopWindow> XServer::MappedWindows() const {
                   &count)) {
     return result;
   }
+  // The screen as it is now, should its resolution have changed.
+  const int screenWidth = width(), screenHeight = height();
   for (unsigned int i = 0; i < count; ++i) {
     const Window w = children[i];
     XWindowAttributes a;
@@ -426,9 +471,8 @@ std::vector<TopWindow> XServer::MappedWindows() const {
     t.height = a.height;
     // A window wholly off the screen shows nothing (the game keeps pooled
     // windows mapped there).
-    if (t.x + t.width <= 0 || t.y + t.height <= 0 ||
-        t.x >= DisplayWidth(d, DefaultScreen(d)) ||
-        t.y >= DisplayHeight(d, DefaultScreen(d))) {
+    if (t.x + t.width <= 0 || t.y + t.height <= 0 || t.x >= screenWidth ||
+        t.y >= screenHeight) {
       continue;
     }
     t.overrideRedirect = a.override_redirect;
@@ -491,6 +535,7 @@ Image XServer::GrabFrom(XId drawable, int originX, int originY, int x, int y,
                         int width, int height) const {
   Image img;
   const int x0 = std::max(0, x), y0 = std::max(0, y);
+  ReadSize();
   const int x1 = std::min(width_, x + width),
             y1 = std::min(height_, y + height);
   img.x = x0;
@@ -541,7 +586,7 @@ Image XServer::Grab(const TopWindow& window) const {
   return Grab(window.x, window.y, window.width, window.height);
 }
 
-Image XServer::GrabScreen() const { return Grab(0, 0, width_, height_); }
+Image XServer::GrabScreen() const { return Grab(0, 0, width(), height()); }
 
 void XServer::MoveMouse(int x, int y) const {
   if (view_ != nullptr) return view_->MoveMouse(x, y);

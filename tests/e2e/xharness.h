@@ -122,21 +122,24 @@ class XServer {
   // started nor ended here; the size is its screen's.
   static std::unique_ptr<XServer> Attach(const std::string& displayName);
 
-  // Xorg with its dummy video driver instead of Xvfb: real RandR outputs
-  // (DUMMY0 to DUMMY15), which xrandr can size, place and make primary, so
-  // a screen of several monitors of different sizes. Its configuration and
-  // logs go into `folder`. Needs root (the Debian packages xserver-xorg-core
-  // and xserver-xorg-video-dummy).
+  // Whether Xorg and its dummy video driver are installed (Debian packages
+  // xserver-xorg-core and xserver-xorg-video-dummy).
   static bool DummyXorgInstalled();
-  static std::unique_ptr<XServer> StartDummyXorg(const std::string& folder);
-  // Reads the screen's size again, after RandR changed it.
-  void UpdateSize();
+  // Starts Xorg with the dummy driver, configured by a file it writes to
+  // `configPath`: a screen whose first output shows width x height, and
+  // further outputs (DUMMY1, ...) that xrandr can give modes and turn on
+  // and off, with a resolution that xrandr can change, which Xvfb's
+  // single fixed mode cannot.
+  static std::unique_ptr<XServer> DummyXorg(int width, int height,
+                                            const std::string& configPath,
+                                            const std::string& logPath);
 
   bool ok() const { return display_ != nullptr; }
   const std::string& error() const { return error_; }
   std::string DisplayName() const;  // ":<n>"
-  int width() const { return width_; }
-  int height() const { return height_; }
+  // The screen's size as it is now (a resolution change changes it).
+  int width() const;
+  int height() const;
   _XDisplay* display() const { return display_; }
 
   // The mapped children of the root that lie at least partly on the
@@ -196,13 +199,17 @@ class XServer {
 
  private:
   explicit XServer(std::nullptr_t) : width_(0), height_(0) {}
-  // Starts the server `args` names, with -displayfd added after its name.
-  void Launch(std::vector<std::string> args, const std::string& logPath);
+  // Starts `program` with -displayfd and `options` and connects to it.
+  void Start(const std::string& program,
+             const std::vector<std::string>& options,
+             const std::string& logPath);
+  // Reads the root window's size into width_ and height_.
+  void ReadSize() const;
   // The pixels of a root rectangle, clipped to the screen, as `drawable`
   // holds them; its origin lies at (originX, originY) on the root.
   Image GrabFrom(XId drawable, int originX, int originY, int x, int y,
                  int width, int height) const;
-  int width_ = 0, height_ = 0;
+  mutable int width_ = 0, height_ = 0;
   const XServer* view_ = nullptr;
   int parkX_ = 0, parkY_ = 0;
   int pid_ = -1;
