@@ -275,7 +275,7 @@ std::unique_ptr<XServer> XServer::DummyXorg(int width, int height,
   std::unique_ptr<XServer> server(new XServer(nullptr));
   // A framebuffer of the driver's own memory, no input device but XTest's,
   // and room for monitors side by side; the first output starts at
-  // width x height, the others off until xrandr turns them on.
+  // width x height, the others off until xrandr gives them a mode.
   std::ofstream config(configPath);
   config << "Section \"ServerFlags\"\n"
             "  Option \"AutoAddDevices\" \"false\"\n"
@@ -300,8 +300,15 @@ std::unique_ptr<XServer> XServer::DummyXorg(int width, int height,
             "  SubSection \"Display\"\n"
             "    Depth 24\n"
             "    Modes \""
-         << width << "x" << height
-         << "\"\n"
+         << width << "x" << height << "\"";
+  // Further modes the tests give outputs with xrandr; the first is the one
+  // the server starts in.
+  for (const char* mode : {"1280x1024", "1024x768", "800x600"}) {
+    if (std::to_string(width) + "x" + std::to_string(height) != mode) {
+      config << " \"" << mode << "\"";
+    }
+  }
+  config << "\n"
             "  EndSubSection\n"
             "EndSection\n";
   config.close();
