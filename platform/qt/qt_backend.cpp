@@ -411,6 +411,7 @@ void Shutdown() {
   delete std::exchange(qtb::g_idleTimer, nullptr);
   qtb::g_idleDue = false;
   qtb::x11::EndCompositorWatch();
+  qtb::x11::EndFullscreenWatch();
   qtb::g_app.reset();
   qtb::g_fontsChosen = false;
   detail::SetScale(1);

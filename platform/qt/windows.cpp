@@ -15,11 +15,13 @@
 #include <QPixmap>
 #include <QRegion>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/common/scale.h"
 #include "platform/qt/desktop.h"
@@ -38,6 +40,22 @@ xcb_connection_t* Connection() {
 }
 
 bool OnX11() { return Connection() != nullptr; }
+
+// The frame of the active window while it is fullscreen on the primary
+// monitor, where the strip stands; 0 when there is none. The game's
+// Popups then stand just beneath it instead of on top (see
+// LookAtFullscreen).
+unsigned long g_ceiling = 0;
+
+// Lifts a Popup's native window to the top of the stack, or just beneath
+// the fullscreen window while there is one: one ConfigureWindow.
+void Lift(unsigned long id) {
+  if (g_ceiling != 0) {
+    x11::StackBelow(Connection(), id, g_ceiling);
+  } else {
+    x11::Raise(Connection(), id);
+  }
+}
 
 using platform::QtDrawing;
 
@@ -427,6 +445,10 @@ void Show(WindowRec* w) {
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   Widget(w)->show();
+  // Qt maps a new window on top and raises a shown one.
+  if (w->kind == platform::WindowKind::Popup && g_ceiling != 0) {
+    Lift(static_cast<unsigned long>(Widget(w)->internalWinId()));
+  }
 }
 
 // The outline as a widget mask. Qt takes an empty mask for "no mask", so a
@@ -598,7 +620,12 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   ApplyCursor(popup, w);
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
-  x11::Configure(Connection(), id, w->left, w->top, width, height, true);
+  if (g_ceiling != 0) {
+    x11::ConfigureBelow(Connection(), id, w->left, w->top, width, height,
+                        g_ceiling);
+  } else {
+    x11::Configure(Connection(), id, w->left, w->top, width, height, true);
+  }
   KeepQtSize(popup, w);
   g_lastLifted = popup;
   MarkDirty(popup);
@@ -624,8 +651,79 @@ void PlaceResident(PopupWindow* popup, const WindowRec* w) {
   QueuePass();
 }
 
-// Takes the MapNotify and Expose events of resident windows from Qt, and
-// follows the compositing manager's selection.
+// Fullscreen windows. A video, a game or a slide show that the player has
+// made fullscreen and active on the primary monitor stands above the
+// game: each shown Popup goes just beneath its frame, and every later
+// lift of one (a show, SetWindowPos) puts it there too, so nothing of the
+// strip covers it. Nothing else changes: the windows stay mapped, in
+// place and painted, and the game plays on. Dialogs, the popup menu and
+// message boxes keep their places above. When that window leaves
+// fullscreen, or another window becomes active, the Popups are lifted to
+// the top again, in the order they stood.
+//
+// Told by events alone: PropertyNotify of the root's _NET_ACTIVE_WINDOW
+// (Qt selects it on the root) and of the active window's _NET_WM_STATE
+// (selected here). Each change costs a few round trips; a pass of the
+// game's loop costs none.
+bool g_lookQueued = false;
+
+// Stacks every shown Popup beneath the ceiling, or on top with none, from
+// the bottom up so that they keep their order among themselves.
+void RestackPopups() {
+  xcb_connection_t* connection = Connection();
+  std::unordered_set<unsigned long> shown;
+  for (const WindowRec* w : Handles().windows) {
+    if (w->native == nullptr || w->native->widget == nullptr ||
+        w->kind != platform::WindowKind::Popup) {
+      continue;
+    }
+    const auto* popup = static_cast<const PopupWindow*>(Widget(w));
+    const auto id = static_cast<unsigned long>(popup->internalWinId());
+    if (id != 0 && (popup->resident ? popup->shown : popup->isVisible())) {
+      shown.insert(id);
+    }
+  }
+  if (shown.empty()) return;
+  for (unsigned long id : x11::StackingOrder(connection)) {
+    if (shown.count(id) != 0) Lift(id);
+  }
+  g_lastLifted = nullptr;
+  x11::Flush(connection);
+}
+
+void LookAtFullscreen() {
+  g_lookQueued = false;
+  if (Connection() == nullptr) return;
+  const unsigned long active = x11::ActiveWindow();
+  // The game's own dialog active (the version window, a message box): the
+  // strip is on top, under it.
+  const bool own =
+      active != 0 && QWidget::find(static_cast<WId>(active)) != nullptr;
+  x11::FollowState(active, own);
+  unsigned long ceiling = 0;
+  if (active != 0 && !own) {
+    const x11::Frame frame = x11::FullscreenFrame(active);
+    QScreen* primary = QGuiApplication::primaryScreen();
+    const QRect rect(frame.x, frame.y, frame.width, frame.height);
+    if (frame.id != 0 && primary != nullptr &&
+        primary->geometry().contains(rect.center())) {
+      ceiling = frame.id;
+    }
+  }
+  if (ceiling == g_ceiling) return;
+  g_ceiling = ceiling;
+  RestackPopups();
+}
+
+void QueueFullscreenLook() {
+  if (g_lookQueued) return;
+  g_lookQueued = true;
+  QMetaObject::invokeMethod(
+      qApp, [] { LookAtFullscreen(); }, Qt::QueuedConnection);
+}
+
+// Takes the MapNotify and Expose events of resident windows from Qt,
+// follows the compositing manager's selection and the fullscreen window.
 class ResidentFilter : public QAbstractNativeEventFilter {
  public:
   bool nativeEventFilter(const QByteArray& type, void* message,
@@ -634,6 +732,11 @@ class ResidentFilter : public QAbstractNativeEventFilter {
     const auto* bytes = static_cast<const unsigned char*>(message);
     const int kind = bytes[0] & 0x7F;
     if (x11::CompositorChange(message)) return false;
+    // Looked at after Qt's own handling, outside any handler of the game.
+    if (x11::FullscreenChange(message)) {
+      QueueFullscreenLook();
+      return false;
+    }
     // Expose 12, MapNotify 19: the window is at bytes 4..7 of both.
     if (kind != 12 && kind != 19) return false;
     std::uint32_t window = 0;
@@ -717,6 +820,11 @@ void StartWindowWatch() {
   if (connection == nullptr) return;
   InstallResidentFilter();
   x11::StartCompositorWatch(connection, x11::NamedScreen());
+  x11::StartFullscreenWatch(connection, x11::NamedScreen());
+  g_ceiling = 0;
+  g_lookQueued = false;
+  // A window may be fullscreen already.
+  QueueFullscreenLook();
 }
 
 bool MadeUnderCompositor(const QWidget* widget) {
@@ -882,8 +990,7 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
         pos.order == WindowPos::Order::Top) {
       // Shown on top, or lifted, with nothing stacked since: already there.
       if (qtb::g_lastLifted != popup && popup->shown) {
-        qtb::x11::Raise(qtb::Connection(),
-                        static_cast<unsigned long>(popup->winId()));
+        qtb::Lift(static_cast<unsigned long>(popup->winId()));
         qtb::g_lastLifted = popup;
         qtb::QueuePass();
       }
@@ -898,7 +1005,11 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
   if (pos.hide) Widget(w)->hide();
   if (pos.order == WindowPos::Order::Topmost ||
       pos.order == WindowPos::Order::Top) {
-    Widget(w)->raise();
+    if (w->kind == WindowKind::Popup && qtb::g_ceiling != 0) {
+      qtb::Lift(static_cast<unsigned long>(Widget(w)->winId()));
+    } else {
+      Widget(w)->raise();
+    }
   } else if (pos.order == WindowPos::Order::Under && pos.under != w) {
     Widget(w)->stackUnder(Widget(pos.under));
   }
