@@ -121,15 +121,15 @@ void ConfigureBelow(xcb_connection_t* connection, unsigned long window, int x,
                     int y, int width, int height, unsigned long sibling) {
   if (connection == nullptr || window == 0 || sibling == 0) return;
   const std::uint32_t values[] = {
-      static_cast<std::uint32_t>(x),     static_cast<std::uint32_t>(y),
-      static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height),
+      static_cast<std::uint32_t>(x),       static_cast<std::uint32_t>(y),
+      static_cast<std::uint32_t>(width),   static_cast<std::uint32_t>(height),
       static_cast<std::uint32_t>(sibling), XCB_STACK_MODE_BELOW};
-  xcb_configure_window(
-      connection, static_cast<xcb_window_t>(window),
-      XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
-          XCB_CONFIG_WINDOW_HEIGHT | XCB_CONFIG_WINDOW_SIBLING |
-          XCB_CONFIG_WINDOW_STACK_MODE,
-      values);
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window),
+                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
+                           XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
+                           XCB_CONFIG_WINDOW_SIBLING |
+                           XCB_CONFIG_WINDOW_STACK_MODE,
+                       values);
 }
 
 void Move(xcb_connection_t* connection, unsigned long window, int x, int y) {
@@ -152,9 +152,9 @@ void StackBelow(xcb_connection_t* connection, unsigned long window,
   if (connection == nullptr || window == 0 || sibling == 0) return;
   const std::uint32_t values[] = {static_cast<std::uint32_t>(sibling),
                                   XCB_STACK_MODE_BELOW};
-  xcb_configure_window(
-      connection, static_cast<xcb_window_t>(window),
-      XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, values);
+  xcb_configure_window(connection, static_cast<xcb_window_t>(window),
+                       XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
+                       values);
 }
 
 void ReportGeometry(xcb_connection_t* connection, unsigned long window, int x,
@@ -408,7 +408,6 @@ bool CompositorChange(const void* xcbEvent) {
   return true;
 }
 
-
 namespace {
 
 // The fullscreen watch's atoms, asked for at start-up and answered at the
@@ -482,11 +481,11 @@ unsigned long ActiveWindow() {
   if (w.connection == nullptr) return 0;
   SettleFullscreenWatch();
   if (w.active == XCB_ATOM_NONE) return 0;
-  Freed<xcb_get_property_reply_t> reply{xcb_get_property_reply(
-      w.connection,
-      xcb_get_property(w.connection, 0, w.root, w.active, XCB_ATOM_WINDOW, 0,
-                       1),
-      nullptr)};
+  Freed<xcb_get_property_reply_t> reply{
+      xcb_get_property_reply(w.connection,
+                             xcb_get_property(w.connection, 0, w.root, w.active,
+                                              XCB_ATOM_WINDOW, 0, 1),
+                             nullptr)};
   if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WINDOW ||
       xcb_get_property_value_length(reply.reply) < 4) {
     return 0;
@@ -538,8 +537,8 @@ Frame FullscreenFrame(unsigned long window) {
   // Up the tree to the root's child: a window manager's frame.
   xcb_window_t child = id;
   for (int depth = 0; depth < 16; ++depth) {
-    Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(
-        c, xcb_query_tree(c, child), nullptr)};
+    Freed<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(c, xcb_query_tree(c, child), nullptr)};
     if (!tree) return frame;
     if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
     child = tree->parent;

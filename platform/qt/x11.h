@@ -106,7 +106,6 @@ bool CompositorActive();
 // updated from it).
 bool CompositorChange(const void* xcbEvent);
 
-
 // The fullscreen watch: whether the active window (the root's
 // _NET_ACTIVE_WINDOW) is fullscreen (_NET_WM_STATE_FULLSCREEN in its
 // _NET_WM_STATE). Qt selects PropertyNotify on the root; the watch adds it

@@ -208,11 +208,11 @@ void SendToRoot(const XServer& server, XId client, const std::string& type,
 
 void RequestFullscreen(const XServer& server, XId client, bool on) {
   // Action 1 adds the state, 0 removes it; the second property none.
-  SendToRoot(server, client, "_NET_WM_STATE",
-             {on ? 1 : 0,
-              static_cast<long>(
-                  AtomOf(server.display(), "_NET_WM_STATE_FULLSCREEN")),
-              0, 2});
+  SendToRoot(
+      server, client, "_NET_WM_STATE",
+      {on ? 1 : 0,
+       static_cast<long>(AtomOf(server.display(), "_NET_WM_STATE_FULLSCREEN")),
+       0, 2});
 }
 
 void RequestActivate(const XServer& server, XId client) {

@@ -147,8 +147,8 @@ class FullscreenTest : public PlayTest,
     int count = 0;
     std::string first;
     for (const TopWindow& w : mine) {
-      for (int y = std::max(0, w.y); y < std::min(kScreenHeight, w.y + w.height);
-           ++y) {
+      for (int y = std::max(0, w.y);
+           y < std::min(kScreenHeight, w.y + w.height); ++y) {
         for (int x = std::max(0, w.x);
              x < std::min(kScreenWidth, w.x + w.width); ++x) {
           if (screen.At(x, y) == kTerminalColour) continue;
