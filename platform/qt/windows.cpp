@@ -41,20 +41,21 @@ xcb_connection_t* Connection() {
 
 bool OnX11() { return Connection() != nullptr; }
 
-// The frame of the active window while it is fullscreen on the primary
-// monitor, where the strip stands; 0 when there is none. The game's
-// Popups then stand just beneath it instead of on top (see
-// LookAtFullscreen).
-unsigned long g_ceiling = 0;
+// Whether the strip yields to a fullscreen window: the active window is
+// fullscreen on the primary monitor, where the strip stands. The game's
+// shown Popups are then off the screen (see LookAtFullscreen).
+bool g_yielding = false;
 
-// Lifts a Popup's native window to the top of the stack, or just beneath
-// the fullscreen window while there is one: one ConfigureWindow.
-void Lift(unsigned long id) {
-  if (g_ceiling != 0) {
-    x11::StackBelow(Connection(), id, g_ceiling);
-  } else {
-    x11::Raise(Connection(), id);
-  }
+// The native windows taken off the screen meanwhile.
+std::unordered_set<unsigned long>& Yielded() {
+  static std::unordered_set<unsigned long> yielded;
+  return yielded;
+}
+
+// Takes a shown Popup's native window off the screen while the strip
+// yields: one UnmapWindow, once.
+void Yield(unsigned long id) {
+  if (id != 0 && Yielded().insert(id).second) x11::Unmap(Connection(), id);
 }
 
 using platform::QtDrawing;
@@ -445,9 +446,8 @@ void Show(WindowRec* w) {
   }
   if (w->kind == platform::WindowKind::Popup) PrepareNativeForShow(w);
   Widget(w)->show();
-  // Qt maps a new window on top and raises a shown one.
-  if (w->kind == platform::WindowKind::Popup && g_ceiling != 0) {
-    Lift(static_cast<unsigned long>(Widget(w)->internalWinId()));
+  if (w->kind == platform::WindowKind::Popup && g_yielding) {
+    Yield(static_cast<unsigned long>(Widget(w)->internalWinId()));
   }
 }
 
@@ -620,12 +620,8 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   ApplyCursor(popup, w);
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
-  if (g_ceiling != 0) {
-    x11::ConfigureBelow(Connection(), id, w->left, w->top, width, height,
-                        g_ceiling);
-  } else {
-    x11::Configure(Connection(), id, w->left, w->top, width, height, true);
-  }
+  x11::Configure(Connection(), id, w->left, w->top, width, height, true);
+  if (g_yielding) Yield(id);
   KeepQtSize(popup, w);
   g_lastLifted = popup;
   MarkDirty(popup);
@@ -652,14 +648,20 @@ void PlaceResident(PopupWindow* popup, const WindowRec* w) {
 }
 
 // Fullscreen windows. A video, a game or a slide show that the player has
-// made fullscreen and active on the primary monitor stands above the
-// game: each shown Popup goes just beneath its frame, and every later
-// lift of one (a show, SetWindowPos) puts it there too, so nothing of the
-// strip covers it. Nothing else changes: the windows stay mapped, in
-// place and painted, and the game plays on. Dialogs, the popup menu and
-// message boxes keep their places above. When that window leaves
-// fullscreen, or another window becomes active, the Popups are lifted to
-// the top again, in the order they stood.
+// made fullscreen and active on the primary monitor is not covered by the
+// strip: every shown Popup of the game goes off the screen (unmapped), and
+// one shown meanwhile goes off at once, so nothing of the strip shows over
+// it. Nothing else changes: the windows keep their places, pictures and
+// handlers, and the game plays on. Dialogs, the popup menu and message
+// boxes keep their places above. When that window leaves fullscreen, or
+// another window becomes active, the Popups come back on top, in the order
+// they stood, and are painted again.
+//
+// Stacked just beneath the fullscreen window's frame, the strip would be
+// hidden only where the X stacking order is what the screen shows: under
+// openbox, but not under kwin_x11, which composites every window it does
+// not manage above those it does, nor under GNOME Shell, which keeps such
+// windows in a layer above all others.
 //
 // Told by events alone: PropertyNotify of the root's _NET_ACTIVE_WINDOW
 // (Qt selects it on the root) and of the active window's _NET_WM_STATE
@@ -667,25 +669,51 @@ void PlaceResident(PopupWindow* popup, const WindowRec* w) {
 // game's loop costs none.
 bool g_lookQueued = false;
 
-// Stacks every shown Popup beneath the ceiling, or on top with none, from
-// the bottom up so that they keep their order among themselves.
-void RestackPopups() {
-  xcb_connection_t* connection = Connection();
-  std::unordered_set<unsigned long> shown;
+// Whether a Popup's native window is on the screen as the game has it.
+bool ShownPopup(const PopupWindow* popup) {
+  return popup->resident ? popup->shown : popup->isVisible();
+}
+
+void YieldPopups() {
   for (const WindowRec* w : Handles().windows) {
     if (w->native == nullptr || w->native->widget == nullptr ||
         w->kind != platform::WindowKind::Popup) {
       continue;
     }
     const auto* popup = static_cast<const PopupWindow*>(Widget(w));
-    const auto id = static_cast<unsigned long>(popup->internalWinId());
-    if (id != 0 && (popup->resident ? popup->shown : popup->isVisible())) {
-      shown.insert(id);
+    if (ShownPopup(popup)) {
+      Yield(static_cast<unsigned long>(popup->internalWinId()));
     }
   }
-  if (shown.empty()) return;
+  x11::Flush(Connection());
+}
+
+// Maps again what went off the screen (a resident window hidden meanwhile
+// too: it waits mapped, off screen), then lifts the shown Popups to the
+// top from the bottom up, so that they keep their order among themselves,
+// and paints the resident ones.
+void ReturnPopups() {
+  xcb_connection_t* connection = Connection();
+  std::unordered_map<unsigned long, PopupWindow*> popups;
+  for (const WindowRec* w : Handles().windows) {
+    if (w->native != nullptr && w->native->widget != nullptr &&
+        w->kind == platform::WindowKind::Popup) {
+      auto* popup = static_cast<PopupWindow*>(Widget(w));
+      popups[static_cast<unsigned long>(popup->internalWinId())] = popup;
+    }
+  }
+  for (const auto& [id, popup] : Residents()) popups.emplace(id, popup);
+  for (unsigned long id : Yielded()) {
+    const auto it = popups.find(id);
+    if (it != popups.end() && (it->second->resident || ShownPopup(it->second)))
+      x11::Map(connection, id);
+  }
+  Yielded().clear();
   for (unsigned long id : x11::StackingOrder(connection)) {
-    if (shown.count(id) != 0) Lift(id);
+    const auto it = popups.find(id);
+    if (it == popups.end() || !ShownPopup(it->second)) continue;
+    x11::Raise(connection, id);
+    if (it->second->resident) MarkDirty(it->second);
   }
   g_lastLifted = nullptr;
   x11::Flush(connection);
@@ -700,19 +728,21 @@ void LookAtFullscreen() {
   const bool own =
       active != 0 && QWidget::find(static_cast<WId>(active)) != nullptr;
   x11::FollowState(active, own);
-  unsigned long ceiling = 0;
+  bool yield = false;
   if (active != 0 && !own) {
     const x11::Frame frame = x11::FullscreenFrame(active);
     QScreen* primary = QGuiApplication::primaryScreen();
     const QRect rect(frame.x, frame.y, frame.width, frame.height);
-    if (frame.id != 0 && primary != nullptr &&
-        primary->geometry().contains(rect.center())) {
-      ceiling = frame.id;
-    }
+    yield = frame.id != 0 && primary != nullptr &&
+            primary->geometry().contains(rect.center());
   }
-  if (ceiling == g_ceiling) return;
-  g_ceiling = ceiling;
-  RestackPopups();
+  if (yield == g_yielding) return;
+  g_yielding = yield;
+  if (yield) {
+    YieldPopups();
+  } else {
+    ReturnPopups();
+  }
 }
 
 void QueueFullscreenLook() {
@@ -767,6 +797,7 @@ void InstallResidentFilter() {
 
 PopupWindow::~PopupWindow() {
   if (resident) Residents().erase(static_cast<unsigned long>(winId()));
+  Yielded().erase(static_cast<unsigned long>(internalWinId()));
   if (g_lastLifted == this) g_lastLifted = nullptr;
 }
 }  // namespace
@@ -821,7 +852,8 @@ void StartWindowWatch() {
   InstallResidentFilter();
   x11::StartCompositorWatch(connection, x11::NamedScreen());
   x11::StartFullscreenWatch(connection, x11::NamedScreen());
-  g_ceiling = 0;
+  g_yielding = false;
+  Yielded().clear();
   g_lookQueued = false;
   // A window may be fullscreen already.
   QueueFullscreenLook();
@@ -990,7 +1022,8 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
         pos.order == WindowPos::Order::Top) {
       // Shown on top, or lifted, with nothing stacked since: already there.
       if (qtb::g_lastLifted != popup && popup->shown) {
-        qtb::Lift(static_cast<unsigned long>(popup->winId()));
+        qtb::x11::Raise(qtb::Connection(),
+                        static_cast<unsigned long>(popup->winId()));
         qtb::g_lastLifted = popup;
         qtb::QueuePass();
       }
@@ -1005,11 +1038,7 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
   if (pos.hide) Widget(w)->hide();
   if (pos.order == WindowPos::Order::Topmost ||
       pos.order == WindowPos::Order::Top) {
-    if (w->kind == WindowKind::Popup && qtb::g_ceiling != 0) {
-      qtb::Lift(static_cast<unsigned long>(Widget(w)->winId()));
-    } else {
-      Widget(w)->raise();
-    }
+    Widget(w)->raise();
   } else if (pos.order == WindowPos::Order::Under && pos.under != w) {
     Widget(w)->stackUnder(Widget(pos.under));
   }

@@ -117,21 +117,6 @@ void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
                        values);
 }
 
-void ConfigureBelow(xcb_connection_t* connection, unsigned long window, int x,
-                    int y, int width, int height, unsigned long sibling) {
-  if (connection == nullptr || window == 0 || sibling == 0) return;
-  const std::uint32_t values[] = {
-      static_cast<std::uint32_t>(x),       static_cast<std::uint32_t>(y),
-      static_cast<std::uint32_t>(width),   static_cast<std::uint32_t>(height),
-      static_cast<std::uint32_t>(sibling), XCB_STACK_MODE_BELOW};
-  xcb_configure_window(connection, static_cast<xcb_window_t>(window),
-                       XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y |
-                           XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT |
-                           XCB_CONFIG_WINDOW_SIBLING |
-                           XCB_CONFIG_WINDOW_STACK_MODE,
-                       values);
-}
-
 void Move(xcb_connection_t* connection, unsigned long window, int x, int y) {
   if (connection == nullptr || window == 0) return;
   const std::uint32_t values[] = {static_cast<std::uint32_t>(x),
@@ -147,14 +132,16 @@ void Raise(xcb_connection_t* connection, unsigned long window) {
                        XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
-void StackBelow(xcb_connection_t* connection, unsigned long window,
-                unsigned long sibling) {
-  if (connection == nullptr || window == 0 || sibling == 0) return;
-  const std::uint32_t values[] = {static_cast<std::uint32_t>(sibling),
-                                  XCB_STACK_MODE_BELOW};
-  xcb_configure_window(connection, static_cast<xcb_window_t>(window),
-                       XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE,
-                       values);
+void Unmap(xcb_connection_t* connection, unsigned long window) {
+  if (connection != nullptr && window != 0) {
+    xcb_unmap_window(connection, static_cast<xcb_window_t>(window));
+  }
+}
+
+void Map(xcb_connection_t* connection, unsigned long window) {
+  if (connection != nullptr && window != 0) {
+    xcb_map_window(connection, static_cast<xcb_window_t>(window));
+  }
 }
 
 void ReportGeometry(xcb_connection_t* connection, unsigned long window, int x,

@@ -56,18 +56,15 @@ void SetEventMask(xcb_connection_t* connection, unsigned long window,
 // stack: one ConfigureWindow.
 void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
                int width, int height, bool raise);
-// The same, stacked just beneath `sibling` (another child of the root)
-// rather than on top: one ConfigureWindow.
-void ConfigureBelow(xcb_connection_t* connection, unsigned long window, int x,
-                    int y, int width, int height, unsigned long sibling);
+
 // Moves the window: one ConfigureWindow.
 void Move(xcb_connection_t* connection, unsigned long window, int x, int y);
 // Lifts the window to the top of the stack: one ConfigureWindow.
 void Raise(xcb_connection_t* connection, unsigned long window);
-// Stacks the window just beneath `sibling`, another child of the root: one
-// ConfigureWindow.
-void StackBelow(xcb_connection_t* connection, unsigned long window,
-                unsigned long sibling);
+// Takes the window off the screen, or puts it back, keeping everything
+// else about it: one UnmapWindow or MapWindow.
+void Unmap(xcb_connection_t* connection, unsigned long window);
+void Map(xcb_connection_t* connection, unsigned long window);
 // Tells this client, and no other, the window's geometry, as a synthetic
 // ConfigureNotify: with no event mask the server hands a sent event only to
 // the client that made the window, so no compositor or window manager that

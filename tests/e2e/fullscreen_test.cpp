@@ -1,10 +1,10 @@
 // The game beside a fullscreen window (a video, a slide show) on the
-// desktops most players run: while the active window is fullscreen, the
-// strip stands beneath it and none of its pixels are on the screen; when
-// the window leaves fullscreen, or another window becomes active, the
-// strip is on top again, every window and the stage as they were. The
-// game's own shows and lifts meanwhile (the start button placed on every
-// pass, a stage's boards built) keep it beneath. Judged by the screen's
+// desktops most players run: while the active window is fullscreen, none
+// of the strip's pixels are on the screen, the window's are; when the
+// window leaves fullscreen, or another window becomes active, the strip is
+// on top again, every window and the stage as they were. The game's own
+// shows and lifts meanwhile (the start button placed on every pass, a
+// stage's boards built) do not bring it back. Judged by the screen's
 // pixels.
 #include <gtest/gtest.h>
 
@@ -121,15 +121,12 @@ class FullscreenTest : public PlayTest,
     })) << "the xterm stays fullscreen";
   }
 
-  // The game's windows on the screen (not parked off it).
-  std::vector<TopWindow> GameWindowsOnScreen(
-      const std::vector<TopWindow>& stack) {
+  // The game's windows that stand on the screen, mapped or not (not
+  // parked off it).
+  std::vector<TopWindow> GameWindowsOnScreen() {
     std::vector<TopWindow> mine;
-    for (const TopWindow& w : stack) {
-      if (IsGameWindow(w) && w.x + w.width > 0 && w.y + w.height > 0 &&
-          w.x < kScreenWidth && w.y < kScreenHeight) {
-        mine.push_back(w);
-      }
+    for (const TopWindow& w : server().WindowsOnScreen()) {
+      if (IsGameWindow(w)) mine.push_back(w);
     }
     return mine;
   }
@@ -138,8 +135,7 @@ class FullscreenTest : public PlayTest,
   // fullscreen xterm: "" when there are none (and at least `least`
   // windows stand there), else how many and where.
   std::string StripShowing(std::size_t least) {
-    const std::vector<TopWindow> mine =
-        GameWindowsOnScreen(server().MappedWindows());
+    const std::vector<TopWindow> mine = GameWindowsOnScreen();
     if (mine.size() < least) {
       return std::to_string(mine.size()) + " game windows on the screen";
     }
@@ -154,7 +150,8 @@ class FullscreenTest : public PlayTest,
           if (screen.At(x, y) == kTerminalColour) continue;
           if (count++ == 0) {
             std::ostringstream out;
-            out << "(" << x << ", " << y << ") of " << w.Describe();
+            out << "(" << x << ", " << y << ") of " << w.Describe()
+                << (w.viewable ? ", mapped" : ", not mapped");
             first = out.str();
           }
         }
@@ -175,10 +172,10 @@ class FullscreenTest : public PlayTest,
         << Listing();
   }
 
-  // The game's windows on the screen, by id.
+  // The game's windows on the screen, mapped or not, by id.
   std::set<XId> GameWindowIds() {
     std::set<XId> ids;
-    for (const TopWindow& w : GameWindowsOnScreen(server().MappedWindows())) {
+    for (const TopWindow& w : GameWindowsOnScreen()) {
       ids.insert(w.id);
     }
     return ids;
@@ -188,12 +185,17 @@ class FullscreenTest : public PlayTest,
   std::unique_ptr<Desktop> desktop_;
 };
 
-TEST_P(FullscreenTest, TheStripStandsBeneathAFullscreenWindowWhileItIsActive) {
+TEST_P(FullscreenTest, TheStripGivesWayToAFullscreenWindowWhileItIsActive) {
   // Fullscreen before the game starts: the start button, shown and placed
-  // again on every pass, stands beneath it.
+  // again on every pass, does not show.
   ASSERT_NO_FATAL_FAILURE(GoFullscreen());
   StartGame();
-  ASSERT_TRUE(WaitForStartButton());
+  ASSERT_TRUE(WaitFor([&] {
+    return WindowAt(GameWindowsOnScreen(), StartButtonPlace(), kStartWidth,
+                    kStartHeight) ||
+           !game().Running();
+  })) << "no start button\n"
+      << Listing();
   WaitForStripHidden("the start button at the game's start", 1);
   // Out of fullscreen, the xterm still active: the start button is on top,
   // painted.
@@ -201,11 +203,11 @@ TEST_P(FullscreenTest, TheStripStandsBeneathAFullscreenWindowWhileItIsActive) {
   ASSERT_NO_FATAL_FAILURE(PressWarship());
 
   // Fullscreen at once after the press, while the game builds the stage:
-  // the cells, the panel and the balloon shown meanwhile stand beneath it
-  // too, all 100 cells and the panel mapped at their places.
+  // the cells, the panel and the balloon shown meanwhile do not show
+  // either, all 100 cells, the panel and the balloon made at their places.
   ASSERT_NO_FATAL_FAILURE(GoFullscreen());
   ASSERT_TRUE(WaitFor([&] {
-    const std::vector<TopWindow> stack = server().MappedWindows();
+    const std::vector<TopWindow> stack = GameWindowsOnScreen();
     for (Board board : {Board::Player, Board::Computer}) {
       for (int p = 0; p < 50; ++p) {
         if (!CellWindow(stack, board, p)) return false;
@@ -223,7 +225,7 @@ TEST_P(FullscreenTest, TheStripStandsBeneathAFullscreenWindowWhileItIsActive) {
   ASSERT_NO_FATAL_FAILURE(LeaveFullscreen());
   ASSERT_NO_FATAL_FAILURE(WaitForStage());
   EXPECT_EQ(GameWindowIds(), built)
-      << "windows of the game changed while it stood beneath the xterm";
+      << "windows of the game changed while it gave way to the xterm";
   Sight sight = WaitForSettled("the stage after fullscreen");
   ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 0));
   sight = WaitForSettled("a ship's first cell", [](const Sight& s) {
@@ -232,7 +234,7 @@ TEST_P(FullscreenTest, TheStripStandsBeneathAFullscreenWindowWhileItIsActive) {
   const std::vector<int> placed = sight.Of(Board::Player);
   const std::set<XId> before = GameWindowIds();
 
-  // Fullscreen again: the placed cell goes beneath with the rest. Another
+  // Fullscreen again: the placed cell goes with the rest. Another
   // window made active brings the strip back on top, the xterm still
   // fullscreen, with the ship's cell as it was.
   ASSERT_NO_FATAL_FAILURE(GoFullscreen());
@@ -248,7 +250,7 @@ TEST_P(FullscreenTest, TheStripStandsBeneathAFullscreenWindowWhileItIsActive) {
   });
   EXPECT_EQ(sight.Of(Board::Player), placed);
   EXPECT_EQ(GameWindowIds(), before)
-      << "windows of the game changed while it stood beneath the xterm";
+      << "windows of the game changed while it gave way to the xterm";
 
   // The stage goes on: a second ship's first cell.
   ASSERT_NO_FATAL_FAILURE(ClickCell(sight, Board::Player, 20));
