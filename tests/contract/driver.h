@@ -44,4 +44,14 @@ bool Above(platform::HWND upper, platform::HWND lower);
 // the toolkit or the server has it.
 bool Covers(platform::HWND window, int x, int y);
 
+// Another program's window that covers the primary monitor, the active one
+// as a desktop marks it: fullscreen, no longer fullscreen (still active and
+// in front), or gone. False when no such window can be made or told to
+// the backend here (then the test has nothing to look at).
+enum class Other { Fullscreen, Windowed, Gone };
+bool OtherWindow(Other state);
+// Whether the window's pixels can reach the screen: shown on it, and not
+// beneath that other window.
+bool CanBeSeen(platform::HWND window);
+
 }  // namespace contract

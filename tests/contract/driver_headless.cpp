@@ -44,4 +44,10 @@ bool Covers(platform::HWND window, int x, int y) {
   return headless::HitTest(window, info.left + x, info.top + y);
 }
 
+// Headless windows have no other program beside them.
+bool OtherWindow(Other) { return false; }
+bool CanBeSeen(platform::HWND window) {
+  return platform::IsWindowVisible(window);
+}
+
 }  // namespace contract

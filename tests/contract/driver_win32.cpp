@@ -146,4 +146,11 @@ bool Covers(platform::HWND window, int x, int y) {
   return in;
 }
 
+// Wine 8 tells no window events of another process's foreground window,
+// so the backend cannot be shown one here.
+bool OtherWindow(Other) { return false; }
+bool CanBeSeen(platform::HWND window) {
+  return platform::IsWindowVisible(window);
+}
+
 }  // namespace contract
