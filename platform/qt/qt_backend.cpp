@@ -527,6 +527,7 @@ void Shutdown() {
   qtb::g_idleDue = false;
   qtb::x11::EndCompositorWatch();
   qtb::x11::EndWorkAreaWatch();
+  qtb::x11::EndFullscreenWatch();
   qtb::g_app.reset();
   qtb::g_fontsChosen = false;
   detail::SetScale(1);

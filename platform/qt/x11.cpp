@@ -132,6 +132,18 @@ void Raise(xcb_connection_t* connection, unsigned long window) {
                        XCB_CONFIG_WINDOW_STACK_MODE, &above);
 }
 
+void Unmap(xcb_connection_t* connection, unsigned long window) {
+  if (connection != nullptr && window != 0) {
+    xcb_unmap_window(connection, static_cast<xcb_window_t>(window));
+  }
+}
+
+void Map(xcb_connection_t* connection, unsigned long window) {
+  if (connection != nullptr && window != 0) {
+    xcb_map_window(connection, static_cast<xcb_window_t>(window));
+  }
+}
+
 void ReportGeometry(xcb_connection_t* connection, unsigned long window, int x,
                     int y, int width, int height) {
   if (connection == nullptr || window == 0) return;
@@ -381,6 +393,167 @@ bool CompositorChange(const void* xcbEvent) {
   // Subtype 0: a new owner; 1 and 2: the owner went.
   g_compositor = bytes[1] == 0 && owner != XCB_WINDOW_NONE;
   return true;
+}
+
+namespace {
+
+// The fullscreen watch's atoms, asked for at start-up and answered at the
+// first look, and the window whose state it follows.
+struct FullscreenWatch {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t root = 0;
+  bool asked = false;  // answers still to read
+  xcb_intern_atom_cookie_t activeCookie{}, stateCookie{}, fullscreenCookie{};
+  xcb_atom_t active = XCB_ATOM_NONE, state = XCB_ATOM_NONE,
+             fullscreen = XCB_ATOM_NONE;
+  xcb_window_t followed = 0;
+  bool followedOwn = false;
+};
+FullscreenWatch g_fullscreen;
+
+void SettleFullscreenWatch() {
+  FullscreenWatch& w = g_fullscreen;
+  if (!w.asked) return;
+  w.asked = false;
+  w.active = AtomOf(w.connection, w.activeCookie);
+  w.state = AtomOf(w.connection, w.stateCookie);
+  w.fullscreen = AtomOf(w.connection, w.fullscreenCookie);
+}
+
+template <typename T>
+struct Freed {
+  T* reply;
+  ~Freed() { std::free(reply); }
+  T* operator->() const { return reply; }
+  explicit operator bool() const { return reply != nullptr; }
+};
+
+}  // namespace
+
+void StartFullscreenWatch(xcb_connection_t* connection, int screen) {
+  if (connection == nullptr) return;
+  xcb_screen_iterator_t it =
+      xcb_setup_roots_iterator(xcb_get_setup(connection));
+  for (int i = 0; i < screen && it.rem > 1; ++i) xcb_screen_next(&it);
+  const auto ask = [&](const char* name) {
+    return xcb_intern_atom(connection, 0,
+                           static_cast<std::uint16_t>(std::strlen(name)), name);
+  };
+  g_fullscreen = FullscreenWatch{};
+  g_fullscreen.connection = connection;
+  g_fullscreen.root = it.data->root;
+  g_fullscreen.activeCookie = ask("_NET_ACTIVE_WINDOW");
+  g_fullscreen.stateCookie = ask("_NET_WM_STATE");
+  g_fullscreen.fullscreenCookie = ask("_NET_WM_STATE_FULLSCREEN");
+  g_fullscreen.asked = true;
+  xcb_flush(connection);
+}
+
+void EndFullscreenWatch() { g_fullscreen = FullscreenWatch{}; }
+
+bool FullscreenChange(const void* xcbEvent) {
+  const FullscreenWatch& w = g_fullscreen;
+  if (w.connection == nullptr) return false;
+  const auto* event = static_cast<const xcb_generic_event_t*>(xcbEvent);
+  if ((event->response_type & 0x7F) != XCB_PROPERTY_NOTIFY) return false;
+  SettleFullscreenWatch();
+  const auto* p = static_cast<const xcb_property_notify_event_t*>(xcbEvent);
+  if (p->window == w.root) return p->atom == w.active && w.active != 0;
+  return p->window == w.followed && w.followed != 0 && p->atom == w.state &&
+         w.state != 0;
+}
+
+unsigned long ActiveWindow() {
+  FullscreenWatch& w = g_fullscreen;
+  if (w.connection == nullptr) return 0;
+  SettleFullscreenWatch();
+  if (w.active == XCB_ATOM_NONE) return 0;
+  Freed<xcb_get_property_reply_t> reply{
+      xcb_get_property_reply(w.connection,
+                             xcb_get_property(w.connection, 0, w.root, w.active,
+                                              XCB_ATOM_WINDOW, 0, 1),
+                             nullptr)};
+  if (!reply || reply->format != 32 || reply->type != XCB_ATOM_WINDOW ||
+      xcb_get_property_value_length(reply.reply) < 4) {
+    return 0;
+  }
+  std::uint32_t window = 0;
+  std::memcpy(&window, xcb_get_property_value(reply.reply), 4);
+  return window;
+}
+
+void FollowState(unsigned long window, bool ownWindow) {
+  FullscreenWatch& w = g_fullscreen;
+  if (w.connection == nullptr) return;
+  const auto id = static_cast<xcb_window_t>(window);
+  if (id == w.followed && ownWindow == w.followedOwn) return;
+  // This client's event mask on another client's window is its own: the
+  // other client and everyone else keep theirs.
+  if (w.followed != 0 && !w.followedOwn) {
+    const std::uint32_t none = XCB_EVENT_MASK_NO_EVENT;
+    xcb_change_window_attributes(w.connection, w.followed, XCB_CW_EVENT_MASK,
+                                 &none);
+  }
+  w.followed = id;
+  w.followedOwn = ownWindow;
+  if (id != 0 && !ownWindow) {
+    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(w.connection, id, XCB_CW_EVENT_MASK, &mask);
+  }
+}
+
+Frame FullscreenFrame(unsigned long window) {
+  FullscreenWatch& w = g_fullscreen;
+  Frame frame;
+  if (w.connection == nullptr || window == 0) return frame;
+  SettleFullscreenWatch();
+  if (w.state == XCB_ATOM_NONE || w.fullscreen == XCB_ATOM_NONE) return frame;
+  xcb_connection_t* c = w.connection;
+  const auto id = static_cast<xcb_window_t>(window);
+  // Asked after the selection above, so a change after this answer comes
+  // as an event.
+  Freed<xcb_get_property_reply_t> state{xcb_get_property_reply(
+      c, xcb_get_property(c, 0, id, w.state, XCB_ATOM_ATOM, 0, 64), nullptr)};
+  if (!state || state->format != 32 || state->type != XCB_ATOM_ATOM) {
+    return frame;
+  }
+  const int n = xcb_get_property_value_length(state.reply) / 4;
+  const auto* atoms =
+      static_cast<const xcb_atom_t*>(xcb_get_property_value(state.reply));
+  if (std::find(atoms, atoms + n, w.fullscreen) == atoms + n) return frame;
+  // Up the tree to the root's child: a window manager's frame.
+  xcb_window_t child = id;
+  for (int depth = 0; depth < 16; ++depth) {
+    Freed<xcb_query_tree_reply_t> tree{
+        xcb_query_tree_reply(c, xcb_query_tree(c, child), nullptr)};
+    if (!tree) return frame;
+    if (tree->parent == tree->root || tree->parent == XCB_WINDOW_NONE) break;
+    child = tree->parent;
+  }
+  Freed<xcb_get_geometry_reply_t> geometry{
+      xcb_get_geometry_reply(c, xcb_get_geometry(c, child), nullptr)};
+  if (!geometry) return frame;
+  frame.id = child;
+  frame.x = geometry->x;
+  frame.y = geometry->y;
+  frame.width = geometry->width + 2 * geometry->border_width;
+  frame.height = geometry->height + 2 * geometry->border_width;
+  return frame;
+}
+
+std::vector<unsigned long> StackingOrder(xcb_connection_t* connection) {
+  std::vector<unsigned long> order;
+  if (connection == nullptr) return order;
+  const xcb_window_t root =
+      g_fullscreen.connection == connection
+          ? g_fullscreen.root
+          : xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+  Freed<xcb_query_tree_reply_t> tree{xcb_query_tree_reply(
+      connection, xcb_query_tree(connection, root), nullptr)};
+  if (!tree) return order;
+  const xcb_window_t* children = xcb_query_tree_children(tree.reply);
+  order.assign(children, children + xcb_query_tree_children_length(tree.reply));
+  return order;
 }
 
 }  // namespace qtb::x11

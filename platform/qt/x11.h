@@ -2,6 +2,8 @@
 // Xlib's macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
 #pragma once
 
+#include <vector>
+
 struct _XDisplay;
 struct xcb_connection_t;
 
@@ -54,10 +56,15 @@ void SetEventMask(xcb_connection_t* connection, unsigned long window,
 // stack: one ConfigureWindow.
 void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
                int width, int height, bool raise);
+
 // Moves the window: one ConfigureWindow.
 void Move(xcb_connection_t* connection, unsigned long window, int x, int y);
 // Lifts the window to the top of the stack: one ConfigureWindow.
 void Raise(xcb_connection_t* connection, unsigned long window);
+// Takes the window off the screen, or puts it back, keeping everything
+// else about it: one UnmapWindow or MapWindow.
+void Unmap(xcb_connection_t* connection, unsigned long window);
+void Map(xcb_connection_t* connection, unsigned long window);
 // Tells this client, and no other, the window's geometry, as a synthetic
 // ConfigureNotify: with no event mask the server hands a sent event only to
 // the client that made the window, so no compositor or window manager that
@@ -95,5 +102,35 @@ bool CompositorActive();
 // Whether the event reports a new owner of that selection (the state is
 // updated from it).
 bool CompositorChange(const void* xcbEvent);
+
+// The fullscreen watch: whether the active window (the root's
+// _NET_ACTIVE_WINDOW) is fullscreen (_NET_WM_STATE_FULLSCREEN in its
+// _NET_WM_STATE). Qt selects PropertyNotify on the root; the watch adds it
+// on the active window, over Qt's connection. StartFullscreenWatch sends
+// the atoms' questions and returns at once; their answers are read at the
+// first look. End forgets what was asked on a connection about to close.
+void StartFullscreenWatch(xcb_connection_t* connection, int screen);
+void EndFullscreenWatch();
+// Whether the event changes the root's _NET_ACTIVE_WINDOW or the watched
+// window's _NET_WM_STATE: what is active and fullscreen is to be looked at
+// again.
+bool FullscreenChange(const void* xcbEvent);
+// The active window, 0 with none (one round trip).
+unsigned long ActiveWindow();
+// Follows `window`'s _NET_WM_STATE from now on (0: no window's), and no
+// longer the one followed before. A window of this client's own is never
+// given a new event mask: Qt's is kept.
+void FollowState(unsigned long window, bool ownWindow);
+// The root's child that holds `window` (its frame under a window manager,
+// else itself) with that child's place and size, when `window` is
+// fullscreen; a frame of 0 when it is not or is gone. A few round trips.
+struct Frame {
+  unsigned long id = 0;
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Frame FullscreenFrame(unsigned long window);
+// The root's children from the bottom of the stack to its top (one round
+// trip).
+std::vector<unsigned long> StackingOrder(xcb_connection_t* connection);
 
 }  // namespace qtb::x11

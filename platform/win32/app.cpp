@@ -159,7 +159,9 @@ bool Init(int /*argc*/, char** /*argv*/) {
   if (::RegisterClassExW(&wc) == 0) return false;
   s.owner = ::CreateWindowExW(0, win32::kWindowClass, L"PMK", WS_POPUP, 0, 0, 0,
                               0, nullptr, nullptr, s.instance, nullptr);
-  return s.owner != nullptr;
+  if (s.owner == nullptr) return false;
+  win32::StartFullscreenWatch();
+  return true;
 }
 
 // A mutex of the session's own (Local\) namespace marks the running game;
@@ -185,6 +187,7 @@ bool ClaimDesktop() {
 void Shutdown() {
   auto& s = S();
   if (s.instance == nullptr) return;
+  win32::EndFullscreenWatch();
   win32::DestroyEverything();
   win32::FreeFonts();
   if (s.owner != nullptr) ::DestroyWindow(s.owner);

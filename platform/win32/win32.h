@@ -114,6 +114,13 @@ struct State {
 
   // Fonts by face, size and weight; made on first use, freed at shutdown.
   std::map<std::tuple<std::string, double, bool>, ::HFONT> fonts;
+
+  // The fullscreen watch (fullscreen.cpp): its window event hooks, the
+  // thread whose location changes are followed, and the foreground window
+  // that covers the primary monitor (null when none does).
+  ::HWINEVENTHOOK foregroundHook = nullptr, locationHook = nullptr;
+  ::DWORD locationThread = 0;
+  ::HWND fullscreen = nullptr;
 };
 
 State& S();
@@ -190,6 +197,17 @@ void ApplyEnabledAll();
 void Invalidate(WindowRec* window);
 
 void DestroyEverything();
+
+// The fullscreen watch (fullscreen.cpp), from Init to Shutdown.
+void StartFullscreenWatch();
+void EndFullscreenWatch();
+// Where a lift of a window is to go: `asked` (HWND_TOP as null,
+// HWND_TOPMOST, a window to stand beneath), or, for a Popup lifted to the
+// top while a fullscreen window is in the foreground, just beneath that
+// window.
+::HWND LiftedTo(const WindowRec* window, ::HWND asked);
+// Puts a Popup just shown beneath the fullscreen window, when there is one.
+void KeepBeneathFullscreen(const WindowRec* window);
 
 // Twips for a whole number of pixels, as the interface reports geometry.
 double PixelsToTwipsX(int pixels);

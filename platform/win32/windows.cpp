@@ -136,6 +136,7 @@ void ShowNativeWindow(WindowRec* w, bool visible) {
   // Shown without taking the focus from whatever the player works in.
   if (Hwnd(w) != nullptr) {
     ::ShowWindow(Hwnd(w), visible ? SW_SHOWNOACTIVATE : SW_HIDE);
+    if (visible) win32::KeepBeneathFullscreen(w);
   }
 }
 bool IsShown(const WindowRec* w) { return w->visible; }
@@ -154,6 +155,12 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
   }
   if (pos.show) w->visible = true;
   if (pos.hide) w->visible = false;
+  // A Popup lifted to the top while a fullscreen window is in the
+  // foreground stands just beneath it instead.
+  if (pos.order == WindowPos::Order::Topmost ||
+      pos.order == WindowPos::Order::Top) {
+    after = win32::LiftedTo(w, after);
+  }
   // The game's windows never take the focus when they are lifted.
   return ::SetWindowPos(Hwnd(w), after, pos.x, pos.y, pos.cx, pos.cy,
                         pos.flags | SWP_NOACTIVATE) != 0;

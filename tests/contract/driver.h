@@ -52,5 +52,14 @@ bool TellOfScreenChange();
 // Whether a message is queued that the next WaitForEvents returns for at
 // once.
 bool MessageQueued();
+// Another program's window that covers the primary monitor, the active one
+// as a desktop marks it: fullscreen, no longer fullscreen (still active and
+// in front), or gone. False when no such window can be made or told to
+// the backend here (then the test has nothing to look at).
+enum class Other { Fullscreen, Windowed, Gone };
+bool OtherWindow(Other state);
+// Whether the window's pixels can reach the screen: shown on it, and not
+// beneath that other window.
+bool CanBeSeen(platform::HWND window);
 
 }  // namespace contract

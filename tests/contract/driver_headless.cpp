@@ -47,4 +47,10 @@ bool Covers(platform::HWND window, int x, int y) {
 bool TellOfScreenChange() { return false; }
 bool MessageQueued() { return headless::PendingInput() != 0; }
 
+// Headless windows have no other program beside them.
+bool OtherWindow(Other) { return false; }
+bool CanBeSeen(platform::HWND window) {
+  return platform::IsWindowVisible(window);
+}
+
 }  // namespace contract

@@ -149,4 +149,24 @@ bool Covers(platform::HWND window, int x, int y) {
 bool TellOfScreenChange() { return false; }
 bool MessageQueued() { return false; }
 
+// A window of another client's on the test's X server; offscreen there is
+// nobody else.
+bool OtherWindow(Other state) {
+  if (XDisplay() == nullptr) return false;
+  if (state == Other::Gone) {
+    x11::EndScreenWindow();
+    return true;
+  }
+  return x11::ActiveScreenWindow(state == Other::Fullscreen) != 0;
+}
+
+bool CanBeSeen(platform::HWND window) {
+  Settle();
+  const unsigned long id = XWindow(window);
+  if (!x11::Viewable(XDisplay(), id)) return false;
+  const unsigned long other = x11::ScreenWindow();
+  return other == 0 ||
+         x11::StackIndex(XDisplay(), id) > x11::StackIndex(XDisplay(), other);
+}
+
 }  // namespace contract

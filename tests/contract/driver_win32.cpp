@@ -159,4 +159,11 @@ bool MessageQueued() {
   return (HIWORD(::GetQueueStatus(QS_POSTMESSAGE)) & QS_POSTMESSAGE) != 0;
 }
 
+// Wine 8 tells no window events of another process's foreground window,
+// so the backend cannot be shown one here.
+bool OtherWindow(Other) { return false; }
+bool CanBeSeen(platform::HWND window) {
+  return platform::IsWindowVisible(window);
+}
+
 }  // namespace contract

@@ -266,6 +266,44 @@ TEST_F(Windows, TopmostLiftsTheWindowAboveTheOthers) {
   EXPECT_TRUE(Above(c, b));
 }
 
+// Another program's window, active and fullscreen on the primary monitor,
+// is not covered by the game's Popups: none of them can be seen while it
+// is, nor one lifted or shown meanwhile; when it leaves fullscreen they can
+// all be seen again, over it, in the order they were lifted in.
+TEST_F(Windows, AnActiveFullscreenWindowIsNotCoveredUntilItLeaves) {
+  HWND a = Shown("a", 20, 30);
+  HWND b = Shown("b", 40, 30);
+  if (!OtherWindow(Other::Fullscreen)) {
+    GTEST_SKIP() << "no other program's window can be made on " << Name();
+  }
+  const auto until = [](const std::function<bool()>& done) {
+    const platform::DWORD start = platform::GetTickCount();
+    while (!done()) {
+      if (platform::GetTickCount() - start > 30000) return false;
+      platform::DoEvents();
+      platform::WaitForEvents(50);
+    }
+    return true;
+  };
+  EXPECT_TRUE(until([&] { return !CanBeSeen(a) && !CanBeSeen(b); }));
+  ASSERT_NE(platform::SetWindowPos(a, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
+            0);
+  HWND c = Popup("c", 60, 30);
+  ASSERT_NE(platform::SetWindowPos(c, platform::HWND_TOPMOST, 0, 0, 0, 0, 0x43),
+            0);
+  platform::DoEvents();
+  EXPECT_FALSE(CanBeSeen(a));
+  EXPECT_FALSE(CanBeSeen(c));
+  EXPECT_TRUE(platform::IsWindowVisible(c));
+
+  ASSERT_TRUE(OtherWindow(Other::Windowed));
+  EXPECT_TRUE(
+      until([&] { return CanBeSeen(a) && CanBeSeen(b) && CanBeSeen(c); }));
+  EXPECT_TRUE(Above(a, b));
+  EXPECT_TRUE(Above(c, a));
+  OtherWindow(Other::Gone);
+}
+
 TEST_F(Windows, SetWindowPosFailsOnDeadHandlesUnlessTheOrderStays) {
   HWND w = Popup("sfrmR", 20, 30);
   HWND dead = Popup("dead");

@@ -12,5 +12,16 @@ int StackIndex(void* display, unsigned long window);
 // Whether the window's bounding shape covers the pixel (x, y) relative to
 // it.
 bool ShapeCovers(void* display, unsigned long window, int x, int y);
+// Another client's window over the whole screen, made on a connection of
+// its own and mapped on top, the root's _NET_ACTIVE_WINDOW, with
+// _NET_WM_STATE_FULLSCREEN set (`fullscreen`) or taken off; its id, 0 when
+// no connection can be had. Gone destroys it.
+unsigned long ActiveScreenWindow(bool fullscreen);
+void EndScreenWindow();
+// That window, 0 when there is none.
+unsigned long ScreenWindow();
+// Whether the window is mapped (with its ancestors) and partly on the
+// screen.
+bool Viewable(void* display, unsigned long window);
 
 }  // namespace contract::x11

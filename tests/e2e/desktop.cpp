@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <regex>
@@ -185,6 +186,44 @@ void RequestIconify(const XServer& server, XId client) {
   XSendEvent(d, DefaultRootWindow(d), False,
              SubstructureRedirectMask | SubstructureNotifyMask, &e);
   XSync(d, False);
+}
+
+namespace {
+
+void SendToRoot(const XServer& server, XId client, const std::string& type,
+                std::initializer_list<long> data) {
+  Display* d = server.display();
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = client;
+  e.xclient.message_type = AtomOf(d, type);
+  e.xclient.format = 32;
+  int i = 0;
+  for (long item : data) e.xclient.data.l[i++] = item;
+  XSendEvent(d, DefaultRootWindow(d), False,
+             SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XSync(d, False);
+}
+
+}  // namespace
+
+void RequestFullscreen(const XServer& server, XId client, bool on) {
+  // Action 1 adds the state, 0 removes it; the second property none.
+  SendToRoot(
+      server, client, "_NET_WM_STATE",
+      {on ? 1 : 0,
+       static_cast<long>(AtomOf(server.display(), "_NET_WM_STATE_FULLSCREEN")),
+       0, 2});
+}
+
+void RequestActivate(const XServer& server, XId client) {
+  SendToRoot(server, client, "_NET_ACTIVE_WINDOW", {2, CurrentTime, 0});
+}
+
+XId ActiveWindow(const XServer& server) {
+  const std::vector<unsigned long> active = NumbersProperty(
+      server, DefaultRootWindow(server.display()), "_NET_ACTIVE_WINDOW");
+  return active.empty() ? 0 : active[0];
 }
 
 MapWatch::MapWatch(const XServer& server, XId window) : window_(window) {

@@ -49,6 +49,15 @@ std::optional<Client> FindClient(const XServer& server,
 int WmState(const XServer& server, XId client);
 // Asks the window manager to minimise a client (ICCCM WM_CHANGE_STATE).
 void RequestIconify(const XServer& server, XId client);
+// Asks the window manager to make a client fullscreen, or no longer
+// fullscreen (EWMH _NET_WM_STATE, _NET_WM_STATE_FULLSCREEN), as a pager
+// or the player's key would (source 2).
+void RequestFullscreen(const XServer& server, XId client, bool on);
+// Asks the window manager to activate a client (EWMH _NET_ACTIVE_WINDOW,
+// source 2: the player's own action), raised and focused.
+void RequestActivate(const XServer& server, XId client);
+// The root's _NET_ACTIVE_WINDOW, 0 when none is set.
+XId ActiveWindow(const XServer& server);
 // Watches a window's unmaps and maps (StructureNotify) from its creation
 // on, over a connection of its own, so that a quick minimise and restore
 // between two looks is seen all the same.

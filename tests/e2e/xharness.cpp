@@ -450,6 +450,14 @@ std::string XServer::DisplayName() const {
 }
 
 std::vector<TopWindow> XServer::MappedWindows() const {
+  return ListWindows(false);
+}
+
+std::vector<TopWindow> XServer::WindowsOnScreen() const {
+  return ListWindows(true);
+}
+
+std::vector<TopWindow> XServer::ListWindows(bool unmappedToo) const {
   std::vector<TopWindow> result;
   Display* d = display_;
   Window rootReturn = 0, parent = 0;
@@ -464,11 +472,13 @@ std::vector<TopWindow> XServer::MappedWindows() const {
   for (unsigned int i = 0; i < count; ++i) {
     const Window w = children[i];
     XWindowAttributes a;
-    if (!XGetWindowAttributes(d, w, &a) || a.map_state != IsViewable) {
+    if (!XGetWindowAttributes(d, w, &a) ||
+        (a.map_state != IsViewable && !unmappedToo)) {
       continue;
     }
     TopWindow t;
     t.id = w;
+    t.viewable = a.map_state == IsViewable;
     Window child = 0;
     if (!XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &t.x, &t.y,
                                &child)) {

@@ -75,6 +75,7 @@ struct TopWindow {
   XId id = 0;
   int x = 0, y = 0, width = 0, height = 0;  // root coordinates, no border
   bool overrideRedirect = false;
+  bool viewable = true;  // mapped, with every ancestor
   std::string name;      // WM_NAME, bytes as stored
   std::string utf8Name;  // _NET_WM_NAME (UTF-8), empty when not set
   std::string wmClass;   // the class in WM_CLASS, empty when not set
@@ -145,6 +146,8 @@ class XServer {
   // The mapped children of the root that lie at least partly on the
   // screen, bottom of the stack first.
   std::vector<TopWindow> MappedWindows() const;
+  // The same with the unmapped ones among them, which show nothing.
+  std::vector<TopWindow> WindowsOnScreen() const;
   std::optional<TopWindow> FindWindow(
       const std::function<bool(const TopWindow&)>& match) const;
   // The pixels of `window` that nothing stacked above it covers.
@@ -205,6 +208,7 @@ class XServer {
              const std::string& logPath);
   // Reads the root window's size into width_ and height_.
   void ReadSize() const;
+  std::vector<TopWindow> ListWindows(bool unmappedToo) const;
   // The pixels of a root rectangle, clipped to the screen, as `drawable`
   // holds them; its origin lies at (originX, originY) on the root.
   Image GrabFrom(XId drawable, int originX, int originY, int x, int y,
