@@ -89,6 +89,14 @@ void AdoptWidget(QWidget* popup, WindowRec* rec);
 // the server takes no images of its depth.
 bool MakeResident(QWidget* popup, long eventMask);
 bool IsResident(const QWidget* popup);
+// A Popup not made resident in the pool (one made before it, such as the
+// start button's) becomes resident as it is first shown, on X, so that it
+// too comes on screen painted and goes by a move; windows.cpp.
+void ResidentOnShow(WindowRec* window);
+// Hides a window Qt shows, and sends the hide to the server at once.
+void HideNow(WindowRec* window);
+// Sends every request waiting in Qt's connection (none off X).
+void FlushNow();
 // Whether a compositing manager ran when the Popup widget was made: it
 // then has a visual with alpha (on X).
 bool MadeUnderCompositor(const QWidget* popup);
@@ -113,6 +121,9 @@ QWidget* TakePooledWidget();
 // The core event mask Qt selects on a Popup's native window, -1 until the
 // first pooled one has been made.
 long PopupEventMask();
+// The same, read from `popup`'s native window (one round trip) while no
+// pooled one has told it.
+long PopupEventMaskOf(QWidget* popup);
 // Whether the pool holds fewer Popup widgets than a stage may take.
 bool WindowPoolShort();
 // Makes a few pooled Popup widgets, with their native windows, when the

@@ -177,4 +177,13 @@ QWidget* TakePooledWidget() {
 
 long PopupEventMask() { return g_popupEventMask; }
 
+long PopupEventMaskOf(QWidget* popup) {
+  if (g_popupEventMask >= 0) return g_popupEventMask;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return -1;
+  g_popupEventMask = x11::EventMask(x11->connection(),
+                                    static_cast<unsigned long>(popup->winId()));
+  return g_popupEventMask;
+}
+
 }  // namespace qtb
