@@ -655,7 +655,8 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   MarkDirty(popup);
 }
 
-// Hidden: off screen at once; the pass flushes it.
+// Hidden: off screen at once, and sent at once, whatever the event loop
+// does next.
 void HideResident(PopupWindow* popup) {
   if (!popup->shown) return;
   popup->shown = false;
@@ -669,7 +670,7 @@ void HideResident(PopupWindow* popup) {
   x11::Move(Connection(), static_cast<unsigned long>(popup->winId()),
             kOffScreen, kOffScreen);
   if (popup->depth == 32 || x11::CompositorActive()) PutPicture(popup);
-  QueuePass();
+  x11::Flush(Connection());
 }
 
 // A new place or size of a shown resident window; one still to come on

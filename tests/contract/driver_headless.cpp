@@ -44,4 +44,10 @@ bool Covers(platform::HWND window, int x, int y) {
   return headless::HitTest(window, info.left + x, info.top + y);
 }
 
+bool SeenOnScreen(platform::HWND window) {
+  const headless::WindowInfo info = headless::Info(window);
+  return info.visible && info.left + info.width > 0 &&
+         info.top + info.height > 0;
+}
+
 }  // namespace contract

@@ -146,4 +146,12 @@ bool Covers(platform::HWND window, int x, int y) {
   return x11::ShapeCovers(XDisplay(), XWindow(window), x, y);
 }
 
+// Offscreen: the widget's record; on X: the server's, over a connection
+// apart from Qt's (whose own requests would go out with the question).
+bool SeenOnScreen(platform::HWND window) {
+  QWidget* widget = qtb::WidgetOf(window);
+  if (XDisplay() == nullptr) return widget->isVisible();
+  return x11::SeenOnScreen(XWindow(window));
+}
+
 }  // namespace contract

@@ -146,4 +146,13 @@ bool Covers(platform::HWND window, int x, int y) {
   return in;
 }
 
+bool SeenOnScreen(platform::HWND window) {
+  const ::HWND h = SystemWindow(window);
+  ::RECT r{};
+  ::GetWindowRect(h, &r);
+  return ::IsWindowVisible(h) && r.right > 0 && r.bottom > 0 &&
+         r.left < ::GetSystemMetrics(platform::SM_CXSCREEN) &&
+         r.top < ::GetSystemMetrics(platform::SM_CYSCREEN);
+}
+
 }  // namespace contract

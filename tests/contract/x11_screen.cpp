@@ -36,4 +36,14 @@ bool ShapeCovers(void* display, unsigned long window, int x, int y) {
   return in;
 }
 
+bool SeenOnScreen(unsigned long window) {
+  static Display* own = XOpenDisplay(nullptr);
+  if (own == nullptr) return false;
+  XWindowAttributes a{};
+  if (!XGetWindowAttributes(own, window, &a)) return false;
+  return a.map_state == IsViewable && a.x + a.width > 0 && a.y + a.height > 0 &&
+         a.x < DisplayWidth(own, DefaultScreen(own)) &&
+         a.y < DisplayHeight(own, DefaultScreen(own));
+}
+
 }  // namespace contract::x11

@@ -12,5 +12,8 @@ int StackIndex(void* display, unsigned long window);
 // Whether the window's bounding shape covers the pixel (x, y) relative to
 // it.
 bool ShapeCovers(void* display, unsigned long window, int x, int y);
+// Whether the window is viewable and at least partly on the screen, asked
+// over a connection of this file's own ($DISPLAY), opened once.
+bool SeenOnScreen(unsigned long window);
 
 }  // namespace contract::x11
