@@ -147,6 +147,14 @@ bool Start(Desktop& desk, const e2e::TempFolder& folder, std::string* error) {
   return true;
 }
 
+// A message as one line of a row's note.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n' || c == '\t') c = ' ';
+  }
+  return text;
+}
+
 struct Measured {
   bool ok = false;
   std::string error;
@@ -244,6 +252,8 @@ int main(int argc, char** argv) {
       continue;
     }
     std::vector<double> game, gameFirst, gameBad, grabs;
+    int gameNever = 0;
+    std::string gameError;
     std::vector<double> plain[2], plainBad[2];
     bool floorShown[2] = {true, true};
     std::string floorError[2];
@@ -259,14 +269,15 @@ int main(int argc, char** argv) {
         if (!f[k].ok) {
           // A floor that never shows is a figure too: said once.
           floorShown[k] = false;
-          floorError[k] = f[k].error;
+          floorError[k] = OneLine(f[k].error);
         }
       }
       if (i % 2 == 1) g = RunOnce(desk, folder, {}, true);
       if (!g.ok) {
-        std::fprintf(stderr, "pmk_bench_frame: %s: the game: %s\n",
-                     title.c_str(), g.error.c_str());
-        return 1;
+        // A run that never shows whole is a figure too: counted, said once.
+        if (gameError.empty()) gameError = OneLine(g.error);
+        if (i > 0) ++gameNever;
+        continue;
       }
       if (i == 0) continue;
       game.push_back(g.toFrame);
@@ -283,9 +294,13 @@ int main(int argc, char** argv) {
                           " runs after one warm-up, "
                           "the game and the floor in "
                           "turn";
-    bench::PrintRow("press on warship to first whole frame, " + title, "ms",
-                    bench::Summarize(game), 1, "-", "-",
-                    n + "; every grab judged by its pixels");
+    bench::PrintRow(
+        "press on warship to first whole frame, " + title, "ms",
+        bench::Summarize(game), 1, "-", "-",
+        n + "; every grab judged by its pixels" +
+            (gameNever > 0 ? "; " + std::to_string(gameNever) +
+                                 " more runs never whole: " + gameError
+                           : std::string()));
     bench::PrintRow("  the first frame with any of it, " + title, "ms",
                     bench::Summarize(gameFirst), 1, "-", "-");
     bench::PrintRow("  bad frames on the way (half drawn, stray), " + title,
@@ -311,8 +326,9 @@ int main(int argc, char** argv) {
                       "ms", bench::Summarize(plain[k]), 1, "-", "-",
                       std::string(ways[k]) + ", one flush; bad frames max " +
                           bench::Fixed(bench::Summarize(plainBad[k]).max, 0));
-      const double ratio = bench::Summarize(game).median /
-                           std::max(1e-9, bench::Summarize(plain[k]).median);
+      const double gameMedian = bench::Summarize(game).median;
+      const double ratio =
+          gameMedian / std::max(1e-9, bench::Summarize(plain[k]).median);
       bench::PrintRow(
           "press to first whole frame / floor (" + way + "), " + title, "x",
           bench::Summarize({ratio}), 2, "-", "-", "ratio of the medians");

@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -87,7 +88,8 @@ void AdoptWidget(QWidget* popup, WindowRec* rec);
 // StructureNotify, so that the game's show and hide only move it and the
 // backend paints it (windows.cpp); false, and nothing done, off X or when
 // the server takes no images of its depth.
-bool MakeResident(QWidget* popup, long eventMask);
+// `size` is the native window's at its map, a board cell's when empty.
+bool MakeResident(QWidget* popup, long eventMask, QSize size = QSize());
 bool IsResident(const QWidget* popup);
 // A Popup not made resident in the pool (one made before it, such as the
 // start button's) becomes resident as it is first shown, on X, so that it

@@ -741,7 +741,7 @@ void AdoptWidget(QWidget* widget, WindowRec* rec) {
   popup->shrinkOutline = false;
 }
 
-bool MakeResident(QWidget* widget, long eventMask) {
+bool MakeResident(QWidget* widget, long eventMask, QSize size) {
   xcb_connection_t* connection = Connection();
   auto* popup = static_cast<PopupWindow*>(widget);
   if (connection == nullptr || eventMask < 0 || popup->resident) return false;
@@ -756,6 +756,7 @@ bool MakeResident(QWidget* widget, long eventMask) {
   // cross-hair pointer, a cell costs neither a new size nor a cursor when
   // it is first shown (each is sent only when the record's differs).
   const int cell = kCellPixels * platform::Scale();
+  if (size.isEmpty()) size = QSize(cell, cell);
   // Out of StructureNotify before Qt places, raises and maps the window as
   // it shows it: each ConfigureNotify of those would cost a round trip
   // (Qt asks where the window is) and leave the window's frame unknown to
@@ -764,7 +765,7 @@ bool MakeResident(QWidget* widget, long eventMask) {
   // window mapped (ResidentFilter would take it).
   constexpr long kStructureNotify = 1L << 17;
   x11::SetEventMask(connection, id, eventMask & ~kStructureNotify);
-  popup->resize(cell, cell);
+  popup->resize(size);
   popup->setCursor(Qt::CrossCursor);
   popup->move(kOffScreen, kOffScreen);
   popup->show();
@@ -791,7 +792,10 @@ void ResidentOnShow(WindowRec* w) {
       popup->madeUnderCompositor != x11::CompositorActive()) {
     return;
   }
-  MakeResident(popup, PopupEventMaskOf(popup));
+  // Mapped at its own size: a compositing manager (mutter) may miss the
+  // first showing of a window mapped at another.
+  MakeResident(popup, PopupEventMaskOf(popup),
+               QSize(std::max(1, w->width), std::max(1, w->height)));
 }
 
 void StartWindowWatch() {
