@@ -117,16 +117,7 @@ void Recycle(QWidget* widget) {
   if (widget->windowModality() != Qt::NonModal) {
     widget->setWindowModality(Qt::NonModal);
   }
-  // One not made for the pool (the start button's or the menu owner's,
-  // made before it) waits under the others, taken only when they run out:
-  // shown through Qt, a board cell would cost the two round trips a
-  // resident one saves, and one made resident at its first show has
-  // another size than a cell's.
-  if (g_residentPool && MadeForPool().count(widget) == 0) {
-    Pool().insert(Pool().begin(), widget);
-  } else {
-    Pool().push_back(widget);
-  }
+  Pool().push_back(widget);
 }
 
 }  // namespace
@@ -134,7 +125,13 @@ void Recycle(QWidget* widget) {
 void FreeWidget(WindowRec* w) {
   // Only a widget with the pooled ones' visual goes back: one made before
   // a compositing manager came or went would be shown with the wrong one.
+  // One not made for the pool (the start button's or the menu owner's,
+  // made before it, or one made while it ran out) goes too: shown through
+  // Qt, a board cell would cost the round trips a resident one saves, and
+  // one made resident at its first show has its own size, not a cell's,
+  // which under XWayland a cell would show for a while in its first frames.
   if (w->kind == platform::WindowKind::Popup &&
+      (!g_residentPool || MadeForPool().count(Widget(w)) > 0) &&
       MadeUnderCompositor(Widget(w)) == g_madeUnderCompositor &&
       static_cast<int>(Pool().size()) < kPoolLimit) {
     Recycle(Widget(w));  // and its controls

@@ -667,9 +667,17 @@ void HideResident(PopupWindow* popup) {
     QueuePass();
     return;
   }
-  x11::Move(Connection(), static_cast<unsigned long>(popup->winId()),
-            kOffScreen, kOffScreen);
-  if (popup->depth == 32 || x11::CompositorActive()) PutPicture(popup);
+  const auto id = static_cast<unsigned long>(popup->winId());
+  x11::Move(Connection(), id, kOffScreen, kOffScreen);
+  // Under a compositor the window is drawn once more off screen: XWayland's
+  // compositor (Weston) takes a window's new place only with a new
+  // picture, and a 32-bit window is cleared to nothing, so that the first
+  // frame of its next showing shows nothing rather than its old picture.
+  if (popup->depth == 32) {
+    x11::Clear(Connection(), id);
+  } else if (x11::CompositorActive()) {
+    PutPicture(popup);
+  }
   x11::Flush(Connection());
 }
 
@@ -751,6 +759,9 @@ bool MakeResident(QWidget* widget, long eventMask, QSize size) {
   InstallResidentFilter();
   popup->depth = depth;
   popup->resident = true;
+  // Mapped cleared to nothing rather than with whatever its new pixels
+  // held (under XWayland, another window's old picture).
+  if (depth == 32) x11::ClearBackground(connection, id);
   Residents()[id] = popup;
   // Most Popups are board cells: made at a cell's size, with the cells'
   // cross-hair pointer, a cell costs neither a new size nor a cursor when
