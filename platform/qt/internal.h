@@ -12,6 +12,7 @@
 #include <QFont>
 #include <QImage>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <string>
@@ -87,8 +88,17 @@ void AdoptWidget(QWidget* popup, WindowRec* rec);
 // StructureNotify, so that the game's show and hide only move it and the
 // backend paints it (windows.cpp); false, and nothing done, off X or when
 // the server takes no images of its depth.
-bool MakeResident(QWidget* popup, long eventMask);
+// `size` is the native window's at its map, a board cell's when empty.
+bool MakeResident(QWidget* popup, long eventMask, QSize size = QSize());
 bool IsResident(const QWidget* popup);
+// A Popup not made resident in the pool (one made before it, such as the
+// start button's) becomes resident as it is first shown, on X, so that it
+// too comes on screen painted and goes by a move; windows.cpp.
+void ResidentOnShow(WindowRec* window);
+// Hides a window Qt shows, and sends the hide to the server at once.
+void HideNow(WindowRec* window);
+// Sends every request waiting in Qt's connection (none off X).
+void FlushNow();
 // Whether a compositing manager ran when the Popup widget was made: it
 // then has a visual with alpha (on X).
 bool MadeUnderCompositor(const QWidget* popup);
@@ -113,6 +123,9 @@ QWidget* TakePooledWidget();
 // The core event mask Qt selects on a Popup's native window, -1 until the
 // first pooled one has been made.
 long PopupEventMask();
+// The same, read from `popup`'s native window (one round trip) while no
+// pooled one has told it.
+long PopupEventMaskOf(QWidget* popup);
 // Whether the pool holds fewer Popup widgets than a stage may take.
 bool WindowPoolShort();
 // Makes a few pooled Popup widgets, with their native windows, when the

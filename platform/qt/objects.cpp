@@ -147,6 +147,8 @@ void FreeNativeMenu(MenuRec* m) {
 MenuChoice TrackMenu(MenuRec* m) {
   qtb::UseTextFont();
   const QAction* chosen = m->native->menu->exec(QCursor::pos());
+  // The closed menu leaves the screen now, not at the loop's next pass.
+  qtb::FlushNow();
   if (chosen == nullptr) return {};
   for (MenuRec* menu : detail::Handles().liveMenus) {
     const auto& actions = menu->native->actions;
@@ -176,6 +178,8 @@ void MessageBox(const std::string& text, const std::string& title) {
   // The style may decorate standard buttons with an icon; this one has none.
   if (QAbstractButton* ok = box.button(QMessageBox::Ok)) ok->setIcon(QIcon());
   box.exec();
+  // Closed: off the screen now.
+  qtb::FlushNow();
 }
 
 }  // namespace platform

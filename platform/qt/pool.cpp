@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QWidget>
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/qt/internal.h"
@@ -59,6 +60,13 @@ bool g_madeUnderCompositor = false;
 // takes the backend's images).
 bool g_residentPool = false;
 
+// The widgets made for the pool (the others were made before it, or while
+// it ran out).
+std::unordered_set<const QWidget*>& MadeForPool() {
+  static std::unordered_set<const QWidget*> made;
+  return made;
+}
+
 // A hidden Popup widget with its native window, as CreateWindow leaves a
 // new one: at (0, 0), 1 x 1 pixel; on X made resident (windows.cpp).
 QWidget* MakePooled() {
@@ -73,6 +81,7 @@ QWidget* MakePooled() {
     }
     if (MakeResident(widget, g_popupEventMask)) g_residentPool = true;
   }
+  MadeForPool().insert(widget);
   return widget;
 }
 
@@ -108,15 +117,7 @@ void Recycle(QWidget* widget) {
   if (widget->windowModality() != Qt::NonModal) {
     widget->setWindowModality(Qt::NonModal);
   }
-  // One that is not resident where the others are (the start button's or
-  // the menu owner's, made before the pool) waits under them, taken only
-  // when they run out: shown through Qt, a board cell would cost the two
-  // round trips a resident one saves.
-  if (g_residentPool && !resident) {
-    Pool().insert(Pool().begin(), widget);
-  } else {
-    Pool().push_back(widget);
-  }
+  Pool().push_back(widget);
 }
 
 }  // namespace
@@ -124,11 +125,18 @@ void Recycle(QWidget* widget) {
 void FreeWidget(WindowRec* w) {
   // Only a widget with the pooled ones' visual goes back: one made before
   // a compositing manager came or went would be shown with the wrong one.
+  // One not made for the pool (the start button's or the menu owner's,
+  // made before it, or one made while it ran out) goes too: shown through
+  // Qt, a board cell would cost the round trips a resident one saves, and
+  // one made resident at its first show has its own size, not a cell's,
+  // which under XWayland a cell would show for a while in its first frames.
   if (w->kind == platform::WindowKind::Popup &&
+      (!g_residentPool || MadeForPool().count(Widget(w)) > 0) &&
       MadeUnderCompositor(Widget(w)) == g_madeUnderCompositor &&
       static_cast<int>(Pool().size()) < kPoolLimit) {
     Recycle(Widget(w));  // and its controls
   } else {
+    MadeForPool().erase(Widget(w));
     delete Widget(w);  // with its child controls
   }
 }
@@ -153,7 +161,10 @@ bool FillWindowPool() {
 void DrainWindowPool() {
   std::vector<QWidget*> pool;
   pool.swap(Pool());
-  for (QWidget* widget : pool) delete widget;
+  for (QWidget* widget : pool) {
+    MadeForPool().erase(widget);
+    delete widget;
+  }
 }
 
 int PooledWindowCount() { return static_cast<int>(Pool().size()); }
@@ -176,5 +187,14 @@ QWidget* TakePooledWidget() {
 }
 
 long PopupEventMask() { return g_popupEventMask; }
+
+long PopupEventMaskOf(QWidget* popup) {
+  if (g_popupEventMask >= 0) return g_popupEventMask;
+  auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+  if (x11 == nullptr || x11->connection() == nullptr) return -1;
+  g_popupEventMask = x11::EventMask(x11->connection(),
+                                    static_cast<unsigned long>(popup->winId()));
+  return g_popupEventMask;
+}
 
 }  // namespace qtb

@@ -305,6 +305,7 @@ class PopupWindow : public GameWindow<QWidget> {
   bool resident = false;
   bool shown = false;          // as the game has it
   bool dirty = false;          // to be painted at the next pass
+  bool placing = false;        // shown, still off screen until the pass
   bool shrinkOutline = false;  // cut to the record's outline after painting
   unsigned paintedAt = 0;      // the request number of the last paint
   // The window's size on the server when its outline was last sent: a
@@ -349,7 +350,10 @@ class DialogWindow : public GameWindow<QDialog> {
     event->accept();
     if (!Live()) return;
     RunHandler(rec_->onClose);
-    if (Live()) hide();
+    if (Live()) {
+      hide();
+      x11::Flush(Connection());
+    }
   }
 
   // Escape closes nothing (there is no cancel button); Enter still reaches
@@ -496,6 +500,16 @@ QRegion ToRegion(const std::vector<platform::Rect>& rects) {
 // MapNotify and Expose events are taken here), so it never paints or
 // flushes a backing store for it; an Expose the server made before the
 // last paint reached it is already answered by that paint.
+//
+// A shown window comes on screen in the pass too, together with its paint
+// and in the same flush, so that no frame shows it unpainted or with the
+// picture it had when it was last shown. Where a compositor draws windows
+// from their own pixmaps, the picture is put first and the window moved
+// on screen after it (off screen it keeps its pixels); with none, pixels
+// put off screen are lost, so the window is moved first and painted right
+// after it, before the server reads the next request of any other client.
+// Windows shown in one pass come on screen in the order they were shown,
+// and any restack the game asks for meanwhile first brings them there.
 constexpr int kOffScreen = -30000;
 // A board cell's side at scale 1.
 constexpr int kCellPixels = 12;
@@ -520,6 +534,12 @@ void Pass();
 void CutTo(PopupWindow* popup, const QRegion& outline);
 void OutlineFollowsSize(PopupWindow* popup);
 
+// The windows shown since the last pass, in the order they were shown.
+std::vector<PopupWindow*>& Placing() {
+  static std::vector<PopupWindow*> placing;
+  return placing;
+}
+
 // The requests of resident windows wait in Qt's connection until the
 // event loop next runs (a posted call, so in any event loop: a menu's or
 // a modal window's too); there every window changed since is painted and
@@ -537,10 +557,18 @@ void MarkDirty(PopupWindow* popup) {
   QueuePass();
 }
 
+// The record painted into an image and put on the window whole, whether
+// the window is shown or not; PaintResident paints a shown one.
+void PutPicture(PopupWindow* popup);
+
 void PaintResident(PopupWindow* popup) {
-  WindowRec* w = popup->rec();
   popup->dirty = false;
-  if (w == nullptr || !popup->shown) return;
+  if (popup->shown) PutPicture(popup);
+}
+
+void PutPicture(PopupWindow* popup) {
+  WindowRec* w = popup->rec();
+  if (w == nullptr) return;
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   const bool translucent = popup->depth == 32;
   QImage image(
@@ -581,8 +609,34 @@ void PaintResident(PopupWindow* popup) {
   }
 }
 
+void KeepQtSize(PopupWindow* popup, const WindowRec* w);
+
+// Brings a window shown since the last pass on screen with its picture:
+// one ConfigureWindow (place, size, lift), then its paint, in one flush.
+void PlaceShown(PopupWindow* popup) {
+  popup->placing = false;
+  const WindowRec* w = popup->rec();
+  if (w == nullptr || !popup->shown) return;
+  const auto id = static_cast<unsigned long>(popup->winId());
+  const int width = std::max(1, w->width), height = std::max(1, w->height);
+  x11::Configure(Connection(), id, w->left, w->top, width, height, true);
+  if (g_yielding) Yield(id);
+  KeepQtSize(popup, w);
+  OutlineFollowsSize(popup);
+  PaintResident(popup);
+}
+
+void PlacePending() {
+  std::vector<PopupWindow*> placing;
+  placing.swap(Placing());
+  for (PopupWindow* popup : placing) {
+    if (popup->placing) PlaceShown(popup);
+  }
+}
+
 void Pass() {
   g_passQueued = false;
+  PlacePending();
   for (const auto& [id, popup] : Residents()) {
     // A shown window resized since its outline was last sent.
     if (popup->shown) OutlineFollowsSize(popup);
@@ -647,33 +701,47 @@ void OutlineFollowsSize(PopupWindow* popup) {
   popup->shapedFor = popup->size();
 }
 
+// Shown: it comes on screen, painted, at the next pass (PlaceShown).
 void ShowResident(PopupWindow* popup, WindowRec* w) {
   popup->shown = true;
   if (!w->region && !popup->mask().isEmpty()) popup->clearMask();
   ApplyCursor(popup, w);
-  const auto id = static_cast<unsigned long>(popup->winId());
-  const int width = std::max(1, w->width), height = std::max(1, w->height);
-  x11::Configure(Connection(), id, w->left, w->top, width, height, true);
-  if (g_yielding) Yield(id);
-  KeepQtSize(popup, w);
-  OutlineFollowsSize(popup);
+  popup->placing = true;
+  Placing().push_back(popup);
   g_lastLifted = popup;
   MarkDirty(popup);
 }
 
+// Hidden: off screen at once, and sent at once, whatever the event loop
+// does next.
 void HideResident(PopupWindow* popup) {
   if (!popup->shown) return;
   popup->shown = false;
   popup->dirty = false;
-  x11::Move(Connection(), static_cast<unsigned long>(popup->winId()),
-            kOffScreen, kOffScreen);
   if (g_lastLifted == popup) g_lastLifted = nullptr;
-  QueuePass();
+  if (std::exchange(popup->placing, false)) {
+    // Never came on screen.
+    QueuePass();
+    return;
+  }
+  const auto id = static_cast<unsigned long>(popup->winId());
+  x11::Move(Connection(), id, kOffScreen, kOffScreen);
+  // Under a compositor the window is drawn once more off screen: XWayland's
+  // compositor (Weston) takes a window's new place only with a new
+  // picture, and a 32-bit window is cleared to nothing, so that the first
+  // frame of its next showing shows nothing rather than its old picture.
+  if (popup->depth == 32) {
+    x11::Clear(Connection(), id);
+  } else if (x11::CompositorActive()) {
+    PutPicture(popup);
+  }
+  x11::Flush(Connection());
 }
 
-// A new place or size of a shown resident window.
+// A new place or size of a shown resident window; one still to come on
+// screen takes the record's at the pass.
 void PlaceResident(PopupWindow* popup, const WindowRec* w) {
-  if (!popup->shown) return;
+  if (!popup->shown || popup->placing) return;
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, false);
@@ -834,6 +902,9 @@ void InstallResidentFilter() {
 PopupWindow::~PopupWindow() {
   if (resident) Residents().erase(static_cast<unsigned long>(winId()));
   Yielded().erase(static_cast<unsigned long>(internalWinId()));
+  auto& placing = Placing();
+  placing.erase(std::remove(placing.begin(), placing.end(), this),
+                placing.end());
   if (g_lastLifted == this) g_lastLifted = nullptr;
 }
 }  // namespace
@@ -848,7 +919,7 @@ void AdoptWidget(QWidget* widget, WindowRec* rec) {
   popup->shrinkOutline = false;
 }
 
-bool MakeResident(QWidget* widget, long eventMask) {
+bool MakeResident(QWidget* widget, long eventMask, QSize size) {
   xcb_connection_t* connection = Connection();
   auto* popup = static_cast<PopupWindow*>(widget);
   if (connection == nullptr || eventMask < 0 || popup->resident) return false;
@@ -858,11 +929,15 @@ bool MakeResident(QWidget* widget, long eventMask) {
   InstallResidentFilter();
   popup->depth = depth;
   popup->resident = true;
+  // Mapped cleared to nothing rather than with whatever its new pixels
+  // held (under XWayland, another window's old picture).
+  if (depth == 32) x11::ClearBackground(connection, id);
   Residents()[id] = popup;
   // Most Popups are board cells: made at a cell's size, with the cells'
   // cross-hair pointer, a cell costs neither a new size nor a cursor when
   // it is first shown (each is sent only when the record's differs).
   const int cell = kCellPixels * platform::Scale();
+  if (size.isEmpty()) size = QSize(cell, cell);
   // Out of StructureNotify before Qt places, raises and maps the window as
   // it shows it: each ConfigureNotify of those would cost a round trip
   // (Qt asks where the window is) and leave the window's frame unknown to
@@ -871,7 +946,7 @@ bool MakeResident(QWidget* widget, long eventMask) {
   // window mapped (ResidentFilter would take it).
   constexpr long kStructureNotify = 1L << 17;
   x11::SetEventMask(connection, id, eventMask & ~kStructureNotify);
-  popup->resize(cell, cell);
+  popup->resize(size);
   popup->setCursor(Qt::CrossCursor);
   popup->move(kOffScreen, kOffScreen);
   popup->show();
@@ -880,6 +955,28 @@ bool MakeResident(QWidget* widget, long eventMask) {
   // time, and keeps the answer for good.
   if (QWindow* native = popup->windowHandle()) native->frameMargins();
   return true;
+}
+
+void HideNow(WindowRec* w) {
+  if (!Widget(w)->isVisible()) return;
+  Widget(w)->hide();
+  // Off the screen by the next frame, whatever the event loop does next.
+  FlushNow();
+}
+
+void FlushNow() { x11::Flush(Connection()); }
+
+void ResidentOnShow(WindowRec* w) {
+  if (w->kind != platform::WindowKind::Popup || !OnX11()) return;
+  auto* popup = static_cast<PopupWindow*>(Widget(w));
+  if (popup->resident || popup->isVisible() ||
+      popup->madeUnderCompositor != x11::CompositorActive()) {
+    return;
+  }
+  // Mapped at its own size: a compositing manager (mutter) may miss the
+  // first showing of a window mapped at another.
+  MakeResident(popup, PopupEventMaskOf(popup),
+               QSize(std::max(1, w->width), std::max(1, w->height)));
 }
 
 void StartWindowWatch() {
@@ -953,7 +1050,7 @@ void DestroyNativeWindow(WindowRec* w) {
   if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
     qtb::HideResident(popup);
   } else {
-    Widget(w)->hide();
+    qtb::HideNow(w);
   }
 }
 
@@ -1010,16 +1107,18 @@ void FrameExtra(const WindowRec*, int* width, int* height) {
 
 void ShowNativeWindow(WindowRec* w, bool visible) {
   w->visible = visible;
+  if (visible) qtb::ResidentOnShow(w);
   if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
     if (visible && !popup->shown) qtb::ShowResident(popup, w);
     if (!visible) qtb::HideResident(popup);
     return;
   }
   if (Widget(w)->isVisible() == visible) return;
+  qtb::PlacePending();
   if (visible) {
     qtb::Show(w);
   } else {
-    Widget(w)->hide();
+    qtb::HideNow(w);
   }
 }
 // The close box and modal windows hide widgets too: Qt knows.
@@ -1051,6 +1150,7 @@ void CursorChanged(WindowRec* w) {
 // With no window manager nothing keeps a window on top, so HWND_TOPMOST
 // raises it; HWND_TOP raises it too.
 bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
+  if (pos.show) qtb::ResidentOnShow(w);
   if (qtb::PopupWindow* popup = qtb::ResidentOf(w)) {
     if (pos.show && !popup->shown) qtb::ShowResident(popup, w);
     if (pos.hide) qtb::HideResident(popup);
@@ -1058,20 +1158,24 @@ bool ShowAndStack(WindowRec* w, const WindowPos& pos) {
         pos.order == WindowPos::Order::Top) {
       // Shown on top, or lifted, with nothing stacked since: already there.
       if (qtb::g_lastLifted != popup && popup->shown) {
+        qtb::PlacePending();
         qtb::x11::Raise(qtb::Connection(),
                         static_cast<unsigned long>(popup->winId()));
         qtb::g_lastLifted = popup;
         qtb::QueuePass();
       }
     } else if (pos.order == WindowPos::Order::Under && pos.under != w) {
+      qtb::PlacePending();
       popup->stackUnder(Widget(pos.under));
       qtb::g_lastLifted = nullptr;
     }
     return true;
   }
   qtb::g_lastLifted = nullptr;
+  // Resident windows shown before this one come on screen before it.
+  qtb::PlacePending();
   if (pos.show && !Widget(w)->isVisible()) qtb::Show(w);
-  if (pos.hide) Widget(w)->hide();
+  if (pos.hide) qtb::HideNow(w);
   if (pos.order == WindowPos::Order::Topmost ||
       pos.order == WindowPos::Order::Top) {
     Widget(w)->raise();

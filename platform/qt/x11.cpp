@@ -117,6 +117,18 @@ void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
                        values);
 }
 
+void ClearBackground(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return;
+  const std::uint32_t clear = 0;
+  xcb_change_window_attributes(connection, static_cast<xcb_window_t>(window),
+                               XCB_CW_BACK_PIXEL, &clear);
+}
+
+void Clear(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return;
+  xcb_clear_area(connection, 0, static_cast<xcb_window_t>(window), 0, 0, 0, 0);
+}
+
 void Move(xcb_connection_t* connection, unsigned long window, int x, int y) {
   if (connection == nullptr || window == 0) return;
   const std::uint32_t values[] = {static_cast<std::uint32_t>(x),

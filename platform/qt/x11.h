@@ -56,7 +56,12 @@ void SetEventMask(xcb_connection_t* connection, unsigned long window,
 // stack: one ConfigureWindow.
 void Configure(xcb_connection_t* connection, unsigned long window, int x, int y,
                int width, int height, bool raise);
-
+// Makes the window's background transparent black (a 32-bit window):
+// what the server fills it with when it is mapped or cleared. One
+// ChangeWindowAttributes.
+void ClearBackground(xcb_connection_t* connection, unsigned long window);
+// Fills the whole window with its background: one ClearArea.
+void Clear(xcb_connection_t* connection, unsigned long window);
 // Moves the window: one ConfigureWindow.
 void Move(xcb_connection_t* connection, unsigned long window, int x, int y);
 // Lifts the window to the top of the stack: one ConfigureWindow.

@@ -43,6 +43,11 @@ bool Above(platform::HWND upper, platform::HWND lower);
 // Whether the window's outline covers the pixel (x, y) relative to it, as
 // the toolkit or the server has it.
 bool Covers(platform::HWND window, int x, int y);
+// Whether another program sees the window on the screen now: shown, and at
+// least partly inside the screen. On X it is asked over a connection of
+// its own, so it tells what the backend has sent to the server, not what
+// it still holds back; elsewhere the system's or the toolkit's record.
+bool SeenOnScreen(platform::HWND window);
 
 // Tells the backend's windows that the screen changed, as the system does
 // on a new resolution or work area, and returns once they have been told.

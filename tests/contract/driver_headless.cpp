@@ -53,4 +53,10 @@ bool CanBeSeen(platform::HWND window) {
   return platform::IsWindowVisible(window);
 }
 
+bool SeenOnScreen(platform::HWND window) {
+  const headless::WindowInfo info = headless::Info(window);
+  return info.visible && info.left + info.width > 0 &&
+         info.top + info.height > 0;
+}
+
 }  // namespace contract

@@ -169,4 +169,12 @@ bool CanBeSeen(platform::HWND window) {
          x11::StackIndex(XDisplay(), id) > x11::StackIndex(XDisplay(), other);
 }
 
+// Offscreen: the widget's record; on X: the server's, over a connection
+// apart from Qt's (whose own requests would go out with the question).
+bool SeenOnScreen(platform::HWND window) {
+  QWidget* widget = qtb::WidgetOf(window);
+  if (XDisplay() == nullptr) return widget->isVisible();
+  return x11::SeenOnScreen(XWindow(window));
+}
+
 }  // namespace contract

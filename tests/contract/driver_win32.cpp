@@ -166,4 +166,13 @@ bool CanBeSeen(platform::HWND window) {
   return platform::IsWindowVisible(window);
 }
 
+bool SeenOnScreen(platform::HWND window) {
+  const ::HWND h = SystemWindow(window);
+  ::RECT r{};
+  ::GetWindowRect(h, &r);
+  return ::IsWindowVisible(h) && r.right > 0 && r.bottom > 0 &&
+         r.left < ::GetSystemMetrics(platform::SM_CXSCREEN) &&
+         r.top < ::GetSystemMetrics(platform::SM_CYSCREEN);
+}
+
 }  // namespace contract

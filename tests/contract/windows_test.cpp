@@ -103,6 +103,36 @@ TEST_F(Windows, ShowingAndHidingAreReadBack) {
   EXPECT_FALSE(platform::IsWindowVisible(w));
 }
 
+// What a player sees: a shown window is on the screen once the events have
+// been pumped once, and a hidden one is off it as soon as the call returns,
+// with no event pumped, whatever comes next. Popups and Dialogs, twice each
+// (the second Popup is a recycled one where the backend pools them).
+TEST_F(Windows, AHiddenWindowLeavesTheScreenAtOnceAShownOneWithTheNextPump) {
+  for (const platform::WindowKind kind :
+       {platform::WindowKind::Popup, platform::WindowKind::Dialog}) {
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(::testing::Message()
+                   << (kind == platform::WindowKind::Popup ? "Popup" : "Dialog")
+                   << ", round " << round);
+      HWND w = platform::CreateWindow(kind, "shown");
+      platform::SetWindowWidthTwips(w, 12 * platform::TwipsPerPixelX());
+      platform::SetWindowHeightTwips(w, 12 * platform::TwipsPerPixelY());
+      platform::MoveWindowTwips(w, 40 * platform::TwipsPerPixelX(),
+                                60 * platform::TwipsPerPixelY());
+      platform::ShowWindow(w, true);
+      platform::DoEvents();
+      EXPECT_TRUE(contract::SeenOnScreen(w));
+      platform::ShowWindow(w, false);
+      EXPECT_FALSE(contract::SeenOnScreen(w)) << "hidden";
+      platform::ShowWindow(w, true);
+      platform::DoEvents();
+      EXPECT_TRUE(contract::SeenOnScreen(w)) << "shown again";
+      platform::DestroyWindow(w);
+      contract::Settle();
+    }
+  }
+}
+
 TEST_F(Windows, ARegionBelongsToItsWindowFromSetWindowRgnOn) {
   HWND w = Shown("sfrmL");
   HWND other = Shown("sfrmR", 80);

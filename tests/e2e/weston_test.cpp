@@ -9,6 +9,7 @@
 
 #include "tests/e2e/desktop.h"
 #include "tests/e2e/fixture.h"
+#include "tests/e2e/frames.h"
 #include "tests/e2e/game_view.h"
 
 namespace e2e::game {
@@ -268,6 +269,91 @@ TEST_F(WestonTest, TheStripStandsOnThePrimaryMonitor) {
   }
   EXPECT_TRUE(
       WaitForWindow(PanelPlace(), kPanelWidth, kPanelHeight, kScreenWidth, 0));
+}
+
+// Every frame Weston shows is judged, grabbed as fast as the harness can:
+// from the game's start until the start button shows, and from the press on
+// the warship until the boards and the panel show. No frame may show a
+// window half drawn, drawn wrong or with more than its outline, nor, once
+// the boards show, anything of the closed start button.
+TEST_F(WestonTest, EveryFrameFromTheStartToTheBoardsIsRight) {
+  ASSERT_NO_FATAL_FAILURE(StartWeston(1));
+  // Out of the strip, so Weston's pointer covers nothing there.
+  weston_->EnterPointer(0, kScreenWidth / 2, kScreenHeight / 3);
+  const auto grab = [&] { return weston_->Composite(0, 0, 0); };
+  const auto describe = [](const FrameRun& run) {
+    std::string out = std::to_string(run.badCount) + " bad of " +
+                      std::to_string(run.grabs) + " grabs:";
+    for (const std::string& b : run.bad) out += "\n" + b;
+    return out;
+  };
+  // Weston fades its outputs in: the game starts once the strip shows
+  // what lies beneath.
+  const PixelRect strip = Strip();
+  ASSERT_TRUE(WaitFor([&] {
+    const Image image = grab();
+    for (int y = strip.y; y < strip.y + strip.height; ++y) {
+      for (int x = strip.x; x < strip.x + strip.width; ++x) {
+        if (!image.Contains(x, y) || image.At(x, y) != kBeneath) return false;
+      }
+    }
+    return true;
+  })) << "Weston's background never settled";
+  StartGame();
+  const FrameRun start =
+      WatchFrames(grab, Change{StartButtonOnly(), {}, kBeneath, {}}, nullptr);
+  EXPECT_TRUE(start.complete)
+      << "the start button never showed whole: " << start.last;
+  EXPECT_EQ(start.badCount, 0) << "the start button: " << describe(start);
+  const auto button =
+      WaitForWindow(StartButtonPlace(), kStartWidth, kStartHeight, 0, 0);
+  ASSERT_TRUE(button) << "no start button on XWayland";
+
+  // Weston draws its pointer where the press was until the pointer has
+  // left: that corner is not judged.
+  const Place press{button->x + 25, button->y + 11};
+  const Change boards{FreshStage(),
+                      StartButtonOnly(),
+                      kBeneath,
+                      {{press.x - 16, press.y - 16, 48, 48}}};
+  FrameRun run;
+  // Pressed again should Weston not yet pass the press on: then nothing
+  // of the boards shows, and the start button stays.
+  for (int attempt = 0; attempt < 20 && !run.complete; ++attempt) {
+    weston_->Click(0, 0, 0, press.x, press.y);
+    weston_->EnterPointer(0, kScreenWidth / 2, kScreenHeight / 3);
+    const FrameRun more =
+        WatchFrames(grab, boards, nullptr,
+                    attempt < 19 ? std::chrono::milliseconds(3000) : kPatience);
+    if (run.badCount == 0) run.firstBad = more.firstBad;
+    run.lastGrab = more.lastGrab;
+    run.grabs += more.grabs;
+    run.badCount += more.badCount;
+    run.bad.insert(run.bad.end(), more.bad.begin(), more.bad.end());
+    run.complete = more.complete;
+    run.last = more.last;
+    if (more.toFirst.count() == 0 && !more.complete &&
+        WindowAt(Stack(), StartButtonPlace(), kStartWidth, kStartHeight)) {
+      continue;
+    }
+    if (!more.complete) {
+      // The boards came: wait for them whole, judging every frame.
+      const FrameRun rest = WatchFrames(grab, boards, nullptr);
+      if (run.badCount == 0) run.firstBad = rest.firstBad;
+      run.lastGrab = rest.lastGrab;
+      run.grabs += rest.grabs;
+      run.badCount += rest.badCount;
+      run.bad.insert(run.bad.end(), rest.bad.begin(), rest.bad.end());
+      run.complete = rest.complete;
+      run.last = rest.last;
+    }
+    break;
+  }
+  EXPECT_TRUE(run.complete)
+      << "the boards and the panel never showed whole: " << run.last;
+  run.lastGrab.SavePpm(folder_.File("last-grab.ppm"));
+  if (run.badCount > 0) run.firstBad.SavePpm(folder_.File("first-bad.ppm"));
+  EXPECT_EQ(run.badCount, 0) << "the press on the warship: " << describe(run);
 }
 
 }  // namespace
