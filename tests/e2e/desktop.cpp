@@ -280,9 +280,13 @@ std::unique_ptr<Process> StartWindowManager(const XServer& server,
   std::vector<std::string> argv = {name};
   if (name == "icewm") {
     // Its own taskbar would shrink the work area; the tests want the whole
-    // screen, as on the bare server.
+    // screen, as on the bare server. Its workspace's name, which it shows
+    // above the bottom edge for 700 ms after it starts, would stand in the
+    // strip while a test grabs what the desktop shows there without the
+    // game, and be gone later.
     mkdir(folder.File(".icewm").c_str(), 0755);
-    std::ofstream(folder.File(".icewm/preferences")) << "ShowTaskBar=0\n";
+    std::ofstream(folder.File(".icewm/preferences"))
+        << "ShowTaskBar=0\nShowWorkspaceStatus=0\n";
   }
   auto wm = RunOn(server, folder, name, argv);
   if (!WaitFor([&] { return WindowManagerRuns(server) || !wm->Running(); }) ||
