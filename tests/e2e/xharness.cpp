@@ -322,13 +322,12 @@ std::unique_ptr<XServer> XServer::DummyXorg(int width, int height,
   // where it is installed.
   const std::string none = configPath + ".d";
   mkdir(none.c_str(), 0755);
-  const char* xorg = access("/usr/lib/xorg/Xorg", X_OK) == 0
-                         ? "/usr/lib/xorg/Xorg"
-                         : "Xorg";
+  const char* xorg =
+      access("/usr/lib/xorg/Xorg", X_OK) == 0 ? "/usr/lib/xorg/Xorg" : "Xorg";
   server->Start(xorg,
-                {"-config", configPath, "-configdir", none, "-logfile",
-                 logPath, "-nolisten", "tcp", "-noreset", "-novtswitch",
-                 "-sharevts", "-keeptty", "-dpi", "96"},
+                {"-config", configPath, "-configdir", none, "-logfile", logPath,
+                 "-nolisten", "tcp", "-noreset", "-novtswitch", "-sharevts",
+                 "-keeptty", "-dpi", "96"},
                 logPath + ".out");
   return server;
 }
