@@ -612,40 +612,35 @@ void PutPicture(PopupWindow* popup) {
 void KeepQtSize(PopupWindow* popup, const WindowRec* w);
 
 // Brings a window shown since the last pass on screen with its picture,
-// in one flush. With no compositor: one ConfigureWindow (place, size,
-// lift), then its paint. Under a compositor the picture goes first, into
-// the window's own pixmap while it is still off screen (first sized there
-// and cut to its outline, when its size changes), and one ConfigureWindow
-// then places and lifts it: a compositor that draws a frame between the
-// two requests draws the window either off screen or whole. Seen under
-// kwin and mutter with the window placed first: the first grab showed the
-// start button white and cells with no picture yet.
+// in one flush: one ConfigureWindow (place, size, lift), then its paint.
+// Under a compositor a window whose size changes is first sized off
+// screen, cut to its outline and painted there, and then placed and
+// lifted: seen under mutter's XWayland, the counter panel (pooled at a
+// cell's size) showed white in the first grabs when it was resized on
+// screen. A window of the same size is painted after it is placed, as with
+// no compositor: mutter on X and Weston take no picture put into a window
+// while it is off screen (the start button, shown again, stayed clear).
 void PlaceShown(PopupWindow* popup) {
   popup->placing = false;
   const WindowRec* w = popup->rec();
   if (w == nullptr || !popup->shown) return;
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
-  if (x11::CompositorActive()) {
-    const QSize size(width, height);
-    const bool resized = popup->size() != size;
-    if (resized) {
-      x11::Configure(Connection(), id, kOffScreen, kOffScreen, width, height,
-                     false);
-      if (!popup->mask().isEmpty() && popup->shapedFor != size) {
-        if (QWindow* native = popup->windowHandle()) {
-          native->setMask(popup->mask());
-        }
+  const QSize size(width, height);
+  if (x11::CompositorActive() && popup->size() != size) {
+    x11::Configure(Connection(), id, kOffScreen, kOffScreen, width, height,
+                   false);
+    if (!popup->mask().isEmpty() && popup->shapedFor != size) {
+      if (QWindow* native = popup->windowHandle()) {
+        native->setMask(popup->mask());
       }
-    } else {
-      OutlineFollowsSize(popup);
     }
     PaintResident(popup);
     x11::Configure(Connection(), id, w->left, w->top, width, height, true);
     if (g_yielding) Yield(id);
     KeepQtSize(popup, w);
     // Every outline sent above went out at the new size.
-    if (resized && !popup->mask().isEmpty()) popup->shapedFor = size;
+    if (!popup->mask().isEmpty()) popup->shapedFor = size;
     return;
   }
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
