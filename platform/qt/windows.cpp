@@ -611,14 +611,38 @@ void PutPicture(PopupWindow* popup) {
 
 void KeepQtSize(PopupWindow* popup, const WindowRec* w);
 
-// Brings a window shown since the last pass on screen with its picture:
-// one ConfigureWindow (place, size, lift), then its paint, in one flush.
+// Brings a window shown since the last pass on screen with its picture,
+// in one flush: one ConfigureWindow (place, size, lift), then its paint.
+// Under a compositor a window whose size changes is first sized off
+// screen, cut to its outline and painted there, and then placed and
+// lifted: seen under mutter's XWayland, the counter panel (pooled at a
+// cell's size) showed white in the first grabs when it was resized on
+// screen. A window of the same size is painted after it is placed, as with
+// no compositor: mutter on X and Weston take no picture put into a window
+// while it is off screen (the start button, shown again, stayed clear).
 void PlaceShown(PopupWindow* popup) {
   popup->placing = false;
   const WindowRec* w = popup->rec();
   if (w == nullptr || !popup->shown) return;
   const auto id = static_cast<unsigned long>(popup->winId());
   const int width = std::max(1, w->width), height = std::max(1, w->height);
+  const QSize size(width, height);
+  if (x11::CompositorActive() && popup->size() != size) {
+    x11::Configure(Connection(), id, kOffScreen, kOffScreen, width, height,
+                   false);
+    if (!popup->mask().isEmpty() && popup->shapedFor != size) {
+      if (QWindow* native = popup->windowHandle()) {
+        native->setMask(popup->mask());
+      }
+    }
+    PaintResident(popup);
+    x11::Configure(Connection(), id, w->left, w->top, width, height, true);
+    if (g_yielding) Yield(id);
+    KeepQtSize(popup, w);
+    // Every outline sent above went out at the new size.
+    if (!popup->mask().isEmpty()) popup->shapedFor = size;
+    return;
+  }
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
   if (g_yielding) Yield(id);
   KeepQtSize(popup, w);

@@ -148,6 +148,33 @@ bool Near(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
+int NotYetDrawn(const Sight& s, const Image& beneath) {
+  const Image& now = s.strip;
+  if (beneath.x != now.x || beneath.y != now.y || beneath.width != now.width ||
+      beneath.height != now.height) {
+    return 0;
+  }
+  int count = 0;
+  for (const TopWindow& w : s.stack) {
+    if (!IsGameWindow(w)) continue;
+    bool inStrip = false, drawn = false;
+    for (int y = std::max(w.y, now.y);
+         !drawn && y < std::min(w.y + w.height, now.y + now.height); ++y) {
+      for (int x = std::max(w.x, now.x);
+           x < std::min(w.x + w.width, now.x + now.width); ++x) {
+        if (!w.Covers(x, y)) continue;
+        inStrip = true;
+        if (!Near(beneath.At(x, y), now.At(x, y))) {
+          drawn = true;
+          break;
+        }
+      }
+    }
+    if (inStrip && !drawn) ++count;
+  }
+  return count;
+}
+
 std::string BeneathDifference(const Sight& s, const Image& beneath) {
   const Image& now = s.strip;
   if (beneath.x != now.x || beneath.y != now.y || beneath.width != now.width ||

@@ -72,6 +72,11 @@ std::string Unseen(const Sight& s);
 // any window there) shows, counted, with the first of them: "" when there
 // are none. A window the game has closed that still shows is found here.
 std::string BeneathDifference(const Sight& s, const Image& beneath);
+// How many of the game's windows in the strip of `s` show, at every pixel
+// of their outline, what `beneath` shows: placed on the server, but not yet
+// in the frame the grab read (a compositor draws its frame after the server
+// has moved the window on screen).
+int NotYetDrawn(const Sight& s, const Image& beneath);
 
 // What a game came to.
 struct GameRecord {

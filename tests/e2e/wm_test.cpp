@@ -472,12 +472,17 @@ TEST_P(WindowManagerTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
     EXPECT_EQ(Unseen(s), "") << when << "\n" << Listing();
     EXPECT_EQ(BeneathDifference(s, beneath), "") << when << "\n" << Listing();
   };
-  // The first grab that `until` accepts.
+  // The first grab that `until` accepts in which every game window on the
+  // strip has come into the frame. A window that shows only what lies
+  // beneath is not on screen yet: a compositor draws the frame that holds
+  // it after the server has placed it, and a grab between the two reads
+  // the frame before. From its first pixel on, a window must show all of
+  // its picture; one that never comes ends the wait at its limit.
   const auto firstSight = [&](const std::function<bool(const Sight&)>& until) {
     Sight s;
     EXPECT_TRUE(WaitFor([&] {
       s = Look();
-      return until(s) || !game().Running();
+      return (until(s) && NotYetDrawn(s, beneath) == 0) || !game().Running();
     }));
     return s;
   };
