@@ -1,7 +1,9 @@
 // What platform.h promises of windows, on every backend: handles and their
 // liveness, names and tags, geometry in twips over whole pixels, outlines
 // and the ownership of their regions, SetWindowPos and its flags.
+#include <chrono>
 #include <climits>
+#include <thread>
 
 #include "tests/contract/fixture.h"
 
@@ -115,18 +117,28 @@ TEST_F(Windows, AHiddenWindowLeavesTheScreenAtOnceAShownOneWithTheNextPump) {
                    << (kind == platform::WindowKind::Popup ? "Popup" : "Dialog")
                    << ", round " << round);
       HWND w = platform::CreateWindow(kind, "shown");
+      // The screen as another client sees it, asked until it is as wanted
+      // (the server takes the game's requests after they are sent, in its
+      // own time), with no event of the game's pumped meanwhile.
+      const auto seen = [&](bool wanted) {
+        for (int i = 0; i < 500; ++i) {
+          if (contract::SeenOnScreen(w) == wanted) return wanted;
+          std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !wanted;
+      };
       platform::SetWindowWidthTwips(w, 12 * platform::TwipsPerPixelX());
       platform::SetWindowHeightTwips(w, 12 * platform::TwipsPerPixelY());
       platform::MoveWindowTwips(w, 40 * platform::TwipsPerPixelX(),
                                 60 * platform::TwipsPerPixelY());
       platform::ShowWindow(w, true);
       platform::DoEvents();
-      EXPECT_TRUE(contract::SeenOnScreen(w));
+      EXPECT_TRUE(seen(true));
       platform::ShowWindow(w, false);
-      EXPECT_FALSE(contract::SeenOnScreen(w)) << "hidden";
+      EXPECT_FALSE(seen(false)) << "hidden";
       platform::ShowWindow(w, true);
       platform::DoEvents();
-      EXPECT_TRUE(contract::SeenOnScreen(w)) << "shown again";
+      EXPECT_TRUE(seen(true)) << "shown again";
       platform::DestroyWindow(w);
       contract::Settle();
     }
