@@ -45,6 +45,10 @@ constexpr TextEntry kTexts[] = {
     // TRANSLATORS: A third line when the score could not be written to the
     // high-score file, whose path is given.
     {Text::ScoreNotSaved, N_("ただし、スコアを保存できませんでした。（%s）")},
+    // TRANSLATORS: A third line when the score was kept in a high-score
+    // file away from the game's own folder (which takes no file), whose
+    // path is given.
+    {Text::ScoreSavedAt, N_("スコアは次の場所に保存しました。（%s）")},
     // TRANSLATORS: A fatal message: a window's outline could not be read.
     {Text::RegionDataFailed, N_("リージョンデータの読み込みに失敗しました。")},
     // TRANSLATORS: A fatal message: a window could not be cut to its

@@ -23,6 +23,7 @@ enum class Text {
   HighScore,         // the first line
   RankTaken,         // %d: the rank taken, the second line
   ScoreNotSaved,     // %s: the high-score file's path
+  ScoreSavedAt,      // %s: the high-score file's path, away from the game
   RegionDataFailed,  // a window outline could not be read
   ShapingFailed,     // a window could not be cut to its outline
   // The popup menu and its high-score captions.

@@ -60,6 +60,8 @@ void ShowGameLost() {
         Tr(Text::HighScore) + "\r\n" + Tr(Text::RankTaken, rank) + "\r\n";
     // The rank stands, but the player is told that it will not be kept.
     if (!saved) text += ScoreNotSavedLine(IniPath());
+    // A score kept away from the game's folder is told where it went.
+    if (saved) text += ScoreSavedAwayLine();
     platform::MessageBox(text, Tr(Text::Title));
   }
 }

@@ -368,6 +368,20 @@ const char* TranslateText(const char* msgid, const char* plural,
 // The folder of the running executable, without a trailing separator unless
 // it is the root.
 std::string ExeFolder();
+// Where the game keeps its high-score file named `fileName`: `path`, and
+// whether that is away from the executable's folder (the player is told
+// where then). On Linux the folder named by PMK_SCORE_DIR (the installed
+// game's launcher sets it) or else the executable's, never "away". On
+// Windows the executable's folder when it takes new files (a portable
+// copy), else the file of that name in the player's own roaming AppData
+// folder, "pmk" (made on first use, and given the scores of a file beside
+// the executable that it could not replace). An unknown folder leaves the
+// bare name.
+struct ScoreFileRec {
+  std::string path;
+  bool away = false;
+};
+ScoreFileRec ScoreFile(const std::string& fileName);
 // Profile (INI) calls with the Windows semantics the high scores rely on.
 DWORD GetPrivateProfileStringA(const char* section, const char* key,
                                const char* defaultValue, char* buffer,

@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -22,12 +21,6 @@ using scores_detail::kSection;
 using scores_detail::kSlots;
 using scores_detail::ScoreText;
 using scores_detail::SlotKey;
-
-#ifdef _WIN32
-constexpr char kSeparator = '\\';
-#else
-constexpr char kSeparator = '/';
-#endif
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -196,21 +189,8 @@ void SetStepHook(StepHook hook) { g_stepHook = hook; }
 void SetLockWaitMs(std::uint32_t ms) { g_lockWaitMs = ms; }
 }  // namespace scores_testing
 
-// The executable's folder, or for an installed game the player's own folder
-// that its launcher names in PMK_SCORE_DIR (the installed executable's
-// folder is shared and not the player's to write). A folder that already
-// ends in a separator (the root) gets no second one. An unknown (empty)
-// folder leaves the bare name, relative to the current folder, rather than
-// one in the root.
-std::string IniPath() {
-  const char* scoreDir = std::getenv("PMK_SCORE_DIR");
-  std::string path = scoreDir != nullptr && *scoreDir != '\0'
-                         ? std::string(scoreDir)
-                         : platform::ExeFolder();
-  if (!path.empty() && path.back() != kSeparator && path.back() != '/')
-    path += kSeparator;
-  return path + "PMK.ini";
-}
+// The platform knows where the file belongs (platform.h, ScoreFile).
+std::string IniPath() { return platform::ScoreFile("PMK.ini").path; }
 
 std::string ReadIni(const std::string& section, const std::string& key) {
   return ReadKey(IniPath(), section, key);
@@ -223,6 +203,11 @@ bool WriteIni(const std::string& section, const std::string& key,
 
 std::string ScoreNotSavedLine(const std::string& path) {
   return Tr(Text::ScoreNotSaved, path) + "\r\n";
+}
+
+std::string ScoreSavedAwayLine() {
+  const platform::ScoreFileRec file = platform::ScoreFile("PMK.ini");
+  return file.away ? Tr(Text::ScoreSavedAt, file.path) + "\r\n" : "";
 }
 
 std::int16_t RecordScore(std::int32_t score, bool* saved) {

@@ -1,5 +1,6 @@
 // The high-score file (PMK.ini next to the executable, or in the player's
-// data folder for an installed game) and the menu captions built from it.
+// data folder for an installed game or one in a folder it may not write) and
+// the menu captions built from it.
 #pragma once
 
 #include <cstdint>
@@ -7,8 +8,10 @@
 
 namespace pmk {
 
-// The file's path: the executable's folder (or PMK_SCORE_DIR, which the
-// installed game's launcher sets), one separator, "PMK.ini".
+// The file's path: PMK.ini in the folder the platform keeps it in (the
+// executable's, PMK_SCORE_DIR which the installed game's launcher sets on
+// Linux, or the player's AppData folder on Windows when the executable's
+// takes no file).
 std::string IniPath();
 // A key's value, trimmed; "" when the file, section or key is missing.
 std::string ReadIni(const std::string& section, const std::string& key);
@@ -26,6 +29,10 @@ std::int16_t RecordScore(std::int32_t score, bool* saved = nullptr);
 // The line the high-score message box adds below the rank when the score
 // could not be kept in the file at `path`, CR LF included.
 std::string ScoreNotSavedLine(const std::string& path);
+// The line the high-score message box adds below the rank when the score
+// was kept away from the executable's folder, telling where, CR LF
+// included; "" when it is kept there.
+std::string ScoreSavedAwayLine();
 // Rebuilds the five captions of the popup menu's high-score submenu.
 void RefreshHighScoreMenu();
 

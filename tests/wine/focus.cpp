@@ -10,6 +10,9 @@
 //       class of the window with the keyboard focus in the foreground
 //       window's thread on the second (each "-" when there is none), and
 //       exits with 0.
+//   pmk_focus box TITLE
+//       Prints the text of each static control of the message box titled
+//       TITLE, one a line, and exits with 0 (1 when there is no such box).
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -51,6 +54,24 @@ int Report() {
     }
   }
   std::printf("%s\n%s\n", title.c_str(), focus.c_str());
+  return 0;
+}
+
+BOOL CALLBACK PrintStatic(HWND child, LPARAM) {
+  wchar_t name[64] = {};
+  ::GetClassNameW(child, name, 64);
+  if (::lstrcmpiW(name, L"Static") == 0) {
+    wchar_t text[1024] = {};
+    ::GetWindowTextW(child, text, 1024);
+    if (text[0] != L'\0') std::printf("%s\n", Utf8(text).c_str());
+  }
+  return TRUE;
+}
+
+int Box(const wchar_t* title) {
+  const HWND box = ::FindWindowW(L"#32770", title);
+  if (box == nullptr) return 1;
+  ::EnumChildWindows(box, PrintStatic, 0);
   return 0;
 }
 
@@ -110,11 +131,14 @@ int Window(const wchar_t* title) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "report") == 0) return Report();
-  if (argc == 3 && std::strcmp(argv[1], "window") == 0) {
+  if (argc == 3) {
     wchar_t title[256] = {};
     ::MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, title, 255);
-    return Window(title);
+    if (std::strcmp(argv[1], "window") == 0) return Window(title);
+    if (std::strcmp(argv[1], "box") == 0) return Box(title);
   }
-  std::fprintf(stderr, "usage: pmk_focus window TITLE | pmk_focus report\n");
+  std::fprintf(stderr,
+               "usage: pmk_focus window TITLE | pmk_focus report | "
+               "pmk_focus box TITLE\n");
   return 2;
 }

@@ -1,5 +1,6 @@
 #include "tests/wine/wine_game.h"
 
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +54,21 @@ void WineGameTest::SetUp() {
   ASSERT_TRUE(
       RunToEnd({"cp", "-a", TemplatePrefix(), prefix}, folder_, wine_, "copy"))
       << "cannot copy the Wine prefix " << TemplatePrefix();
+  if (asPlayer_ && getuid() == 0) {
+    // The prefix and a home become nobody's, the test's folder open to
+    // them; the prefix forgets the server of the user who made it.
+    const std::string player = "65534";
+    const std::string playerHome = folder_.File("home");
+    std::filesystem::create_directories(playerHome);
+    ASSERT_TRUE(
+        RunToEnd({"chown", "-R", player + ":" + player, prefix, playerHome},
+                 folder_, wine_, "chown"));
+    std::filesystem::remove(prefix + "/wineserver");
+    chmod(folder_.path().c_str(), 0755);
+    wine_["HOME"] = playerHome;
+    as_ = {"setpriv", "--reuid=" + player, "--regid=" + player,
+           "--clear-groups"};
+  }
   if (dpi_ != 96) {
     // Wine takes the system DPI from LogPixels, the user's setting first,
     // then the machine's; both are set, as the Screen Resolution setting
@@ -64,9 +80,10 @@ void WineGameTest::SetUp() {
     env["DISPLAY"] = server().DisplayName();
     for (const char* key :
          {"HKCU\\Control Panel\\Desktop", "HKCC\\Software\\Fonts"}) {
-      ASSERT_TRUE(RunToEnd({"wine", "reg", "add", key, "/v", "LogPixels", "/t",
-                            "REG_DWORD", "/d", dpi, "/f"},
-                           folder_, env, "reg"))
+      ASSERT_TRUE(
+          RunToEnd(AsPlayer({"wine", "reg", "add", key, "/v", "LogPixels", "/t",
+                             "REG_DWORD", "/d", dpi, "/f"}),
+                   folder_, env, "reg"))
           << "cannot set LogPixels in " << key;
     }
   }
@@ -76,22 +93,37 @@ void WineGameTest::TearDown() {
   GameTest::TearDown();  // the report and the screenshot, before Wine goes
   if (!wine_.empty()) {
     // Ends the game and every other program of the test's Wine server.
-    RunToEnd({"wineserver", "-k"}, folder_, wine_, "wineserver");
-    RunToEnd({"wineserver", "-w"}, folder_, wine_, "wineserver");
+    RunToEnd(AsPlayer({"wineserver", "-k"}), folder_, wine_, "wineserver");
+    RunToEnd(AsPlayer({"wineserver", "-w"}), folder_, wine_, "wineserver");
   }
+  // The folder goes with the test; its owner may empty it again.
+  if (!exeFolder_.empty()) chmod(exeFolder_.c_str(), 0755);
 }
 
-void WineGameTest::StartGame(const std::string& subfolder) {
+std::vector<std::string> WineGameTest::AsPlayer(
+    std::vector<std::string> argv) const {
+  argv.insert(argv.begin(), as_.begin(), as_.end());
+  return argv;
+}
+
+std::string WineGameTest::RoamingAppData() const {
+  const passwd* user = getpwuid(as_.empty() ? getuid() : 65534);
+  return folder_.File("prefix") + "/drive_c/users/" +
+         (user != nullptr ? user->pw_name : "") + "/AppData/Roaming";
+}
+
+void WineGameTest::StartGame(const std::string& subfolder, bool readOnly) {
   exeFolder_ = subfolder.empty() ? folder_.path() : folder_.File(subfolder);
   std::error_code error;
   std::filesystem::create_directories(exeFolder_, error);
   const std::string exe = exeFolder_ + "/pmk.exe";
   ASSERT_TRUE(CopyExecutable(WindowsBinary(), exe))
       << "cannot copy " << WindowsBinary();
+  if (readOnly) chmod(exeFolder_.c_str(), 0555);
   game::GameLaunch launch;
   launch.binary = exe;
   launch.copy = false;
-  launch.launcher = {"wine"};
+  launch.launcher = AsPlayer({"wine"});
   launch.env = wine_;
   for (const auto& [name, value] : gameEnv_) launch.env[name] = value;
   GameTest::StartGame(launch);
@@ -99,7 +131,7 @@ void WineGameTest::StartGame(const std::string& subfolder) {
 
 bool WineGameTest::RunWine(const std::vector<std::string>& args,
                            std::string* output) {
-  std::vector<std::string> argv = {"wine"};
+  std::vector<std::string> argv = AsPlayer({"wine"});
   argv.insert(argv.end(), args.begin(), args.end());
   auto env = wine_;
   env["DISPLAY"] = server().DisplayName();
@@ -110,7 +142,7 @@ bool WineGameTest::RunWine(const std::vector<std::string>& args,
 
 std::unique_ptr<Process> WineGameTest::StartWine(
     const std::vector<std::string>& args, const std::string& name) {
-  std::vector<std::string> argv = {"wine"};
+  std::vector<std::string> argv = AsPlayer({"wine"});
   argv.insert(argv.end(), args.begin(), args.end());
   auto env = wine_;
   env["DISPLAY"] = server().DisplayName();

@@ -30,14 +30,22 @@ class WineGameTest : public game::GameTest {
   // The system DPI of the test's prefix (Wine's LogPixels); a test of a
   // high-density screen sets it in its constructor.
   int dpi_ = 96;
+  // Whether Wine and the game run as a user who is not root, with a prefix
+  // and a home of that user's own: the test's own user when it is not
+  // root, else "nobody" (through setpriv). Set in the constructor.
+  bool asPlayer_ = false;
   void TearDown() override;
 
   // Copies pmk.exe into the test's folder, or into a folder of that name
   // inside it, and starts it there under Wine. The game keeps PMK.ini
-  // beside it.
-  void StartGame(const std::string& subfolder = "");
+  // beside it, unless `readOnly` takes the folder's write permission away
+  // (which keeps root, but not the player of asPlayer_, writing there).
+  void StartGame(const std::string& subfolder = "", bool readOnly = false);
   // The text of PMK.ini beside pmk.exe, "" when there is none.
   std::string Ini() const;
+  // The Unix path of the game's roaming AppData folder in the test's
+  // prefix ("drive_c/users/<user>/AppData/Roaming").
+  std::string RoamingAppData() const;
   // Runs a Windows program under the game's Wine server, on the test's
   // display, to its end; whether it exited with status 0. Its standard
   // output goes to `output` where one is given.
@@ -54,6 +62,9 @@ class WineGameTest : public game::GameTest {
 
  private:
   std::map<std::string, std::optional<std::string>> wine_;  // environment
+  std::vector<std::string> as_;  // what runs a Wine command as the player
+  // A Wine command (wine, wineserver) as the player.
+  std::vector<std::string> AsPlayer(std::vector<std::string> argv) const;
   std::string exeFolder_;
 };
 

@@ -2,12 +2,15 @@
 // outline, the boards that a press on the warship builds, a ship placed by
 // a click, the close mark ending the program with status 0, and a lost
 // game whose score lands in PMK.ini beside the executable.
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 
@@ -159,20 +162,23 @@ class WineTest : public WineGameTest {
 
   // Presses the warship of the start button and plays until the game is
   // lost (see PlayUntilLost).
-  std::string PressWarshipAndPlayUntilLost(const TopWindow& button,
-                                           std::string* boxTitle) {
+  std::string PressWarshipAndPlayUntilLost(
+      const TopWindow& button, std::string* boxTitle,
+      const std::function<void()>& onBox = nullptr) {
     const auto at = PointIn(button, 5, 50);
     if (!at) return "no pixel of the warship in the start button's outline";
     server().Click(at->first, at->second);
-    return PlayUntilLost(boxTitle);
+    return PlayUntilLost(boxTitle, onBox);
   }
 
   // Plays until the game is lost, as a player who aims blindly: the ships
   // go into the first four columns of the first free rows, every bomb onto
   // the computer's first cell that still shows water. Answers the
-  // high-score message box with Enter and keeps its title. Returns "" once
-  // the start button is back, else what went wrong.
-  std::string PlayUntilLost(std::string* boxTitle) {
+  // high-score message box with Enter and keeps its title, after calling
+  // `onBox` (where given) once it is seen. Returns "" once the start button
+  // is back, else what went wrong.
+  std::string PlayUntilLost(std::string* boxTitle,
+                            const std::function<void()>& onBox = nullptr) {
     const int water = LookIndex("water"), bow = LookIndex("bow");
     const std::vector<int> shipLooks = {water, bow, LookIndex("first middle"),
                                         LookIndex("second middle"),
@@ -196,8 +202,10 @@ class WineTest : public WineGameTest {
           // game's own.
           for (const TopWindow& w : stack) {
             if (w.width > 100 && w.height > 50) {
-              if (!boxSeen)
+              if (!boxSeen) {
                 *boxTitle = w.utf8Name.empty() ? w.name : w.utf8Name;
+                if (onBox) onBox();
+              }
               boxSeen = true;
               server().MoveMouse(w.x + w.width / 2, w.y + w.height / 2);
               server().TapKey("Return");
@@ -866,6 +874,96 @@ const KeptTableCase kKeptTableCases[] = {
 INSTANTIATE_TEST_SUITE_P(
     Tables, WineTableTest, ::testing::ValuesIn(kKeptTableCases),
     [](const ::testing::TestParamInfo<KeptTableCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+// pmk.exe in a folder its player may not write to, as in Program Files for
+// a user who is not an administrator: the score goes to the player's own
+// AppData folder, made for it, and the high-score box says where. A
+// writable PMK.ini beside the executable cannot be replaced there (the
+// new copy cannot be made beside it): it stays as it was, and the AppData
+// file begins with its scores, so the game ranks against them.
+struct ReadOnlyFolderCase {
+  const char* what;
+  const char* beside;  // PMK.ini beside the executable; null for none
+  int rank;
+};
+
+class WinePlayerTest
+    : public WineTest,
+      public ::testing::WithParamInterface<ReadOnlyFolderCase> {
+ protected:
+  WinePlayerTest() { asPlayer_ = true; }
+};
+
+TEST_P(WinePlayerTest, AScoreFromAReadOnlyFolderGoesToAppDataAndSaysWhere) {
+#ifndef PMK_WINE_FOCUS
+  GTEST_SKIP() << "no pmk_focus.exe to read the high-score box: the Windows "
+                  "contract tests' compilers are not installed";
+#else
+  const ReadOnlyFolderCase& c = GetParam();
+  const std::string exeFolder = folder_.File("Program Files/pmk");
+  std::filesystem::create_directories(exeFolder);
+  if (c.beside != nullptr) {
+    std::ofstream(exeFolder + "/PMK.ini") << c.beside;
+    // Root's file, yet the player's to write.
+    std::filesystem::permissions(exeFolder + "/PMK.ini",
+                                 std::filesystem::perms(0666));
+  }
+  StartGame("Program Files/pmk", /*readOnly=*/true);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_TRUE(access(exeFolder.c_str(), W_OK) != 0 || getuid() == 0)
+      << "the folder is still writable";
+  const auto button = WaitForPaintedStartButton();
+  ASSERT_TRUE(button);
+  std::string title, box;
+  ASSERT_EQ(PressWarshipAndPlayUntilLost(
+                *button, &title,
+                [&] {
+                  RunWine({PMK_WINE_FOCUS, "box", "PMK"}, &box);
+                }),
+            "")
+      << Listing();
+  std::erase(box, '\r');
+  EXPECT_EQ(title, "PMK");
+
+  const passwd* user = getpwuid(getuid() == 0 ? 65534 : getuid());
+  ASSERT_NE(user, nullptr);
+  const std::string windowsPath = std::string("C:\\users\\") + user->pw_name +
+                                  "\\AppData\\Roaming\\pmk\\PMK.ini";
+  EXPECT_EQ(box, "ハイスコアがでました！\nあなたは、" + std::to_string(c.rank) +
+                     "位にランキングされました。\nスコアは次の場所に保存しまし"
+                     "た。（" +
+                     windowsPath + "）\n\n")
+      << "the high-score box (its text ends in a line break)";
+  const std::string appIni = RoamingAppData() + "/pmk/PMK.ini";
+  ASSERT_TRUE(std::filesystem::exists(appIni)) << appIni;
+  const std::string ini = ReadFile(appIni);
+  const std::regex entry("HISCORE" + std::to_string(c.rank) +
+                         R"(=\d{4}/\d\d/\d\d \d\d:\d\d:\d\d,\d+\r?\n)");
+  EXPECT_TRUE(std::regex_search(ini, entry)) << "AppData PMK.ini:\n" << ini;
+  if (c.beside != nullptr) {
+    EXPECT_EQ(Ini(), c.beside) << "the file beside the executable changed";
+    EXPECT_NE(ini.find("HISCORE1=2004/01/01 10:00:00,100000"),
+              std::string::npos)
+        << "the AppData file lost the scores it began with:\n"
+        << ini;
+  } else {
+    EXPECT_FALSE(std::filesystem::exists(exeFolder + "/PMK.ini"));
+  }
+#endif
+}
+
+const ReadOnlyFolderCase kReadOnlyFolderCases[] = {
+    {"no file beside the executable", nullptr, 1},
+    {"a writable file beside the executable", kWineTable, 3},
+};
+INSTANTIATE_TEST_SUITE_P(
+    ReadOnlyFolder, WinePlayerTest, ::testing::ValuesIn(kReadOnlyFolderCases),
+    [](const ::testing::TestParamInfo<ReadOnlyFolderCase>& info) {
       std::string name;
       for (const char* p = info.param.what; *p; ++p)
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
