@@ -1,12 +1,16 @@
 // The encodings of a profile (INI) file: its bytes and the narrow text the
 // profile calls work on.
 //
-// Two byte-order marks change how a file is read, as they do for the
-// Windows profile calls (Notepad writes both):
+// Three byte-order marks change how a file is read, as they do for the
+// Windows profile calls (Notepad writes all three):
 //   - EF BB BF (UTF-8): the mark is read past and written back in front;
-//   - FF FE (UTF-16 LE): the file is read as UTF-16 LE and written back so,
-//     mark first; the calls see its text as UTF-8.
-// Text without a mark is taken byte for byte.
+//   - FF FE (UTF-16 LE) and FE FF (UTF-16 BE): the file is read as UTF-16
+//     in that byte order and written back so, mark first; the calls see its
+//     text as UTF-8.
+// The mark of another Unicode encoding (UTF-32 BE, UTF-7, ...) makes a file
+// the calls cannot read: it holds no key, and no write may change it (its
+// text would be lost or garbled). Text without a mark is taken byte for
+// byte.
 #pragma once
 
 #include <string>
@@ -14,7 +18,7 @@
 
 namespace platform::encodings {
 
-enum class Encoding { kBytes, kUtf8Mark, kUtf16Le };
+enum class Encoding { kBytes, kUtf8Mark, kUtf16Le, kUtf16Be, kForeign };
 
 struct Text {
   Encoding encoding = Encoding::kBytes;

@@ -99,7 +99,8 @@ DWORD GetPrivateProfileStringA(const char* section, const char* key,
 // A null key removes the whole section, a null value the key; removing what
 // is not there succeeds without touching the file. A null section or file
 // name, names or values that could not be read back (see KeyName), and a
-// change the file's encoding cannot hold are refused. Returns FALSE, leaving
+// change the file's encoding cannot hold, and any change to a file in an
+// encoding the calls do not read, are refused. Returns FALSE, leaving
 // the old file whole, when the file cannot be read (it would be lost), the new
 // content would exceed the size limit, or anything in writing it fails.
 BOOL WritePrivateProfileStringA(const char* section, const char* key,
@@ -118,6 +119,7 @@ BOOL WritePrivateProfileStringA(const char* section, const char* key,
   if (load == Load::kRefused || (load == Load::kMissing && IsCopy(path)))
     return 0;
   const encodings::Text text = encodings::Decode(old);
+  if (text.encoding == encodings::Encoding::kForeign) return 0;
   std::string updated;
   if (!ini::Edit(text.narrow, sectionName, key, value, &updated)) return 0;
   if (updated == text.narrow) return 1;  // nothing to change, nothing to write

@@ -101,6 +101,66 @@ bool KeyName(const char* given, std::string_view* name) {
          name->front() != '[' && name->front() != ';';
 }
 
+namespace {
+
+// The four changes of a write, each to `text` (a copy of the old text whose
+// lines are `lines`) at the place of its section and key.
+
+// A null key: the section goes with every line in it.
+void RemoveSection(const std::vector<Line>& lines, const Place& place,
+                   std::string* text) {
+  if (place.section == npos) return;
+  const std::size_t from = lines[place.section].begin;
+  const std::size_t to = place.sectionEnd < lines.size()
+                             ? lines[place.sectionEnd].begin
+                             : text->size();
+  text->erase(from, to - from);
+}
+
+// A null value: the key's line goes.
+void RemoveKey(const std::vector<Line>& lines, const Place& place,
+               std::string* text) {
+  if (place.key == npos) return;
+  const Line& line = lines[place.key];
+  text->erase(line.begin, line.end - line.begin);
+}
+
+// A key that is there: its line gets the new value, its own line end stays.
+void ReplaceValue(const Line& line, std::string_view value, std::string* text) {
+  std::string replaced(line.name);
+  replaced += '=';
+  replaced += value;
+  text->replace(line.begin, line.textEnd - line.begin, replaced);
+}
+
+// A new key: after the last key line of its section, or in a new section at
+// the end; a last line without a line end gets one first.
+void AddKey(const std::vector<Line>& lines, const Place& place,
+            std::string_view section, std::string_view key,
+            std::string_view value, std::string* text) {
+  std::string added;
+  std::size_t at = text->size();
+  if (place.section != npos) {
+    const Line& after = lines[place.lastKey];
+    at = after.end;
+    if (after.end == after.textEnd) added += kNewLine;  // the file's last line
+  } else {
+    if (!text->empty() && lines.back().end == lines.back().textEnd)
+      added += kNewLine;
+    added += '[';
+    added += section;
+    added += ']';
+    added += kNewLine;
+  }
+  added += key;
+  added += '=';
+  added += value;
+  added += kNewLine;
+  text->insert(at, added);
+}
+
+}  // namespace
+
 bool Edit(const std::string& old, std::string_view section, const char* key,
           const char* value, std::string* updated) {
   const std::vector<Line> lines = SplitLines(old);
@@ -109,49 +169,14 @@ bool Edit(const std::string& old, std::string_view section, const char* key,
   if (value != nullptr && std::strpbrk(value, "\r\n") != nullptr) return false;
   const Place place = Find(lines, section, keyName);
   *updated = old;
-
-  if (key == nullptr) {  // remove the section with every line in it
-    if (place.section == npos) return true;
-    const std::size_t from = lines[place.section].begin;
-    const std::size_t to = place.sectionEnd < lines.size()
-                               ? lines[place.sectionEnd].begin
-                               : old.size();
-    updated->erase(from, to - from);
-    return true;
-  }
-  if (value == nullptr) {  // remove the key's line
-    if (place.key == npos) return true;
-    const Line& line = lines[place.key];
-    updated->erase(line.begin, line.end - line.begin);
-    return true;
-  }
-  if (place.key != npos) {  // replace the value in place
-    const Line& line = lines[place.key];
-    std::string text(line.name);
-    text += '=';
-    text += value;
-    updated->replace(line.begin, line.textEnd - line.begin, text);
-    return true;
-  }
-  std::string text;
-  std::size_t at = old.size();
-  if (place.section != npos) {
-    const Line& after = lines[place.lastKey];
-    at = after.end;
-    if (after.end == after.textEnd) text += kNewLine;  // the file's last line
-  } else {
-    if (!old.empty() && lines.back().end == lines.back().textEnd)
-      text += kNewLine;
-    text += '[';
-    text += section;
-    text += ']';
-    text += kNewLine;
-  }
-  text += keyName;
-  text += '=';
-  text += value;
-  text += kNewLine;
-  updated->insert(at, text);
+  if (key == nullptr)
+    RemoveSection(lines, place, updated);
+  else if (value == nullptr)
+    RemoveKey(lines, place, updated);
+  else if (place.key != npos)
+    ReplaceValue(lines[place.key], value, updated);
+  else
+    AddKey(lines, place, section, keyName, value, updated);
   return true;
 }
 

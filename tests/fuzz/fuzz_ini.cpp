@@ -15,7 +15,8 @@
 // write that must succeed succeeds, the written key reads back as written,
 // every other key reads as before, and the file still reads as the grammar
 // says; a refused write leaves the file as it was. A write the file's
-// encoding cannot hold (see EncodingMayRefuse) may be refused.
+// encoding cannot hold (see EncodingMayRefuse) may be refused; a file in an
+// encoding the calls do not read (ForeignMark) is never written.
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -66,17 +67,40 @@ bool SameName(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether a file begins with the byte-order mark of a Unicode encoding the
+// calls do not read: UTF-32 BE, UTF-7, UTF-1, UTF-EBCDIC, SCSU, BOCU-1,
+// GB18030.
+bool ForeignMark(std::string_view file) {
+  static const std::string_view kMarks[] = {std::string_view("\0\0\xFE\xFF", 4),
+                                            "+/v8",
+                                            "+/v9",
+                                            "+/v+",
+                                            "+/v/",
+                                            "\xF7\x64\x4C",
+                                            "\xDD\x73\x66\x73",
+                                            "\x0E\xFE\xFF",
+                                            "\xFB\xEE\x28",
+                                            "\x84\x31\x95\x33"};
+  for (std::string_view mark : kMarks)
+    if (file.substr(0, mark.size()) == mark) return true;
+  return false;
+}
+
 // The text the calls see: after a UTF-8 mark (EF BB BF); for a UTF-16 LE
-// mark (FF FE), the code units as UTF-8, where a surrogate without its
-// partner is the three bytes of its value, U+DC80 to U+DCFF the single
-// bytes 0x80 to 0xFF, and an odd last byte is not part of the text.
+// mark (FF FE) or a UTF-16 BE one (FE FF), the code units as UTF-8, where a
+// surrogate without its partner is the three bytes of its value, U+DC80 to
+// U+DCFF the single bytes 0x80 to 0xFF, and an odd last byte is not part of
+// the text; nothing for another encoding's mark.
 std::string Narrow(std::string_view file) {
   if (file.substr(0, 3) == "\xEF\xBB\xBF") return std::string(file.substr(3));
-  if (file.substr(0, 2) != "\xFF\xFE") return std::string(file);
+  const bool little = file.substr(0, 2) == "\xFF\xFE";
+  const bool big = file.substr(0, 2) == "\xFE\xFF";
+  if (!little && !big) return ForeignMark(file) ? "" : std::string(file);
+  const int high = big ? 0 : 1;
   std::vector<std::uint32_t> units;
   for (std::size_t i = 2; i + 1 < file.size(); i += 2)
-    units.push_back(static_cast<unsigned char>(file[i]) |
-                    static_cast<unsigned char>(file[i + 1]) << 8);
+    units.push_back(static_cast<unsigned char>(file[i + 1 - high]) |
+                    static_cast<unsigned char>(file[i + high]) << 8);
   std::string out;
   for (std::size_t i = 0; i < units.size(); ++i) {
     std::uint32_t c = units[i];
@@ -109,7 +133,8 @@ std::string Narrow(std::string_view file) {
 // The byte-order mark a file begins with, "" for none.
 std::string_view Mark(std::string_view file) {
   if (file.substr(0, 3) == "\xEF\xBB\xBF") return file.substr(0, 3);
-  if (file.substr(0, 2) == "\xFF\xFE") return file.substr(0, 2);
+  if (file.substr(0, 2) == "\xFF\xFE" || file.substr(0, 2) == "\xFE\xFF")
+    return file.substr(0, 2);
   return {};
 }
 
@@ -424,7 +449,7 @@ bool WellFormedUtf8(std::string_view s) {
 // (before or in the new line) may pair up with a lone surrogate.
 bool EncodingMayRefuse(const std::optional<std::string>& original,
                        std::string_view narrowOriginal, std::string_view line) {
-  return original && Mark(*original) == "\xFF\xFE" &&
+  return original && Mark(*original).size() == 2 &&
          (!WellFormedUtf8(narrowOriginal) || !WellFormedUtf8(line));
 }
 
@@ -546,6 +571,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                       target.section.c_str(), key, put, file.c_str()) != 0;
   const std::optional<std::string> written = Load(file);
   FUZZ_CHECK(StrayFiles(folder.path) == 0, "a write leaves nothing behind");
+  if (original && ForeignMark(*original)) {
+    FUZZ_CHECK(!ok && written == original,
+               "a file in an encoding the calls do not read is never written");
+    return 0;
+  }
   if (kind == kRefused) {
     FUZZ_CHECK(!ok, "a name or value that could not be read back is refused");
     FUZZ_CHECK(written == original, "a refused write leaves the file alone");

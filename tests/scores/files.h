@@ -139,4 +139,14 @@ inline std::string Utf16Le(std::u16string_view text) {
   return bytes;
 }
 
+// The same text as Notepad's "UTF-16 BE": mark FE FF, high byte first.
+inline std::string Utf16Be(std::u16string_view text) {
+  std::string bytes = "\xFE\xFF";
+  for (char16_t unit : text) {
+    bytes += static_cast<char>(unit >> 8);
+    bytes += static_cast<char>(unit & 0xFF);
+  }
+  return bytes;
+}
+
 }  // namespace scorestest

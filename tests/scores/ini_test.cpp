@@ -22,6 +22,7 @@ using platform::WritePrivateProfileStringA;
 using scorestest::Exists;
 using scorestest::ReadBytes;
 using scorestest::TempFolder;
+using scorestest::Utf16Be;
 using scorestest::Utf16Le;
 using scorestest::WriteBytes;
 
@@ -273,6 +274,10 @@ TEST_F(IniTest, RefusesWhatTheFilesEncodingCannotHold) {
        "Data", "K", "\xED\xAC\xAD\xAE", false},
       {"Japanese in UTF-16", Utf16Le(u"[Data]\r\nK=1\r\n"), "Data", "K",
        "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2", true},
+      {"lone surrogate before a stray byte, big-endian",
+       Utf16Be(u"[Data]\r\nK=1\r\n"), "Data", "K", "\xED\xAC\xAD\xAE", false},
+      {"Japanese in UTF-16 BE", Utf16Be(u"[Data]\r\nK=1\r\n"), "Data", "K",
+       "\xE3\x82\xB9\xE3\x82\xB3\xE3\x82\xA2", true},
   };
   for (const EncodingCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,6 +289,24 @@ TEST_F(IniTest, RefusesWhatTheFilesEncodingCannotHold) {
       EXPECT_EQ(Get(c.section, c.key), c.value);
     }
   }
+}
+
+// A UTF-16 BE file is read in its byte order and written back in it: a
+// changed value, with a character beyond the BMP (a surrogate pair), and an
+// odd last byte, which stays where it was.
+TEST_F(IniTest, Utf16BigEndianIsReadAndWrittenInItsByteOrder) {
+  const std::string before =
+      Utf16Be(u"; 🚢\r\n[Data]\r\nHISCORE1=a,1\r\n[メモ]\r\n名=ぺ\r\n") + "\x42";
+  WriteBytes(file_, before);
+  EXPECT_EQ(Get("Data", "HISCORE1"), "a,1");
+  EXPECT_EQ(Get("メモ", "名"), "ぺ");
+  ASSERT_TRUE(Put("Data", "HISCORE1", "b,2 \xF0\x9F\x9A\xA2"));
+  EXPECT_EQ(ReadBytes(file_),
+            Utf16Be(u"; 🚢\r\n[Data]\r\nHISCORE1=b,2 🚢\r\n[メモ]\r\n名=ぺ\r\n") +
+                "\x42");
+  ASSERT_TRUE(Put("Data", "HISCORE2", "c"));
+  EXPECT_EQ(Get("Data", "HISCORE2"), "c");
+  EXPECT_EQ(ReadBytes(file_).substr(0, 2), "\xFE\xFF");
 }
 
 // --- keeping the file whole ------------------------------------------------

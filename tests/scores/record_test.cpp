@@ -20,6 +20,7 @@ namespace {
 using scorestest::ReadBytes;
 using scorestest::ScoresTest;
 using scorestest::Slots;
+using scorestest::Utf16Be;
 using scorestest::Utf16Le;
 
 // Stored entries, oldest dates for the table, the new one at the fixed
@@ -443,9 +444,42 @@ TEST_P(NotepadTest, ScoresShowAndANewOneIsKeptInTheFilesEncoding) {
 }
 
 const NotepadCase kNotepadCases[] = {{"UTF-8 with a mark", Utf8WithMark},
-                                     {"UTF-16 LE with a mark", Utf16Le}};
+                                     {"UTF-16 LE with a mark", Utf16Le},
+                                     {"UTF-16 BE with a mark", Utf16Be}};
 INSTANTIATE_TEST_SUITE_P(Encodings, NotepadTest,
                          ::testing::ValuesIn(kNotepadCases),
                          scorestest::CaseName<NotepadCase>);
+
+// A file in a Unicode encoding the profile calls do not read holds no
+// score the game can see. A lost game takes rank 1 and is told it was not
+// saved; the file keeps every byte, nothing appended.
+TEST_F(ScoresTest, AFileInAnotherEncodingIsKeptUntouchedAndTheScoreUnsaved) {
+  const std::string text = "[Data]\r\nHISCORE1=2004/01/01 10:00:00,100\r\n";
+  std::string utf32be(4, '\0');
+  utf32be[2] = '\xFE';
+  utf32be[3] = '\xFF';
+  for (char c : text) utf32be += std::string(3, '\0') + c;
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"UTF-32 BE", utf32be},
+      {"UTF-7", "+/v8-" + text},
+      {"UTF-1", "\xF7\x64\x4C" + text},
+      {"GB18030", "\x84\x31\x95\x33" + text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    scorestest::WriteBytes(IniFile(), c.bytes);
+    pmk::RefreshHighScoreMenu();
+    EXPECT_EQ(Captions()[0], "１位：(なし)");
+    bool saved = true;
+    EXPECT_EQ(pmk::RecordScore(5, &saved), 1);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(ReadBytes(IniFile()), c.bytes);
+    EXPECT_FALSE(pmk::WriteIni("Data", "HISCORE1", "x"));
+    EXPECT_EQ(ReadBytes(IniFile()), c.bytes);
+  }
+}
 
 }  // namespace

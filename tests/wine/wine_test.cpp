@@ -766,9 +766,10 @@ INSTANTIATE_TEST_SUITE_P(SystemDpi, WineScaleTest, ::testing::Values(144, 192),
                            return "Dpi" + std::to_string(info.param);
                          });
 
-// A table kept in a way the game must respect: saved by Notepad as UTF-8
-// or as "Unicode" (UTF-16 LE), each with its byte-order mark, or made
-// read-only. Its two scores are out of reach, so the lost game takes rank 3.
+// A table kept in a way the game must respect: saved by Notepad as UTF-8,
+// as "Unicode" (UTF-16 LE) or as "UTF-16 BE", each with its byte-order
+// mark, or made read-only. Its two scores are out of reach, so the lost game
+// takes rank 3.
 constexpr const char* kWineTable =
     "[Data]\r\n"
     "HISCORE1=2004/01/01 10:00:00,100000\r\n"
@@ -799,6 +800,14 @@ std::string AsUtf16Le(const std::string& utf8) {
       put(c);
     }
   }
+  return bytes;
+}
+
+// Notepad's "UTF-16 BE": the same code units, high byte first.
+std::string AsUtf16Be(const std::string& utf8) {
+  std::string bytes = AsUtf16Le(utf8);
+  for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+    std::swap(bytes[i], bytes[i + 1]);
   return bytes;
 }
 
@@ -852,11 +861,12 @@ TEST_P(WineTableTest, ALostGameRespectsTheTable) {
     EXPECT_EQ(after.substr(after.size() - suffix.size()), suffix);
     std::string entry = after.substr(
         prefix.size(), after.size() - prefix.size() - suffix.size());
-    if (c.encode == AsUtf16Le) {
+    if (c.encode == AsUtf16Le || c.encode == AsUtf16Be) {
+      const std::size_t low = c.encode == AsUtf16Le ? 0 : 1;
       std::string narrow;
       for (std::size_t i = 0; i + 1 < entry.size(); i += 2) {
-        EXPECT_EQ(entry[i + 1], '\0') << "not ASCII in UTF-16: " << after;
-        narrow += entry[i];
+        EXPECT_EQ(entry[i + 1 - low], '\0') << "not ASCII in UTF-16: " << after;
+        narrow += entry[i + low];
       }
       entry = narrow;
     }
@@ -869,6 +879,7 @@ TEST_P(WineTableTest, ALostGameRespectsTheTable) {
 const KeptTableCase kKeptTableCases[] = {
     {"UTF-8 with a mark", WithUtf8Mark, false},
     {"UTF-16 LE with a mark", AsUtf16Le, false},
+    {"UTF-16 BE with a mark", AsUtf16Be, false},
     {"read-only", AsIs, true},
 };
 INSTANTIATE_TEST_SUITE_P(
