@@ -310,6 +310,60 @@ TEST_F(WineTest, ALeftTaskbarsWorkAreaPutsTheStripAtItsEdge) {
   EXPECT_EQ(panel->x, kTaskbar + 144);  // 2160 twips
 }
 
+// A taskbar docked on the left and a lower resolution, mid-game, with a
+// stage on the screen (Xorg's dummy driver, whose resolution xrandr
+// changes). Windows tells the game with WM_DISPLAYCHANGE and
+// WM_SETTINGCHANGE; Wine sends neither, but gives the new rcWork to
+// GetMonitorInfo once the display has changed, and the game reads it on
+// each pass of its loop, which the pointer moved over the game wakes.
+// Every window of the stage moves to the new edges, and its pictures show
+// there.
+//
+// Disabled until it holds: Wine 8.0's wineserver dies on the RandR change
+// (with Xvfb's "xrandr --fb" too), and without a display change Wine keeps
+// the rcWork it read at start.
+class WineXorgTest : public WineTest {
+ protected:
+  WineXorgTest() { dummyXorg_ = true; }
+};
+
+TEST_F(WineXorgTest, DISABLED_AWorkAreaChangedMidGameMovesTheStage) {
+  constexpr int kTaskbar = 62;
+  const auto stack = StartStage();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(WaitFor([&] {
+    return game::BalloonPieces(server().MappedWindows()).size() == 3;
+  })) << Listing();
+
+  server().SetWorkArea(kTaskbar, 0, 800 - kTaskbar, 600);
+  Process xrandr(
+      {"xrandr", "--output", "DUMMY0", "--mode", "800x600", "--fb", "800x600"},
+      folder_.path(), Environment({{"DISPLAY", server().DisplayName()}}),
+      folder_.File("xrandr.out"), folder_.File("xrandr.err"));
+  const auto status = xrandr.WaitExit();
+  ASSERT_TRUE(status && status->exited && status->code == 0) << xrandr.Stderr();
+  game::SetView(1, 600);
+  game::SetViewLeft(kTaskbar);
+  std::vector<TopWindow> moved;
+  int step = 0;
+  const bool followed = WaitFor([&] {
+    // A motion each time: the pointer goes to and fro over the boards.
+    server().MoveMouse(400 + (++step % 2) * 20, 595);
+    moved = server().MappedWindows();
+    const auto corner = CellWindow(moved, Board::Player, 40);
+    const auto panel = game::WindowAt(moved, game::PanelPlace(),
+                                      game::kPanelWidth, game::kPanelHeight);
+    return corner && corner->x == kTaskbar + 30 && panel;
+  });
+  ASSERT_TRUE(followed) << Listing();
+  ExpectCellsOfWater(moved, kCellSize);
+  std::string looks;
+  EXPECT_TRUE(WaitFor([&] {
+    looks = game::LookNames(game::ReadBoard(server(), Board::Computer), 0, 50);
+    return looks.find_first_not_of("water, ") == std::string::npos;
+  })) << looks;
+}
+
 TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
   const auto stack = StartStage();
   ASSERT_FALSE(HasFailure());
