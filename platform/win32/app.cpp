@@ -123,14 +123,51 @@ namespace platform {
 
 using win32::S;
 
+namespace {
+
+// Through void (*)(), which converts to any function type without a
+// warning; null where the system has no such call.
+template <typename Call>
+Call User32Call(const char* name) {
+  const ::HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
+  if (user32 == nullptr) return nullptr;
+  return reinterpret_cast<Call>(
+      reinterpret_cast<void (*)()>(::GetProcAddress(user32, name)));
+}
+
+// Per-monitor awareness, version 2 (Windows 10 1703 and later), as the
+// manifest declares it: the system never stretches the game's windows,
+// whatever monitor they stand on and whatever its scale becomes. Where the
+// system has no such awareness, system awareness. Both calls fail
+// harmlessly once the manifest has set the awareness.
+void DeclareDpiAwareness() {
+  using SetContext = ::BOOL(WINAPI*)(::HANDLE);
+  const auto set = User32Call<SetContext>("SetProcessDpiAwarenessContext");
+  // DPI_AWARENESS_CONTEXT_PER_MONITOR_AWARE_V2
+  if (set != nullptr && set(reinterpret_cast<::HANDLE>(-4))) return;
+  ::SetProcessDPIAware();
+}
+
+// The DPI of the primary monitor, where the game stands: that of the
+// hidden owner, which stands at the origin (Windows 10 1607 and later), or
+// else the system's.
+int PrimaryDpi(::HWND owner, int systemDpi) {
+  using ForWindow = ::UINT(WINAPI*)(::HWND);
+  const auto forWindow = User32Call<ForWindow>("GetDpiForWindow");
+  const int dpi = forWindow != nullptr ? static_cast<int>(forWindow(owner)) : 0;
+  return dpi > 0 ? dpi : systemDpi;
+}
+
+}  // namespace
+
 bool Init(int /*argc*/, char** /*argv*/) {
   auto& s = S();
   if (s.instance != nullptr) return true;
   // The outlines are pixel masks: the game wants real device pixels, and
   // scales its windows, pictures and outlines itself by a whole number
-  // from the system DPI, so the system must not stretch its windows on a
-  // high-DPI screen. The manifest declares the same awareness.
-  ::SetProcessDPIAware();
+  // from the DPI, so the system must not stretch its windows on a
+  // high-DPI screen.
+  DeclareDpiAwareness();
   // One-millisecond timer resolution, so that a wait for an animation
   // frame wakes when its time has come rather than on the next 15.6 ms
   // tick.
@@ -144,9 +181,6 @@ bool Init(int /*argc*/, char** /*argv*/) {
   }
   if (s.dpiX <= 0) s.dpiX = 96;
   if (s.dpiY <= 0) s.dpiY = 96;
-  // The system DPI (the process is system-DPI aware) sets the whole-number
-  // scale the game draws at, unless PMK_SCALE does.
-  detail::InitScale(s.dpiY);
 
   ::WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
@@ -160,6 +194,11 @@ bool Init(int /*argc*/, char** /*argv*/) {
   s.owner = ::CreateWindowExW(0, win32::kWindowClass, L"PMK", WS_POPUP, 0, 0, 0,
                               0, nullptr, nullptr, s.instance, nullptr);
   if (s.owner == nullptr) return false;
+  // The primary monitor's DPI sets the whole-number scale the game draws
+  // at, unless PMK_SCALE does; it stays for the session (see WM_DPICHANGED
+  // in input.cpp).
+  s.dpiX = s.dpiY = PrimaryDpi(s.owner, s.dpiY);
+  detail::InitScale(s.dpiY);
   win32::StartFullscreenWatch();
   return true;
 }

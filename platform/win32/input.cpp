@@ -171,102 +171,178 @@ void Close(WindowRec* w) {
   if (LiveWindow(w)) platform::ShowWindow(w, false);
 }
 
+// A message to one of the game's windows, as the steps below take it.
+struct Message {
+  ::HWND hwnd;
+  WindowRec* w;
+  ::UINT message;
+  ::WPARAM wParam;
+  ::LPARAM lParam;
+};
+
+// What a step did: handled, with the result for the system, or left to
+// DefWindowProc.
+struct Handled {
+  bool done;
+  ::LRESULT result;
+};
+constexpr Handled kPass{false, 0};
+constexpr Handled Done(::LRESULT result = 0) { return {true, result}; }
+
+// The messages of the hidden owner, which is no window of the game's.
+// A new resolution, a monitor come or gone, or a taskbar that took or gave
+// back room: the system tells every top-level window, the hidden owner
+// among them. A message posted to the owner wakes the game's wait, even
+// when the news was handled inside a pump of the game's own, so the next
+// pass of its loop reads the new work area and moves the strip.
+Handled OwnerMessage(const Message& m) {
+  if (m.message == WM_DISPLAYCHANGE ||
+      (m.message == WM_SETTINGCHANGE && m.wParam == SPI_SETWORKAREA)) {
+    ::PostMessageW(m.hwnd, WM_NULL, 0, 0);
+    return Done();
+  }
+  if (m.message == WM_CLOSE) return Done();
+  if (m.message == ComeForwardMessage() && m.message != 0) {
+    ComeForward();
+    return Done();
+  }
+  return kPass;
+}
+
+Handled OnPaint(const Message& m) {
+  ::PAINTSTRUCT ps;
+  ::HDC dc = ::BeginPaint(m.hwnd, &ps);
+  if (dc != nullptr) Paint(m.w, dc);
+  ::EndPaint(m.hwnd, &ps);
+  return Done();
+}
+
+// A click on a cell does not take the focus from the player's work.
+Handled OnMouseActivate(const Message& m) {
+  return m.w->kind == platform::WindowKind::Popup ? Done(MA_NOACTIVATE) : kPass;
+}
+
+Handled OnSetCursor(const Message& m) {
+  if (LOWORD(m.lParam) == HTCLIENT) {
+    SetCursorAt(m.w);
+    return Done(TRUE);
+  }
+  // A disabled window is told of a press on it this way alone.
+  if (LOWORD(m.lParam) == static_cast<::WORD>(HTERROR) &&
+      IsPress(HIWORD(m.lParam))) {
+    BringBackModal();
+    return Done(TRUE);
+  }
+  return kPass;
+}
+
+// The minimised modal window itself, a small title bar at the bottom of the
+// screen: a press on it brings it back too, rather than opening its system
+// menu.
+Handled OnNonClientPress(const Message& m) {
+  if (::IsIconic(m.hwnd) && IsModal(m.w)) {
+    BringBackModal();
+    return Done();
+  }
+  return kPass;
+}
+
+Handled OnLeftPress(const Message& m) {
+  Press(m.w, platform::kLeftButton, m.wParam, m.lParam);
+  return Done();
+}
+Handled OnRightPress(const Message& m) {
+  Press(m.w, platform::kRightButton, m.wParam, m.lParam);
+  return Done();
+}
+Handled OnMiddlePress(const Message& m) {
+  Press(m.w, platform::kMiddleButton, m.wParam, m.lParam);
+  return Done();
+}
+Handled OnLeftRelease(const Message& m) {
+  Release(m.w, m.lParam);
+  return Done();
+}
+
+Handled OnCaptureChanged(const Message& m) {
+  if (reinterpret_cast<::HWND>(m.lParam) != m.hwnd) {
+    if (PaintedButton(m.w->native->pressedZone)) Invalidate(m.w);
+    m.w->native->pressed = false;
+    m.w->native->pressedZone = nullptr;
+  }
+  return Done();
+}
+
+Handled OnCommand(const Message& m) {
+  if (HIWORD(m.wParam) == BN_CLICKED) Command(m.w, LOWORD(m.wParam));
+  return Done();
+}
+
+// Asked by IsDialogMessage when Enter is pressed.
+Handled OnGetDefaultId(const Message& m) {
+  if (ControlRec* def = DefaultButton(m.w))
+    return Done(MAKELRESULT(def->native->id, DC_HASDEFID));
+  return Done();
+}
+
+Handled OnClose(const Message& m) {
+  Close(m.w);
+  return Done();
+}
+
+// The monitor's scale changed, or the window went to a monitor of another
+// scale. Each window keeps its place and its size in device pixels rather
+// than the rectangle the system suggests: the strip stays whole, every
+// window where it stood beside the others, and as the process is
+// per-monitor aware nothing is stretched, so every picture stays sharp.
+// The game goes on at the scale it started with.
+Handled OnDpiChanged(const Message&) { return Done(); }
+
+struct Step {
+  ::UINT message;
+  Handled (*handle)(const Message&);
+};
+
+// WM_DPICHANGED is 0x02E0 (Windows 8.1 and later headers).
+constexpr ::UINT kDpiChanged = 0x02E0;
+
+constexpr Step kSteps[] = {
+    // WM_PAINT paints every pixel.
+    {WM_ERASEBKGND, [](const Message&) { return Done(1); }},
+    {WM_PAINT, OnPaint},
+    {WM_MOUSEACTIVATE, OnMouseActivate},
+    {WM_SETCURSOR, OnSetCursor},
+    {WM_NCLBUTTONDOWN, OnNonClientPress},
+    {WM_NCRBUTTONDOWN, OnNonClientPress},
+    {WM_NCMBUTTONDOWN, OnNonClientPress},
+    {WM_LBUTTONDOWN, OnLeftPress},
+    {WM_RBUTTONDOWN, OnRightPress},
+    {WM_MBUTTONDOWN, OnMiddlePress},
+    {WM_LBUTTONUP, OnLeftRelease},
+    {WM_CAPTURECHANGED, OnCaptureChanged},
+    {WM_COMMAND, OnCommand},
+    {DM_GETDEFID, OnGetDefaultId},
+    {WM_CLOSE, OnClose},
+    {kDpiChanged, OnDpiChanged},
+};
+
 }  // namespace
 
 ::LRESULT CALLBACK WindowProc(::HWND hwnd, ::UINT message, ::WPARAM wParam,
                               ::LPARAM lParam) {
-  // A new resolution, a monitor come or gone, or a taskbar that took or
-  // gave back room: the system tells every top-level window, the hidden
-  // owner among them. A message posted to the owner wakes the game's wait,
-  // even when the news was handled inside a pump of the game's own, so the
-  // next pass of its loop reads the new work area and moves the strip.
-  if (hwnd == S().owner &&
-      (message == WM_DISPLAYCHANGE ||
-       (message == WM_SETTINGCHANGE && wParam == SPI_SETWORKAREA))) {
-    ::PostMessageW(hwnd, WM_NULL, 0, 0);
-    return 0;
-  }
-  WindowRec* w = FromSystem(hwnd);
-  if (w == nullptr) {
-    if (hwnd == S().owner && message == WM_CLOSE) return 0;
-    if (hwnd == S().owner && message == ComeForwardMessage() && message != 0) {
-      ComeForward();
-      return 0;
+  Message m{hwnd, FromSystem(hwnd), message, wParam, lParam};
+  Handled handled = kPass;
+  if (hwnd == S().owner) {
+    handled = OwnerMessage(m);
+  } else if (m.w != nullptr) {
+    for (const Step& step : kSteps) {
+      if (step.message != message) continue;
+      handled = step.handle(m);
+      break;
     }
-    return ::DefWindowProcW(hwnd, message, wParam, lParam);
   }
-  switch (message) {
-    case WM_ERASEBKGND:
-      return 1;  // WM_PAINT paints every pixel
-    case WM_PAINT: {
-      ::PAINTSTRUCT ps;
-      ::HDC dc = ::BeginPaint(hwnd, &ps);
-      if (dc != nullptr) Paint(w, dc);
-      ::EndPaint(hwnd, &ps);
-      return 0;
-    }
-    case WM_MOUSEACTIVATE:
-      // A click on a cell does not take the focus from the player's work.
-      if (w->kind == platform::WindowKind::Popup) return MA_NOACTIVATE;
-      break;
-    case WM_SETCURSOR:
-      if (LOWORD(lParam) == HTCLIENT) {
-        SetCursorAt(w);
-        return TRUE;
-      }
-      // A disabled window is told of a press on it this way alone.
-      if (LOWORD(lParam) == static_cast<::WORD>(HTERROR) &&
-          IsPress(HIWORD(lParam))) {
-        BringBackModal();
-        return TRUE;
-      }
-      break;
-    case WM_NCLBUTTONDOWN:
-    case WM_NCRBUTTONDOWN:
-    case WM_NCMBUTTONDOWN:
-      // The minimised modal window itself, a small title bar at the
-      // bottom of the screen: a press on it brings it back too, rather
-      // than opening its system menu.
-      if (::IsIconic(hwnd) && IsModal(w)) {
-        BringBackModal();
-        return 0;
-      }
-      break;
-    case WM_LBUTTONDOWN:
-      Press(w, platform::kLeftButton, wParam, lParam);
-      return 0;
-    case WM_RBUTTONDOWN:
-      Press(w, platform::kRightButton, wParam, lParam);
-      return 0;
-    case WM_MBUTTONDOWN:
-      Press(w, platform::kMiddleButton, wParam, lParam);
-      return 0;
-    case WM_LBUTTONUP:
-      Release(w, lParam);
-      return 0;
-    case WM_CAPTURECHANGED:
-      if (reinterpret_cast<::HWND>(lParam) != hwnd) {
-        if (PaintedButton(w->native->pressedZone)) Invalidate(w);
-        w->native->pressed = false;
-        w->native->pressedZone = nullptr;
-      }
-      return 0;
-    case WM_COMMAND:
-      if (HIWORD(wParam) == BN_CLICKED) Command(w, LOWORD(wParam));
-      return 0;
-    case DM_GETDEFID:
-      // Asked by IsDialogMessage when Enter is pressed.
-      if (ControlRec* def = DefaultButton(w)) {
-        return MAKELRESULT(def->native->id, DC_HASDEFID);
-      }
-      return 0;
-    case WM_CLOSE:
-      Close(w);
-      return 0;
-    default:
-      break;
-  }
-  return ::DefWindowProcW(hwnd, message, wParam, lParam);
+  return handled.done ? handled.result
+                      : ::DefWindowProcW(hwnd, message, wParam, lParam);
 }
 
 }  // namespace win32

@@ -13,6 +13,11 @@
 //   pmk_focus box TITLE
 //       Prints the text of each static control of the message box titled
 //       TITLE, one a line, and exits with 0 (1 when there is no such box).
+//   pmk_focus dpi DPI
+//       Sends WM_DPICHANGED for DPI to every visible window of the game's
+//       class, suggesting for each a rectangle twice its size at the
+//       screen's origin, as the system does when a monitor's scale changes;
+//       prints how many it sent it to and exits with 0.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -22,6 +27,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -72,6 +78,34 @@ int Box(const wchar_t* title) {
   const HWND box = ::FindWindowW(L"#32770", title);
   if (box == nullptr) return 1;
   ::EnumChildWindows(box, PrintStatic, 0);
+  return 0;
+}
+
+struct DpiNews {
+  WORD dpi;
+  int sent;
+};
+
+BOOL CALLBACK SendDpi(HWND window, LPARAM context) {
+  auto* news = reinterpret_cast<DpiNews*>(context);
+  wchar_t name[64] = {};
+  ::GetClassNameW(window, name, 64);
+  RECT r{};
+  if (::lstrcmpW(name, L"PmkWindow") != 0 || !::IsWindowVisible(window) ||
+      !::GetWindowRect(window, &r))
+    return TRUE;
+  RECT suggested{0, 0, 2 * (r.right - r.left), 2 * (r.bottom - r.top)};
+  constexpr UINT kDpiChanged = 0x02E0;
+  ::SendMessageW(window, kDpiChanged, MAKEWPARAM(news->dpi, news->dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+  ++news->sent;
+  return TRUE;
+}
+
+int Dpi(const char* value) {
+  DpiNews news{static_cast<WORD>(std::atoi(value)), 0};
+  ::EnumWindows(SendDpi, reinterpret_cast<LPARAM>(&news));
+  std::printf("%d\n", news.sent);
   return 0;
 }
 
@@ -131,6 +165,7 @@ int Window(const wchar_t* title) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::strcmp(argv[1], "report") == 0) return Report();
+  if (argc == 3 && std::strcmp(argv[1], "dpi") == 0) return Dpi(argv[2]);
   if (argc == 3) {
     wchar_t title[256] = {};
     ::MultiByteToWideChar(CP_UTF8, 0, argv[2], -1, title, 255);
@@ -139,6 +174,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr,
                "usage: pmk_focus window TITLE | pmk_focus report | "
-               "pmk_focus box TITLE\n");
+               "pmk_focus box TITLE | pmk_focus dpi DPI\n");
   return 2;
 }

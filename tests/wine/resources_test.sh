@@ -40,6 +40,18 @@ grep -aq "ProductNamepmk" "$work/text" || fail "no product name"
 grep -aq "ProductVersion$version" "$work/text" || fail "no product version $version"
 grep -aq "FileVersion$version" "$work/text" || fail "no file version $version"
 grep -aq "FileDescriptionpmk - " "$work/text" || fail "no description"
+grep -aq "CompanyNamepmk developers" "$work/text" || fail "no company name"
+grep -aq "LegalCopyrightCopyright (C) 2026 the pmk developers" "$work/text" ||
+  fail "no copyright"
+# The manifest, in the clear: per-monitor DPI awareness first, Windows 7 to
+# 11 (their supportedOS ids), long paths.
+grep -aq "<dpiAwareness[^>]*>PerMonitorV2, system<" "$work/rsrc" ||
+  fail "the manifest does not ask for per-monitor awareness (V2)"
+for id in 8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a 1f676c76-80e1-4239-95bb-83d0f6d0da78 \
+  4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38 35138b9a-5d96-4fbd-8e2d-a2440225f93a; do
+  grep -aq "supportedOS Id=\"{$id}\"" "$work/rsrc" || fail "no supportedOS $id"
+done
+grep -aq "<longPathAware[^>]*>true<" "$work/rsrc" || fail "not longPathAware"
 # The English catalog: its name, a .mo file's mark (0x950412de, little
 # endian) and an English text.
 grep -aq "PMK_EN" "$work/text" || fail "no catalog named PMK_EN"

@@ -364,6 +364,43 @@ TEST_F(WineXorgTest, DISABLED_AWorkAreaChangedMidGameMovesTheStage) {
   })) << looks;
 }
 
+// The news that the monitor's scale went to 192 dpi, sent mid-stage to
+// every window of the game with the rectangles the system would suggest
+// (twice as large, at the origin): each window keeps its place and size in
+// device pixels, so the strip stays whole and every window where it stood
+// beside the others, and the cells show their pictures as before. Wine
+// cannot change a monitor's scale under a running program, nor show
+// whether Windows would stretch the windows; the per-monitor awareness
+// that keeps it from doing so is checked in the manifest
+// (resources_test.sh).
+TEST_F(WineTest, ADpiChangeMidStageKeepsEveryWindowInPlaceAndSharp) {
+#ifndef PMK_WINE_FOCUS
+  GTEST_SKIP() << "no pmk_focus.exe to send the news: the Windows contract "
+                  "tests' compilers are not installed";
+#else
+  const auto stack = StartStage();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(WaitFor([&] {
+    return game::BalloonPieces(server().MappedWindows()).size() == 3;
+  })) << Listing();
+  const auto places = [&] {
+    std::vector<std::string> out;
+    for (const TopWindow& w : server().MappedWindows())
+      out.push_back(w.Describe());
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  const std::vector<std::string> before = places();
+  std::string sent;
+  ASSERT_TRUE(RunWine({PMK_WINE_FOCUS, "dpi", "192"}, &sent));
+  EXPECT_GE(std::atoi(sent.c_str()), 100 + 1) << "sent to " << sent;
+  EXPECT_EQ(places(), before);
+  ExpectCellsOfWater(server().MappedWindows(), kCellSize);
+  // The game goes on: a click places a ship.
+  EXPECT_TRUE(ClickCell(Board::Player, 0, "water"));
+#endif
+}
+
 TEST_F(WineTest, TheWarshipBuildsTheBoardsAndAClickPlacesAShip) {
   const auto stack = StartStage();
   ASSERT_FALSE(HasFailure());
