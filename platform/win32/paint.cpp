@@ -13,18 +13,22 @@ namespace {
 
 // The game's two Japanese faces and the faces that stand in for them where
 // they are not installed, best first: the English names of the same fonts,
-// the IPA fonts (Debian's, and Wine maps the faces to them), then the
-// Japanese faces that come with every Windows. The serif face of the
-// version line has serif stand-ins (a fresh Wine prefix has none of the
-// Windows fonts; the system's mapper would pick a sans-serif one).
+// the IPA fonts (Debian's, and Wine maps the faces to them), the Japanese
+// faces of Windows (Yu Gothic UI is on every Windows 10 and 11; the others
+// only on a Japanese one, or with the optional "Japanese Supplemental
+// Fonts"), and last Segoe UI, which every Windows has and links to a
+// Japanese face. The serif face of the version line has serif stand-ins
+// first (a fresh Wine prefix has none of the Windows fonts; the system's
+// mapper would pick a sans-serif one), and the same last resort.
 const std::vector<std::wstring>& JapaneseStandIns(const std::wstring& face) {
-  static const std::vector<std::wstring> gothic{L"MS PGothic", L"IPAPGothic",
+  static const std::vector<std::wstring> gothic{L"MS PGothic",   L"IPAPGothic",
                                                 L"Yu Gothic UI", L"Meiryo UI",
-                                                L"MS UI Gothic"};
-  static const std::vector<std::wstring> mincho{L"MS PMincho", L"IPAPMincho",
-                                                L"Yu Mincho"};
+                                                L"MS UI Gothic", L"Segoe UI"};
+  static const std::vector<std::wstring> mincho{
+      L"MS PMincho", L"IPAPMincho", L"Yu Mincho", L"Yu Gothic UI", L"Segoe UI"};
   static const std::vector<std::wstring> serif{
-      L"Liberation Serif", L"DejaVu Serif", L"FreeSerif", L"IPAPMincho"};
+      L"Liberation Serif", L"DejaVu Serif", L"FreeSerif",
+      L"IPAPMincho",       L"Yu Gothic UI", L"Segoe UI"};
   static const std::vector<std::wstring> none;
   if (face == L"ＭＳ Ｐゴシック") return gothic;
   if (face == L"ＭＳ Ｐ明朝") return mincho;
