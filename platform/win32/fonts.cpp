@@ -13,12 +13,13 @@ namespace {
 // The game's two Japanese faces and the faces that stand in for them where
 // they are not installed, best first: the English names of the same fonts,
 // the IPA fonts (Debian's, and Wine maps the faces to them), the Japanese
-// faces of Windows (Yu Gothic UI is on every Windows 10 and 11; the others
-// only on a Japanese one, or with the optional "Japanese Supplemental
-// Fonts"), and last Segoe UI, which every Windows has and links to a
-// Japanese face. The serif face of the version line has serif stand-ins
-// first (a fresh Wine prefix has none of the Windows fonts; the system's
-// mapper would pick a sans-serif one), and the same last resort.
+// faces of Windows (MS PGothic, MS UI Gothic and Yu Gothic UI are on every
+// Windows 10 and 11; MS PMincho, Yu Mincho and Meiryo UI only on a Japanese
+// one, or with the optional "Japanese Supplemental Fonts"), then Yu Gothic
+// UI for the serif faces too, and last Segoe UI, which every Windows has
+// and links to a Japanese face. The serif face of the version line has serif
+// stand-ins first (a fresh Wine prefix has none of the Windows fonts; the
+// system's mapper would pick a sans-serif one), and the same last resort.
 const std::vector<std::wstring>& JapaneseStandIns(const std::wstring& face) {
   static const std::vector<std::wstring> gothic{L"MS PGothic",   L"IPAPGothic",
                                                 L"Yu Gothic UI", L"Meiryo UI",
