@@ -32,8 +32,8 @@ constexpr std::uint32_t kWindowText = 0x000000;
 // so the pieces meet at every number of twips per pixel.
 constexpr int kBodyTopRow = 1;
 constexpr int kBodyRows = 15;
-// A new end piece is 150 twips high; ShowBalloon lowers the anchor by the
-// left one's height.
+// A new end piece is 150 twips high, and the balloon stands on the anchor
+// less that height, whether or not one is up already.
 constexpr double kNewPieceHeight = 150;
 // Where the text stands on the centre piece, in twips.
 constexpr double kTextTop = 40;
@@ -145,10 +145,10 @@ void ShowBalloon(const std::string& text, double x, double y, int direction) {
     BalloonShapesLoaded = true;
   }
 
-  // 3. The balloon stands on the anchor by the left piece's height as it is
-  // now: 150 twips when new, 270 when a balloon is still up.
+  // 3. The balloon stands on the anchor by a new end piece's height, in the
+  // whole pixels the platform gives it.
   const platform::HWND left = frmL::Instance().hWnd;
-  y -= platform::WindowHeightTwips(left);
+  y -= PixelsToTwipsY(platform::TwipsToPixelsY(kNewPieceHeight));
 
   // 4. The centre piece exactly as wide as its text.
   platform::SetWindowWidthTwips(centre,

@@ -5,13 +5,8 @@
 namespace pmk {
 
 std::int32_t ScreenBottom() {
-  // The full-screen client height plus one caption bar is the usable screen
-  // height in pixels, below the work area's top: the line is the work
-  // area's bottom, wherever the panels stand.
-  const std::int32_t pixels =
-      platform::GetPrimaryWorkAreaTop() +
-      platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
-      platform::GetSystemMetrics(platform::SM_CYCAPTION);
+  // The work area's bottom, wherever the panels stand.
+  const std::int32_t pixels = platform::PrimaryWorkArea().bottom;
   // nearbyint in the default rounding mode takes halves to the even
   // neighbour: 737 px at 7.5 twips per pixel is 5528, 739 px is 5542.
   return static_cast<std::int32_t>(
@@ -21,7 +16,7 @@ std::int32_t ScreenBottom() {
 std::int32_t ScreenLeft() {
   // The work area's left edge, as the line is its bottom: a dock on the
   // left moves the whole strip right of it.
-  const int left = platform::GetPrimaryWorkAreaLeft();
+  const int left = platform::PrimaryWorkArea().left;
   return static_cast<std::int32_t>(
       std::nearbyint(left * platform::TwipsPerPixelX()));
 }

@@ -295,25 +295,15 @@ void MessageBox(const std::string& text, const std::string& title);
 // ---------------------------------------------------------------------------
 // Screen metrics
 
-inline constexpr int SM_CXSCREEN = 0;
-inline constexpr int SM_CYSCREEN = 1;
-inline constexpr int SM_CYCAPTION = 4;
-inline constexpr int SM_CYFULLSCREEN = 17;
-// SM_CYFULLSCREEN + SM_CYCAPTION is the work area's height in pixels.
-int GetSystemMetrics(int index);
-// The primary monitor's top-left corner in screen pixels: the game's strip
-// stands on that monitor, its places counted from this corner. Windows
-// keeps the primary monitor at the origin; under X it may stand anywhere.
-void GetPrimaryMonitorOrigin(int* x, int* y);
-// The top of the primary monitor's work area in screen pixels: the
-// monitor's top, or the bottom edge of a panel along its top. With it the
-// work area's bottom, where the strip stands, is this plus SM_CYFULLSCREEN
-// plus SM_CYCAPTION.
-int GetPrimaryWorkAreaTop();
-// The left edge of the primary monitor's work area in screen pixels: the
-// monitor's left, or the right edge of a dock or taskbar along its left
-// side. The strip's places count from it.
-int GetPrimaryWorkAreaLeft();
+// The primary monitor's rectangle in screen pixels: the game's strip stands
+// on that monitor, and the version window is centred on it. Windows keeps
+// the primary monitor at the origin; under X it may stand anywhere.
+Rect PrimaryMonitor();
+// The primary monitor's work area in screen pixels: the monitor less the
+// panels, docks and taskbars along its edges. The strip stands on its
+// bottom edge and counts its places from its left edge. Asked anew on every
+// call, so a panel that grew or moved shows in the next answer.
+Rect PrimaryWorkArea();
 // 15 / Scale() on the real backends (1440 / the dots per inch the scale
 // stands for); the headless backend's is configurable.
 double TwipsPerPixelX();

@@ -56,21 +56,19 @@ platform::HWND CreateVersionWindow() {
 }
 
 // The whole screen, not the work area, with the window's outer size: the
-// primary monitor, where the strip stands, whose size the screen metrics
-// give and whose corner may lie anywhere on a desktop of several monitors.
+// primary monitor, where the strip stands, whose corner may lie anywhere on
+// a desktop of several monitors.
 void CentreOnScreen(platform::HWND window) {
-  int originX = 0, originY = 0;
-  platform::GetPrimaryMonitorOrigin(&originX, &originY);
-  const double screenWidth = platform::GetSystemMetrics(platform::SM_CXSCREEN) *
-                             platform::TwipsPerPixelX();
+  const platform::Rect screen = platform::PrimaryMonitor();
+  const double screenWidth =
+      (screen.right - screen.left) * platform::TwipsPerPixelX();
   const double screenHeight =
-      platform::GetSystemMetrics(platform::SM_CYSCREEN) *
-      platform::TwipsPerPixelY();
+      (screen.bottom - screen.top) * platform::TwipsPerPixelY();
   platform::MoveWindowTwips(
       window,
-      originX * platform::TwipsPerPixelX() +
+      screen.left * platform::TwipsPerPixelX() +
           (screenWidth - platform::WindowOuterWidthTwips(window)) / 2,
-      originY * platform::TwipsPerPixelY() +
+      screen.top * platform::TwipsPerPixelY() +
           (screenHeight - platform::WindowOuterHeightTwips(window)) / 2);
 }
 

@@ -7,9 +7,9 @@
 // executable links one backend, so the hooks are plain functions.
 //
 // The calls of platform.h that are all toolkit are defined by each backend
-// directly: Init, Shutdown, ExitProcess, GetSystemMetrics, TwipsPerPixelX/Y,
-// GetCursorPos, GetTickCount, DoEvents, WaitForEvents, GetLocalTime,
-// ExeFolder and MessageBox.
+// directly: Init, Shutdown, ExitProcess, PrimaryMonitor, PrimaryWorkArea,
+// TwipsPerPixelX/Y, GetCursorPos, GetTickCount, DoEvents, WaitForEvents,
+// GetLocalTime, ExeFolder and MessageBox.
 //
 // A hook is called with the record already changed (a window's new place,
 // a control's new text), unless it says otherwise.

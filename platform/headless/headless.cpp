@@ -135,33 +135,19 @@ void Shutdown() {
 
 void ExitProcess(int code) { throw ProgramExit{code}; }
 
-int GetSystemMetrics(int index) {
+Rect PrimaryMonitor() {
   const headless::Config& c = S().config;
-  switch (index) {
-    case SM_CXSCREEN:
-      return c.screenWidth;
-    case SM_CYSCREEN:
-      return c.screenHeight;
-    case SM_CYCAPTION:
-      return c.captionHeight;
-    case SM_CYFULLSCREEN:
-      return c.workAreaHeight - c.captionHeight;
-    default:
-      return 0;
-  }
+  return {c.primaryX, c.primaryY, c.primaryX + c.screenWidth,
+          c.primaryY + c.screenHeight};
 }
 
-void GetPrimaryMonitorOrigin(int* x, int* y) {
-  if (x) *x = S().config.primaryX;
-  if (y) *y = S().config.primaryY;
-}
-
-int GetPrimaryWorkAreaTop() {
-  return S().config.primaryY + S().config.workAreaTop;
-}
-
-int GetPrimaryWorkAreaLeft() {
-  return S().config.primaryX + S().config.workAreaLeft;
+// Panels only at the top and at the bottom and docks only on the left: the
+// work area reaches the monitor's right edge.
+Rect PrimaryWorkArea() {
+  const headless::Config& c = S().config;
+  const int top = c.primaryY + c.workAreaTop;
+  return {c.primaryX + c.workAreaLeft, top, c.primaryX + c.screenWidth,
+          top + c.workAreaHeight};
 }
 
 double TwipsPerPixelX() {

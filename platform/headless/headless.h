@@ -22,9 +22,9 @@ namespace headless {
 struct Config {
   int screenWidth = 1024;  // pixels
   int screenHeight = 768;
-  int workAreaHeight = 738;        // SM_CYFULLSCREEN + SM_CYCAPTION
-  int captionHeight = 19;          // SM_CYCAPTION
-  int primaryX = 0, primaryY = 0;  // GetPrimaryMonitorOrigin
+  // The work area's height: a taskbar of 30 at the bottom.
+  int workAreaHeight = 738;
+  int primaryX = 0, primaryY = 0;  // PrimaryMonitor's top-left corner
   // The work area's top below the primary monitor's: a panel at the top.
   int workAreaTop = 0;
   // The work area's left edge right of the primary monitor's: a dock on
@@ -45,17 +45,16 @@ struct Config {
 void Reset(const Config& config = Config{});
 const Config& CurrentConfig();
 // Changes the work area height (the taskbar moved); the next
-// GetSystemMetrics sees it.
+// PrimaryWorkArea sees it.
 void SetWorkAreaHeight(int pixels);
 // Moves the work area's top (a panel at the top of the screen), in pixels
-// below the primary monitor's top; GetPrimaryWorkAreaTop sees it.
+// below the primary monitor's top; PrimaryWorkArea sees it.
 void SetWorkAreaTop(int pixels);
 // Moves the work area's left edge (a dock on the left of the screen), in
-// pixels right of the primary monitor's left; GetPrimaryWorkAreaLeft sees
-// it.
+// pixels right of the primary monitor's left; PrimaryWorkArea sees it.
 void SetWorkAreaLeft(int pixels);
 // Moves the primary monitor (another one became primary); the next
-// GetPrimaryMonitorOrigin sees it.
+// PrimaryMonitor and PrimaryWorkArea see it.
 void SetPrimaryMonitorOrigin(int x, int y);
 void SetLocalTime(const platform::LocalTime& time);
 void SetExeFolder(const std::string& folder);

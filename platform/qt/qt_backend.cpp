@@ -386,10 +386,6 @@ double LogicalDpiY() {
   return dpi > 0 ? dpi : 96.0;
 }
 
-// The caption bar height the game counts with: 19 pixels at 96 dpi, times
-// the scale.
-int CaptionHeight() { return 19 * platform::Scale(); }
-
 // Menus, message boxes and the version window's frame take the
 // application's font: at a scale above 1 it is set to the scale times its
 // pixel size at 96 dpi, as the game's own fonts are; at scale 1 it stays as
@@ -539,36 +535,21 @@ void ExitProcess(int code) {
   std::_Exit(code);
 }
 
-int GetSystemMetrics(int index) {
+Rect PrimaryMonitor() {
   QScreen* screen = qtb::Primary();
   const QRect full = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
-  const QRect work = qtb::PrimaryWorkArea();
-  switch (index) {
-    case SM_CXSCREEN:
-      return full.width();
-    case SM_CYSCREEN:
-      return full.height();
-    case SM_CYCAPTION:
-      return qtb::CaptionHeight();
-    case SM_CYFULLSCREEN:
-      return work.height() - qtb::CaptionHeight();
-    default:
-      return 0;
-  }
-}
-
-void GetPrimaryMonitorOrigin(int* x, int* y) {
-  QScreen* screen = qtb::Primary();
-  const QPoint origin = screen ? screen->geometry().topLeft() : QPoint();
-  if (x) *x = origin.x();
-  if (y) *y = origin.y();
+  return {full.x(), full.y(), full.x() + full.width(),
+          full.y() + full.height()};
 }
 
 // The work area follows _NET_WORKAREA (with several monitors also the
 // desktop's per-monitor work areas and the docks' struts) as the panels
 // change it.
-int GetPrimaryWorkAreaTop() { return qtb::PrimaryWorkArea().top(); }
-int GetPrimaryWorkAreaLeft() { return qtb::PrimaryWorkArea().left(); }
+Rect PrimaryWorkArea() {
+  const QRect work = qtb::PrimaryWorkArea();
+  return {work.x(), work.y(), work.x() + work.width(),
+          work.y() + work.height()};
+}
 
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }

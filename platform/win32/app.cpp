@@ -310,32 +310,19 @@ namespace {
 
 }  // namespace
 
-int GetSystemMetrics(int index) {
-  if (index == SM_CYFULLSCREEN) {
-    // The game adds SM_CYCAPTION to this and takes the sum as the usable
-    // screen height. Wine reports an SM_CYFULLSCREEN larger than the
-    // screen, so it is computed here from the work area on every system:
-    // the work area's height less one caption bar, which makes the sum the
-    // work area's height, as on X.
-    const ::RECT work = WorkArea();
-    return (work.bottom - work.top) - ::GetSystemMetrics(SM_CYCAPTION);
-  }
-  // SM_CXSCREEN, SM_CYSCREEN and SM_CYCAPTION have the system's values.
-  return ::GetSystemMetrics(index);
-}
-
 // The primary monitor is the one whose top-left corner is the origin of
 // the screen's coordinates.
-void GetPrimaryMonitorOrigin(int* x, int* y) {
-  if (x) *x = 0;
-  if (y) *y = 0;
+Rect PrimaryMonitor() {
+  return {0, 0, ::GetSystemMetrics(SM_CXSCREEN),
+          ::GetSystemMetrics(SM_CYSCREEN)};
 }
 
-// A taskbar at the top of the screen moves the work area's top down.
-int GetPrimaryWorkAreaTop() { return WorkArea().top; }
-
-// A taskbar on the left moves the work area's left edge right.
-int GetPrimaryWorkAreaLeft() { return WorkArea().left; }
+// A taskbar at the top of the screen moves the work area's top down, one
+// on the left its left edge right.
+Rect PrimaryWorkArea() {
+  const ::RECT work = WorkArea();
+  return {work.left, work.top, work.right, work.bottom};
+}
 
 double TwipsPerPixelX() { return detail::ScaledTwipsPerPixel(); }
 double TwipsPerPixelY() { return detail::ScaledTwipsPerPixel(); }

@@ -42,10 +42,6 @@
 #undef CreateFont
 #undef FindWindow
 #undef INFINITE
-#undef SM_CXSCREEN
-#undef SM_CYSCREEN
-#undef SM_CYCAPTION
-#undef SM_CYFULLSCREEN
 #undef SWP_NOSIZE
 #undef SWP_NOMOVE
 #undef SWP_SHOWWINDOW

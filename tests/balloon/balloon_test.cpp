@@ -121,21 +121,41 @@ TEST_F(BalloonTest, PiecesHaveTheirCaptionsAndTheCentreIsWhite) {
   EXPECT_TRUE(pmk::BalloonShapesLoaded);
 }
 
-TEST_F(BalloonTest, ABalloonShownWhileOneIsUpStands120TwipsHigher) {
+// Where a balloon stands does not depend on whether one is up, also where
+// a new piece's 150 twips round to another number of pixels (12 twips a
+// pixel: 12 px, 144 twips).
+TEST_F(BalloonTest, ABalloonShownWhileOneIsUpStandsWhereANewOneWould) {
+  for (const double twipsPerPixel : {15.0, 12.0, 7.5}) {
+    SCOPED_TRACE(twipsPerPixel);
+    config.twipsPerPixel = twipsPerPixel;
+    Restart();
+    const double B = pmk::ScreenBottom();
+    pmk::ShowBalloon("一つ目", 810, B - 180, 0);
+    const WindowInfo first = Piece("frmL");
+    const platform::HWND centre = headless::FindWindow("frmC");
+
+    pmk::ShowBalloon(kShipText, 810, B - 180, 0);
+    EXPECT_EQ(headless::FindWindow("frmC"), centre);  // the same windows
+    EXPECT_EQ(Piece("frmL").top, first.top);
+    pmk::HideBalloon();
+    pmk::ShowBalloon(kShipText, 810, B - 180, 0);
+    EXPECT_EQ(Piece("frmL").top, first.top);  // a new one, the same place
+    // The old text is gone; only the new one and the two lines are drawn.
+    pmk::ShowBalloon("三つ目", 810, B - 180, 0);
+    EXPECT_EQ(Piece("frmL").top, first.top);
+    const WindowInfo c = Piece("frmC");
+    ASSERT_EQ(c.texts.size(), 1u);
+    EXPECT_EQ(c.texts[0].text, "三つ目");
+    EXPECT_EQ(c.lines.size(), 2u);
+  }
+  // At 15 twips a pixel the tail's tip is 60 twips above the anchor's cell
+  // row, as on new pieces.
+  config.twipsPerPixel = 15.0;
+  Restart();
   const double B = pmk::ScreenBottom();
   pmk::ShowBalloon("一つ目", 810, B - 180, 0);
-  const WindowInfo first = Piece("frmL");
-  const platform::HWND centre = headless::FindWindow("frmC");
-
   pmk::ShowBalloon(kShipText, 810, B - 180, 0);
-  EXPECT_EQ(headless::FindWindow("frmC"), centre);  // the same windows
-  EXPECT_EQ(Piece("frmL").top, first.top - platform::TwipsToPixelsY(120));
-  EXPECT_EQ(Piece("frmL").top, platform::TwipsToPixelsY(B - 450));
-  // The old text is gone; only the new one and the two lines are drawn.
-  const WindowInfo c = Piece("frmC");
-  ASSERT_EQ(c.texts.size(), 1u);
-  EXPECT_EQ(c.texts[0].text, kShipText);
-  EXPECT_EQ(c.lines.size(), 2u);
+  EXPECT_EQ(Piece("frmL").top, platform::TwipsToPixelsY(B - 330));
 }
 
 // Any direction but 0 and 1 leaves the end pieces as they are and shifts
@@ -160,7 +180,8 @@ TEST_F(BalloonTest, AnOtherDirectionKeepsTheEndPiecesAndShiftsNothing) {
     EXPECT_EQ(left2.region, left.region);
     EXPECT_EQ(right2.region, right.region);
     EXPECT_EQ(left2.left, platform::TwipsToPixelsX(3690));  // no shift
-    EXPECT_EQ(left2.top, platform::TwipsToPixelsY(B - 180 - 270));
+    EXPECT_EQ(left2.top, left.top);  // where a new balloon stands
+    EXPECT_EQ(left2.top, platform::TwipsToPixelsY(B - 180 - 150));
   }
 
   // New pieces keep their first pictures, no outline, 150 twips high.

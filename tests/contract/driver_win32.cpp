@@ -171,8 +171,8 @@ bool SeenOnScreen(platform::HWND window) {
   ::RECT r{};
   ::GetWindowRect(h, &r);
   return ::IsWindowVisible(h) && r.right > 0 && r.bottom > 0 &&
-         r.left < ::GetSystemMetrics(platform::SM_CXSCREEN) &&
-         r.top < ::GetSystemMetrics(platform::SM_CYSCREEN);
+         r.left < ::GetSystemMetrics(SM_CXSCREEN) &&
+         r.top < ::GetSystemMetrics(SM_CYSCREEN);
 }
 
 }  // namespace contract

@@ -81,17 +81,22 @@ TEST_F(Windows, GeometryReadsBackAsWholePixelsInTwips) {
 }
 
 // Every screen the suite runs on has one monitor, the primary one, at the
-// origin; null out-parameters are skipped.
+// origin.
 TEST_F(Windows, WithOneMonitorThePrimaryStandsAtTheOrigin) {
-  int x = -1, y = -1;
-  platform::GetPrimaryMonitorOrigin(&x, &y);
-  EXPECT_EQ(x, 0);
-  EXPECT_EQ(y, 0);
-  platform::GetPrimaryMonitorOrigin(nullptr, nullptr);
+  const platform::Rect monitor = platform::PrimaryMonitor();
+  EXPECT_EQ(monitor.left, 0);
+  EXPECT_EQ(monitor.top, 0);
+  EXPECT_GT(monitor.right, 0);
+  EXPECT_GT(monitor.bottom, 0);
   // No panel at the top nor dock on the left: the work area starts at the
-  // monitor's corner.
-  EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), 0);
-  EXPECT_EQ(platform::GetPrimaryWorkAreaLeft(), 0);
+  // monitor's corner, and lies inside the monitor.
+  const platform::Rect work = platform::PrimaryWorkArea();
+  EXPECT_EQ(work.left, 0);
+  EXPECT_EQ(work.top, 0);
+  EXPECT_GT(work.right, work.left);
+  EXPECT_GT(work.bottom, work.top);
+  EXPECT_LE(work.right, monitor.right);
+  EXPECT_LE(work.bottom, monitor.bottom);
 }
 
 TEST_F(Windows, ShowingAndHidingAreReadBack) {

@@ -14,28 +14,24 @@ namespace {
 class ScreenTest : public GameFixture {};
 
 struct BottomCase {
-  int workArea;  // SM_CYFULLSCREEN + SM_CYCAPTION, pixels
-  int caption;
+  int workArea;  // the work area's height, pixels
   double twipsPerPixel;
   int expected;
 };
 
 TEST_F(ScreenTest, ScreenBottomIsTheWorkAreaInTwipsRoundedHalfToEven) {
   const BottomCase cases[] = {
-      {738, 19, 15.0, 11070},  // (719 + 19) x 15
-      {737, 19, 7.5, 5528},    // 5527.5: to the even neighbour
-      {739, 19, 7.5, 5542},    // 5542.5: to the even neighbour
-      {738, 30, 15.0, 11070},  // only the sum counts
-      {1050, 19, 12.0, 12600},
+      {738, 15.0, 11070},  // 738 x 15
+      {737, 7.5, 5528},    // 5527.5: to the even neighbour
+      {739, 7.5, 5542},    // 5542.5: to the even neighbour
+      {768, 15.0, 11520},  // no taskbar
+      {1050, 12.0, 12600},
   };
   for (const BottomCase& c : cases) {
     config.workAreaHeight = c.workArea;
-    config.captionHeight = c.caption;
     config.twipsPerPixel = c.twipsPerPixel;
     Restart();
-    EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
-                  platform::GetSystemMetrics(platform::SM_CYCAPTION),
-              c.workArea);
+    EXPECT_EQ(platform::PrimaryWorkArea().bottom, c.workArea);
     EXPECT_EQ(pmk::ScreenBottom(), c.expected)
         << c.workArea << " px at " << c.twipsPerPixel;
   }
@@ -65,14 +61,14 @@ TEST_F(ScreenTest, ScreenBottomIsTheWorkAreasBottomWhereverThePanelsStand) {
     Restart();
     headless::SetWorkAreaTop(c.top);
     headless::SetWorkAreaHeight(c.height);
-    EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), c.top);
+    EXPECT_EQ(platform::PrimaryWorkArea().top, c.top);
     EXPECT_EQ(pmk::ScreenBottom(), c.expected) << c.top << " + " << c.height;
   }
   // On a monitor that does not stand at the top, below its own top.
   headless::SetPrimaryMonitorOrigin(1024, 100);
   headless::SetWorkAreaTop(32);
   headless::SetWorkAreaHeight(736);
-  EXPECT_EQ(platform::GetPrimaryWorkAreaTop(), 132);
+  EXPECT_EQ(platform::PrimaryWorkArea().top, 132);
   EXPECT_EQ(pmk::ScreenBottom(), 868 * 15);
 }
 
@@ -120,7 +116,7 @@ TEST_F(ScreenTest, ScreenLeftIsTheWorkAreasLeftEdge) {
     Restart();
     headless::SetPrimaryMonitorOrigin(c.x, 0);
     headless::SetWorkAreaLeft(c.dock);
-    EXPECT_EQ(platform::GetPrimaryWorkAreaLeft(), c.x + c.dock);
+    EXPECT_EQ(platform::PrimaryWorkArea().left, c.x + c.dock);
     EXPECT_EQ(pmk::ScreenLeft(), c.left) << c.x << " + " << c.dock;
     EXPECT_EQ(pmk::ScreenBottom(), std::nearbyint(738 * c.twipsPerPixel))
         << c.x << " + " << c.dock;

@@ -248,7 +248,6 @@ TEST_F(FollowTest, AtScaleTwoEveryWindowStandsWhereANewStageWould) {
   config.screenWidth = 2048;
   config.screenHeight = 1536;
   config.workAreaHeight = 1476;
-  config.captionHeight = 38;
   Restart();
   pmk::StartUp();
   ASSERT_NO_FATAL_FAILURE(BeginStage());

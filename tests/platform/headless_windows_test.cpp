@@ -385,7 +385,6 @@ TEST_F(HeadlessWindows, ResetDestroysEverythingAndMetricsFollowTheConfig) {
   config.screenWidth = 1920;
   config.screenHeight = 1080;
   config.workAreaHeight = 1040;
-  config.captionHeight = 23;
   headless::Reset(config);
   const auto none = headless::Alive();
   EXPECT_EQ(
@@ -393,14 +392,10 @@ TEST_F(HeadlessWindows, ResetDestroysEverythingAndMetricsFollowTheConfig) {
       0);
   EXPECT_TRUE(headless::Log().empty());
   EXPECT_TRUE(headless::Windows().empty());
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CXSCREEN), 1920);
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYSCREEN), 1080);
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYCAPTION), 23);
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYFULLSCREEN), 1017);
+  EXPECT_EQ(platform::PrimaryMonitor(), (platform::Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(platform::PrimaryWorkArea(), (platform::Rect{0, 0, 1920, 1040}));
   headless::SetWorkAreaHeight(1000);
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) +
-                platform::GetSystemMetrics(platform::SM_CYCAPTION),
-            1000);
+  EXPECT_EQ(platform::PrimaryWorkArea(), (platform::Rect{0, 0, 1920, 1000}));
 }
 
 TEST_F(HeadlessWindows, TheLogNamesTickWindowAndTag) {

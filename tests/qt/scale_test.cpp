@@ -30,7 +30,6 @@ TEST_F(QtScaleTest, PmkScaleSetsTheScaleAndTwipsPerPixel) {
   EXPECT_EQ(platform::Scale(), 2);
   EXPECT_DOUBLE_EQ(platform::TwipsPerPixelX(), 7.5);
   EXPECT_DOUBLE_EQ(platform::TwipsPerPixelY(), 7.5);
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYCAPTION), 38);
   HWND w = platform::CreateWindow(platform::WindowKind::Popup, "sfrmL");
   platform::SetWindowWidthTwips(w, 180);
   platform::SetWindowHeightTwips(w, 180);

@@ -16,15 +16,13 @@ class QtSystemTest : public qtt::QtBackendTest {};
 TEST_F(QtSystemTest, MetricsFollowThePrimaryScreen) {
   QScreen* screen = QGuiApplication::primaryScreen();
   ASSERT_NE(screen, nullptr);
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CXSCREEN),
-            screen->geometry().width());
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYSCREEN),
-            screen->geometry().height());
-  const int caption = platform::GetSystemMetrics(platform::SM_CYCAPTION);
-  EXPECT_GT(caption, 0);
-  // Together they are the work area's height, which is all the game uses.
-  EXPECT_EQ(platform::GetSystemMetrics(platform::SM_CYFULLSCREEN) + caption,
-            screen->availableGeometry().height());
+  const auto rect = [](const QRect& r) {
+    return platform::Rect{r.x(), r.y(), r.x() + r.width(), r.y() + r.height()};
+  };
+  EXPECT_EQ(platform::PrimaryMonitor(), rect(screen->geometry()));
+  // With one monitor the work area is Qt's available geometry.
+  ASSERT_EQ(screen->virtualSiblings().size(), 1);
+  EXPECT_EQ(platform::PrimaryWorkArea(), rect(screen->availableGeometry()));
   // The whole-number scale of the screen's logical DPI, 15 twips a pixel
   // at scale 1.
   EXPECT_EQ(platform::Scale(),
