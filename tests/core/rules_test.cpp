@@ -526,3 +526,193 @@ TEST(OpponentRulesTest, ABoardWithNothingLeftToAimAtStopsTheAim) {
 
 }  // namespace
 }  // namespace pmk
+
+namespace pmk {
+namespace {
+
+// What a handler tells, in every phase: the rules take a ship or a bomb only
+// while the phase asks for one, and the three choices write their phase
+// whatever it was.
+TEST(StepTest, InputsInEveryPhase) {
+  using K = Input::Kind;
+  const struct {
+    const char* state;
+    K kind;
+    int position;
+    Happened expected;
+    const char* stateAfter;
+  } cases[] = {
+      {"SET3", K::ShipAt, 0, Happened::ShipPlaced, "SET2"},
+      {"SET1", K::ShipAt, 6, Happened::ShipPlaced, "SET0"},
+      {"SET3", K::ShipAt, 7, Happened::Refused, "SET3"},
+      {"SET0", K::ShipAt, 0, Happened::Refused, "SET0"},
+      {"BOM2", K::ShipAt, 0, Happened::Refused, "BOM2"},
+      {"FIRE", K::ShipAt, 0, Happened::Refused, "FIRE"},
+      {"BOM2", K::BombAt, 5, Happened::BombAimed, "BOM1"},
+      {"BOM1", K::BombAt, 5, Happened::BombAimed, "BOM0"},
+      {"BOM0", K::BombAt, 5, Happened::Refused, "BOM0"},
+      {"SET3", K::BombAt, 5, Happened::Refused, "SET3"},
+      {"FIRE", K::BombAt, 5, Happened::Refused, "FIRE"},
+      {"game", K::BombAt, 5, Happened::Refused, "game"},
+      {"start-dlg", K::Start, -1, Happened::PhaseChosen, "game"},
+      {"start-dlg", K::Close, -1, Happened::PhaseChosen, "end"},
+      {"start-dlg", K::EndChosen, -1, Happened::PhaseChosen, "game-over"},
+      {"SET2", K::EndChosen, -1, Happened::PhaseChosen, "game-over"},
+      {"FIRE", K::EndChosen, -1, Happened::PhaseChosen, "game-over"},
+      {"end", K::Start, -1, Happened::PhaseChosen, "game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " +
+                 std::to_string(static_cast<int>(c.kind)));
+    Game game;
+    game.GameState = StateOf(c.state);
+    const Outcome out = Step(game, Input{c.kind, c.position});
+    EXPECT_EQ(out.what, c.expected);
+    EXPECT_EQ(game.GameState, c.stateAfter);
+    EXPECT_EQ(out.phase, game.GameState);
+    EXPECT_EQ(out.left, game.GameState.count());
+    EXPECT_EQ(out.placement.has_value(), c.kind == K::ShipAt);
+    EXPECT_EQ(out.aiming.has_value(), c.kind == K::BombAt);
+  }
+}
+
+// The counters a click shows are the boards as the click found them: a
+// ship placed shows its middles on the next click, as the panel always did.
+TEST(StepTest, AnInputsMiddlesAreTheBoardsItFound) {
+  Game game;
+  game.GameState = State(Phase::Set, 3);
+  game.EnemyBoard = MakeBoard("<ooo>");
+  Outcome out = Step(game, Input{Input::Kind::ShipAt, 0});
+  EXPECT_EQ(out.what, Happened::ShipPlaced);
+  EXPECT_EQ(out.middles.player, 0);
+  EXPECT_EQ(out.middles.enemy, 3);
+  out = Step(game, Input{Input::Kind::ShipAt, 0});  // taken: refused
+  EXPECT_EQ(out.what, Happened::Refused);
+  EXPECT_EQ(out.placement, Placement::Taken);
+  EXPECT_EQ(out.middles.player, 2);
+}
+
+// The action of each phase, and whether the loop then sleeps until the
+// next event.
+TEST(StepTest, TheActionDueInEveryPhase) {
+  const struct {
+    const char* state;
+    Action action;
+    bool waits;
+  } cases[] = {
+      {"start-dlg", Action::StartDlg, true},
+      {"game", Action::OpenStage, false},
+      {"SET3", Action::None, true},
+      {"SET1", Action::None, true},
+      {"SET0", Action::DealFleet, false},
+      {"MAIN", Action::OpenTurn, false},
+      {"BOM4", Action::None, true},
+      {"BOM0", Action::DealBombs, false},
+      {"FIRE", Action::DropBomb, false},
+      {"game-over", Action::EndGame, false},
+      {"end", Action::Quit, false},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    game.GameState = StateOf(c.state);
+    EXPECT_EQ(DueAction(game), c.action) << c.state;
+    EXPECT_EQ(WaitsForInput(game), c.waits) << c.state;
+  }
+}
+
+// Each action's own transition, from a game as the phase leaves it.
+TEST(StepTest, EachActionWritesItsPhase) {
+  const struct {
+    Action action;
+    const char* state;
+    Happened expected;
+    const char* stateAfter;
+  } cases[] = {
+      {Action::StartUp, "end", Happened::Begun, "start-dlg"},
+      {Action::OpenStage, "game", Happened::StageOpened, "SET3"},
+      {Action::DealFleet, "SET0", Happened::FleetDealt, "MAIN"},
+      {Action::OpenTurn, "MAIN", Happened::TurnOpened, "BOM4"},
+      {Action::DealBombs, "BOM0", Happened::BombsDealt, "FIRE"},
+      {Action::DropBomb, "FIRE", Happened::BombFell, "FIRE"},
+      {Action::FinishTurn, "FIRE", Happened::TurnFinished, "MAIN"},
+      {Action::EndGame, "game-over", Happened::GameEnded, "start-dlg"},
+      {Action::StartDlg, "start-dlg", Happened::Nothing, "start-dlg"},
+      {Action::Quit, "end", Happened::Nothing, "end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    Game game;
+    game.GameState = StateOf(c.state);
+    game.Score = 5;
+    game.Stage = 2;
+    game.PlayerBoard = MakeBoard("<oo>......<oo>");
+    game.EnemyBoard = MakeBoard("<o>");
+    game.PlayerBombs.Add(30);
+    Draws draws({}, 7);
+    const Outcome out = Step(game, c.action, draws.Source());
+    EXPECT_EQ(out.what, c.expected);
+    EXPECT_EQ(game.GameState, c.stateAfter);
+    EXPECT_EQ(out.phase, game.GameState);
+  }
+}
+
+// Dealing: the computer's bombs come back in the outcome, in the order the
+// rules chose them.
+TEST(StepTest, DealtBombsComeBackInTheOutcome) {
+  Game game;
+  game.GameState = State(Phase::Bom, 0);
+  game.EnemyBoard = MakeBoard("<ooo>");
+  Draws draws({}, 13);
+  const Outcome out = Step(game, Action::DealBombs, draws.Source());
+  ASSERT_EQ(out.enemyBombs.size(), 3u);
+  EXPECT_EQ(out.enemyBombs,
+            std::vector<int>(game.EnemyBombs.begin(), game.EnemyBombs.end()));
+  for (int p : out.enemyBombs) EXPECT_TRUE(game.PlayerAimed[p]) << p;
+}
+
+// Bombs fall one step at a time; the last step finds none and tells the
+// turn's outcome, and FinishTurn's assignment replaces whatever a handler
+// wrote in between (the menu's end during the animation).
+TEST(StepTest, TheFallsThenTheOutcomesOwnAssignment) {
+  const struct {
+    const char* player;
+    const char* enemy;
+    std::vector<int> playerBombs;  // on the computer's board
+    std::vector<int> enemyBombs;   // on the player's board
+    TurnOutcome outcome;
+    const char* stateAfter;
+    int scoreAfter;
+  } cases[] = {
+      {"<oo>", "<o>", {0}, {3}, TurnOutcome::GoOn, "MAIN", 1},
+      {"<oo>", "<o>", {1}, {}, TurnOutcome::StageWon, "game", 1},
+      {"<o>", "<oo>", {}, {1}, TurnOutcome::Lost, "game-over", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stateAfter);
+    Game game;
+    game.GameState = State(Phase::Fire);
+    game.PlayerBoard = MakeBoard(c.player);
+    game.EnemyBoard = MakeBoard(c.enemy);
+    for (int p : c.playerBombs) game.PlayerBombs.Add(p);
+    for (int p : c.enemyBombs) game.EnemyBombs.Add(p);
+    std::size_t falls = 0;
+    Outcome out = Step(game, Action::DropBomb);
+    for (; out.what == Happened::BombFell; out = Step(game, Action::DropBomb)) {
+      ASSERT_TRUE(out.fall.has_value());
+      ++falls;
+      // A handler's end between two falls changes nothing that falls.
+      Step(game, Input{Input::Kind::EndChosen});
+    }
+    EXPECT_EQ(falls, c.playerBombs.size() + c.enemyBombs.size());
+    EXPECT_EQ(out.what, Happened::AllFallen);
+    EXPECT_EQ(out.turn, c.outcome);
+    EXPECT_EQ(out.score, c.playerBombs.empty() ? 0 : 1);
+    const Outcome finished = Step(game, Action::FinishTurn);
+    EXPECT_EQ(finished.turn, c.outcome);
+    EXPECT_EQ(game.GameState, c.stateAfter);
+    EXPECT_EQ(game.Score, c.scoreAfter);
+  }
+}
+
+}  // namespace
+}  // namespace pmk
