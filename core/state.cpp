@@ -3,8 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include "core/model.h"
-
 namespace pmk {
 
 namespace {
@@ -46,22 +44,6 @@ State::State(Phase phase, int count) : phase_(phase) {
   for (const Named& n : kNamed) {
     if (n.phase == phase) text_ = n.text;
   }
-}
-
-const std::string& Marker(Cell cell) {
-  static const std::string kMarkers[kCellKinds] = {
-      "",              // water
-      "\xEF\xBC\x9C",  // ＜
-      "\xE2\x97\x8B",  // ○
-      "\xEF\xBC\x9E",  // ＞
-      "\xC3\x97",      // ×
-      "\xEF\xBC\x8D",  // －
-  };
-  return kMarkers[static_cast<int>(cell)];
-}
-
-std::string Reading(const Board& board, const Aimed& aimed, int position) {
-  return aimed[position] ? kAimedMarker : Marker(board[position]);
 }
 
 std::optional<State> ParseState(std::string_view text) {
