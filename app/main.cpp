@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/driver.h"
+#include "game/session.h"
 #include "platform/platform.h"
 #include "version.h"
 

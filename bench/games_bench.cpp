@@ -23,7 +23,7 @@
 #include "bench/figures.h"
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -62,7 +62,7 @@ class Player {
 
   // Queues the click the state waits for, if it waits for one.
   void Act() {
-    const std::string& state = pmk::GameState;
+    const std::string& state = pmktest::TestGame().GameState.str();
     if (state.size() != 4) return;
     const int count = state.back() - '0';
     if (count < 1 || count > 9) return;
@@ -84,7 +84,8 @@ class Player {
     for (int p = 0; p < pmk::kBoardCells; ++p) {
       if (p % 10 > 6) continue;
       bool water = true;
-      for (int k = 0; k < 4; ++k) water &= pmk::PlayerBoard[p + k].empty();
+      for (int k = 0; k < 4; ++k)
+        water &= pmktest::TestGame().PlayerBoard[p + k] == pmk::Cell::Water;
       if (water) free.push_back(p);
     }
     if (!free.empty()) ClickCentre(Side::Player, Pick(free));
@@ -93,12 +94,14 @@ class Player {
   void Aim() {
     std::vector<int> open, nextToHit;
     for (int p = 0; p < pmk::kBoardCells; ++p) {
-      if (!pmk::IsAimable(pmktest::Caption(Side::Enemy, p))) continue;
+      if (!pmk::CanAim(pmktest::TestGame().EnemyBoard,
+                       pmktest::TestGame().EnemyAimed, p))
+        continue;
       open.push_back(p);
       const bool hitLeft =
-          p % 10 > 0 && pmktest::Caption(Side::Enemy, p - 1) == pmk::kHit;
+          p % 10 > 0 && pmktest::TestGame().EnemyBoard[p - 1] == pmk::Cell::Hit;
       const bool hitRight =
-          p % 10 < 9 && pmktest::Caption(Side::Enemy, p + 1) == pmk::kHit;
+          p % 10 < 9 && pmktest::TestGame().EnemyBoard[p + 1] == pmk::Cell::Hit;
       if (hitLeft || hitRight) nextToHit.push_back(p);
     }
     if (!nextToHit.empty()) {
@@ -132,16 +135,17 @@ Game PlayGame(std::uint64_t seed, int stage, std::vector<Turn>* turns) {
   headless::ClearLog();
   platform::SetRandomSeed(seed);
   Player player(seed * 7919 + 1);
-  pmk::LoopIteration();  // "start-dlg": the start button stands
+  pmktest::TestSession()
+      .LoopIteration();  // "start-dlg": the start button stands
   if (!pmk::frmStart::Exists()) return game;
-  pmk::Stage = stage;
+  pmktest::TestGame().Stage = stage;
   const Clock::time_point begin = Clock::now();
   pmktest::PressStartButton();
 
   Turn turn;
   bool firstOfStage = true;
   for (int pass = 0; pass < 200000; ++pass) {
-    const std::string state = pmk::GameState;
+    const std::string state = pmktest::TestGame().GameState.str();
     if (pass > 0 && state == "start-dlg") {
       game.finished = true;
       break;
@@ -150,18 +154,19 @@ Game PlayGame(std::uint64_t seed, int stage, std::vector<Turn>* turns) {
     const bool turnPass = state == "MAIN" || state == "BOM0" || state == "FIRE";
     if (state == "MAIN") {
       turn = Turn{};
-      turn.stage = pmk::Stage;
+      turn.stage = pmktest::TestGame().Stage;
       turn.firstOfStage = firstOfStage;
     }
     if (state == "FIRE") {
-      turn.bombs = pmk::PlayerBombs.Count() + pmk::EnemyBombs.Count();
+      turn.bombs = pmktest::TestGame().PlayerBombs.Count() +
+                   pmktest::TestGame().EnemyBombs.Count();
     }
     const Clock::time_point t0 = Clock::now();
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
     const Clock::time_point t1 = Clock::now();
     if (turnPass) turn.micros += MicrosBetween(t0, t1);
     if (state == "FIRE") {
-      turn.outcome = pmk::GameState;
+      turn.outcome = pmktest::TestGame().GameState.str();
       turns->push_back(turn);
       ++game.turns;
       firstOfStage = turn.outcome == "game";
@@ -220,7 +225,7 @@ int main(int argc, char** argv) {
   headless::Config config;
   config.exeFolder = folder;
   headless::Reset(config);
-  pmk::StartUp();
+  pmktest::TestSession().StartUp();
 
   std::vector<Turn> warmTurns;
   for (int i = 0; i < 20; ++i) PlayGame(900000 + i, 1, &warmTurns);

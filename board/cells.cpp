@@ -3,7 +3,6 @@
 #include "board/cells.h"
 
 #include "balloon/balloon.h"
-#include "core/game.h"
 #include "core/screen.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
@@ -46,7 +45,7 @@ void PlaceCell(platform::HWND window, std::int32_t& index, int position,
 
 }  // namespace
 
-sfrmL::sfrmL() {
+sfrmL::sfrmL(Listener& listener) : listener_(listener) {
   hWnd = CreateCellWindow("sfrmL", [this] { Form_Click(); });
   Form_Load();
 }
@@ -55,7 +54,7 @@ sfrmL::~sfrmL() { platform::DestroyWindow(hWnd); }
 
 void sfrmL::Form_Load() { SizeCell(hWnd); }
 
-sfrmR::sfrmR() {
+sfrmR::sfrmR(Listener& listener) : listener_(listener) {
   hWnd = CreateCellWindow("sfrmR", [this] { Form_Click(); });
   Form_Load();
 }
@@ -98,7 +97,7 @@ int TopPixels(platform::HWND window) {
 
 }  // namespace
 
-void BuildBoards() {
+void BuildBoards(Listener& listener) {
   g_boardsAnchor = ScreenAnchor();
   const std::int32_t bottom = g_boardsAnchor.bottom;
   const std::int32_t screenLeft = g_boardsAnchor.left;
@@ -106,24 +105,24 @@ void BuildBoards() {
     const int p = i - 1;
     const std::int32_t top = CellTop(bottom, p);
 
-    auto left = std::make_unique<sfrmL>();
+    auto left = std::make_unique<sfrmL>(listener);
     sfrmL& playerCell = *left;
     PlayerCells.Add(std::move(left));
     PlaceCell(playerCell.hWnd, playerCell.Index, p,
               screenLeft + PlayerCellLeft(p), top);
 
-    auto right = std::make_unique<sfrmR>();
+    auto right = std::make_unique<sfrmR>(listener);
     sfrmR& enemyCell = *right;
     EnemyCells.Add(std::move(right));
     PlaceCell(enemyCell.hWnd, enemyCell.Index, p, screenLeft + EnemyCellLeft(p),
               top);
 
     // The boards appear pair by pair; clicks pumped here meet the state
-    // "game" and change nothing.
+    // "game", which the rules refuse.
     platform::DoEvents();
   }
 
-  const platform::HWND panel = frmCtrl::Instance().hWnd;
+  const platform::HWND panel = frmCtrl::Instance(listener).hWnd;
   PlacePanel(panel, g_boardsAnchor);
   platform::ShowWindow(panel, true);
   SetTopmost(panel);
@@ -184,7 +183,6 @@ void ClearBoards() {
   }
   EnemyCells.Clear();
   PlayerCells.Clear();
-  ResetBoards(TheGame);
   frmCtrl::Unload();
 }
 

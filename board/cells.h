@@ -13,11 +13,11 @@
 namespace pmk {
 
 // A cell of the player's board: it shows its position of the game's board
-// and forwards its clicks to the rules. Creating it loads it: the load
+// and tells its clicks to the session. Creating it loads it: the load
 // handler sizes it to 180 x 180 twips. Destroying it unloads the window.
 class sfrmL {
  public:
-  sfrmL();
+  explicit sfrmL(Listener& listener);
   ~sfrmL();
   sfrmL(const sfrmL&) = delete;
   sfrmL& operator=(const sfrmL&) = delete;
@@ -27,12 +27,15 @@ class sfrmL {
 
   void Form_Load();
   void Form_Click();  // ship placement
+
+ private:
+  Listener& listener_;
 };
 
 // A cell of the computer's board; alike but for its click.
 class sfrmR {
  public:
-  sfrmR();
+  explicit sfrmR(Listener& listener);
   ~sfrmR();
   sfrmR(const sfrmR&) = delete;
   sfrmR& operator=(const sfrmR&) = delete;
@@ -42,6 +45,9 @@ class sfrmR {
 
   void Form_Load();
   void Form_Click();  // aiming
+
+ private:
+  Listener& listener_;
 };
 
 // Item position + 1 is the cell of that position.
@@ -68,16 +74,17 @@ double EnemyAnchorX();
 double AnchorY();
 
 // Builds the 100 cells row by row, then places and shows the counter panel,
-// all from one anchor of the screen (ScreenAnchor) read at the start.
-void BuildBoards();
+// all from one anchor of the screen (ScreenAnchor) read at the start. The
+// cells and the panel tell their clicks to `listener`.
+void BuildBoards(Listener& listener);
 // Keeps the stage on the screen: when the screen's anchor is no longer the
 // one the boards stand on (the work area or the primary monitor changed),
 // moves every cell, the counter panel and the balloon by the change, to
 // the places a new stage would take. Their looks and the game stay as they
 // are. Does nothing when no boards stand or the anchor is the same.
 void FollowScreen();
-// Unloads every cell and the counter panel and resets both boards (markers
-// and aimed positions); harmless when no boards exist.
+// Unloads every cell and the counter panel; harmless when no boards exist.
+// The game's boards are the rules' to reset.
 void ClearBoards();
 
 }  // namespace pmk

@@ -1,7 +1,7 @@
 // The player's clicks on the boards: ship placement on the left board,
-// aiming on the right one. The rules decide and write the next GameState;
-// the handlers show the outcome, and the driver does the rest on its next
-// pass.
+// aiming on the right one. The handlers tell the session; the rules decide
+// and write the next GameState, the handlers show the outcome, and the
+// session's loop does the rest on its next pass.
 #include <string>
 
 #include "balloon/balloon.h"
@@ -27,24 +27,28 @@ const Look kShipLooks[kShipCells] = {Look::Bow, Look::FirstMiddle,
 }  // namespace
 
 void sfrmL::Form_Click() {
-  ShowFleetCounters();  // before any test, on every click
-  if (PlaceShip(TheGame, Index) != Placement::Placed) return;
+  const Outcome placed = listener_.Tell({Input::Kind::ShipAt, Index});
+  // The counters as the click found the boards, on every click.
+  ShowFleetCounters(placed.middles);
+  if (placed.what != Happened::ShipPlaced) return;
   for (int k = 0; k < kShipCells; ++k) {
     ShowLook(Side::Player, Index + k, kShipLooks[k]);
   }
   HideBalloon();
-  const int left = GameState.count();
-  if (left == 0) return;  // the driver goes on from "SET0"
+  const int left = placed.left;
+  if (left == 0) return;  // the loop goes on from "SET0"
   ShowCountdown(Tr(Text::ShipsLeft, left), false);
 }
 
 void sfrmR::Form_Click() {
-  ShowFleetCounters();  // before any test, on every click
-  if (Aim(TheGame, Index) != Aiming::Aimed) return;
+  const Outcome aimed = listener_.Tell({Input::Kind::BombAt, Index});
+  // The counters as the click found the boards, on every click.
+  ShowFleetCounters(aimed.middles);
+  if (aimed.what != Happened::BombAimed) return;
   GiveLook(hWnd, Look::Aimed);
   HideBalloon();
-  const int left = GameState.count();
-  if (left == 0) return;  // the driver goes on from "BOM0"
+  const int left = aimed.left;
+  if (left == 0) return;  // the loop goes on from "BOM0"
   ShowCountdown(Tr(Text::BombsLeft, left), true);
 }
 

@@ -1,14 +1,14 @@
-// The computer opponent: its hidden fleet and its blind aim, dealt by the
-// rules from the platform's random source and shown on the cells.
+// The computer opponent on the screen: the rules deal its fleet and bombs
+// from the platform's random source (Action::DealFleet, Action::DealBombs);
+// the aimed cells show its aim.
 #pragma once
+
+#include <vector>
 
 namespace pmk {
 
-// Hides Stage + 5 middles (at most 40) in up to five ships on EnemyBoard;
-// no look changes.
-void PlaceEnemyFleet();
-// One bomb per intact middle of EnemyBoard at a random player cell not yet
-// hit, missed or aimed at, each shown aimed at; stops at 50 bombs a stage.
-void PlaceEnemyBombs();
+// Shows each player cell the computer aims at (the outcome's enemyBombs)
+// as aimed at.
+void ShowEnemyAim(const std::vector<int>& positions);
 
 }  // namespace pmk

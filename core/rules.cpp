@@ -3,13 +3,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace pmk {
-
-Game TheGame;
-
-const std::string* const kShipMarkers[kShipCells] = {&kBow, &kMiddle, &kMiddle,
-                                                     &kStern};
 
 namespace {
 
@@ -28,7 +24,7 @@ int Draw(const RandomSource& random, int n) {
 bool ShipFits(const Board& board, int p, int length) {
   if (p % 10 + length > 10) return false;
   for (int k = 0; k < length; ++k) {
-    if (board[p + k] != kWater) return false;
+    if (board[p + k] != Cell::Water) return false;
   }
   return true;
 }
@@ -58,15 +54,15 @@ Fall Drop(Game& game, Side side) {
   bombs.RemoveFirst();
   game.PlayerBombFellLast = enemy;
   if (p < 0 || p >= kBoardCells) return {side, p, Result::Nothing};
-  const std::string& marker = board[p];
-  if (marker == kBow || marker == kMiddle || marker == kStern) {
-    board[p] = kHit;
+  const Cell cell = board[p];
+  if (IsShipPart(cell)) {
+    board[p] = Cell::Hit;
     aimed[p] = false;
     if (enemy) ++game.Score;
     return {side, p, Result::Hit};
   }
-  if (marker == kWater) {
-    board[p] = kMiss;
+  if (cell == Cell::Water) {
+    board[p] = Cell::Miss;
     aimed[p] = false;
     return {side, p, Result::Miss};
   }
@@ -83,11 +79,10 @@ Placement PlaceShip(Game& game, int bow) {
     return Placement::OutOfRow;
   }
   for (int k = 0; k < kShipCells; ++k) {
-    if (game.PlayerBoard[bow + k] != kWater) return Placement::Taken;
+    if (game.PlayerBoard[bow + k] != Cell::Water) return Placement::Taken;
   }
-  for (int k = 0; k < kShipCells; ++k) {
-    game.PlayerBoard[bow + k] = *kShipMarkers[k];
-  }
+  for (int k = 0; k < kShipCells; ++k)
+    game.PlayerBoard[bow + k] = kShipParts[k];
   game.GameState = State(Phase::Set, count - 1);
   return Placement::Placed;
 }
@@ -145,16 +140,16 @@ void DealEnemyFleet(Game& game, const RandomSource& random) {
     if (!AnyShipFits(board, length)) continue;
     int p = Draw(random, kBoardCells);
     while (!ShipFits(board, p, length)) p = Draw(random, kBoardCells);
-    board[p] = kBow;
-    for (int k = 1; k <= m; ++k) board[p + k] = kMiddle;
-    board[p + m + 1] = kStern;
+    board[p] = Cell::Bow;
+    for (int k = 1; k <= m; ++k) board[p + k] = Cell::Middle;
+    board[p + m + 1] = Cell::Stern;
   }
 }
 
 void DealEnemyBombs(Game& game, const RandomSource& random) {
   game.EnemyBombs.Clear();
   for (int i = 0; i < kBoardCells; ++i) {
-    if (game.EnemyBoard[i] != kMiddle) continue;
+    if (game.EnemyBoard[i] != Cell::Middle) continue;
     // Below the limit each stage's earlier bombs leave a cell free; the
     // check only guards boards that were changed behind the game's back.
     if (!AnyAimable(game.PlayerBoard, game.PlayerAimed)) return;
@@ -206,10 +201,149 @@ void FinishTurn(Game& game, TurnOutcome outcome) {
 }
 
 void ResetBoards(Game& game) {
-  game.PlayerBoard.fill(kWater);
-  game.EnemyBoard.fill(kWater);
+  game.PlayerBoard.fill(Cell::Water);
+  game.EnemyBoard.fill(Cell::Water);
   game.PlayerAimed.fill(false);
   game.EnemyAimed.fill(false);
+}
+
+Action DueAction(const Game& game) {
+  const State& state = game.GameState;
+  switch (state.phase()) {
+    case Phase::StartDlg:
+      return Action::StartDlg;
+    case Phase::Game:
+      return Action::OpenStage;
+    case Phase::Set:
+      return state.count() == 0 ? Action::DealFleet : Action::None;
+    case Phase::Main:
+      return Action::OpenTurn;
+    case Phase::Bom:
+      return state.count() == 0 ? Action::DealBombs : Action::None;
+    case Phase::Fire:
+      return Action::DropBomb;
+    case Phase::GameOver:
+      return Action::EndGame;
+    case Phase::End:
+      return Action::Quit;
+  }
+  return Action::None;
+}
+
+bool WaitsForInput(const Game& game) {
+  switch (game.GameState.phase()) {
+    case Phase::StartDlg:
+      return true;
+    case Phase::Set:
+    case Phase::Bom:
+      return game.GameState.count() != 0;
+    case Phase::Game:
+    case Phase::Main:
+    case Phase::Fire:
+    case Phase::GameOver:
+    case Phase::End:
+      return false;
+  }
+  return true;
+}
+
+Middles MiddlesOf(const Game& game) {
+  return {CountMiddles(game.PlayerBoard), CountMiddles(game.EnemyBoard)};
+}
+
+namespace {
+
+Outcome Take(Game& game, const Input& input, Outcome out) {
+  switch (input.kind) {
+    case Input::Kind::ShipAt:
+      out.placement = PlaceShip(game, input.position);
+      if (*out.placement == Placement::Placed) out.what = Happened::ShipPlaced;
+      return out;
+    case Input::Kind::BombAt:
+      out.aiming = Aim(game, input.position);
+      if (*out.aiming == Aiming::Aimed) out.what = Happened::BombAimed;
+      return out;
+    case Input::Kind::Start:
+      game.GameState = State(Phase::Game);
+      break;
+    case Input::Kind::Close:
+      game.GameState = State(Phase::End);
+      break;
+    case Input::Kind::EndChosen:
+      game.GameState = State(Phase::GameOver);
+      break;
+  }
+  out.what = Happened::PhaseChosen;
+  return out;
+}
+
+Outcome Run(Game& game, Action action, const RandomSource& random,
+            Outcome out) {
+  switch (action) {
+    case Action::StartUp:
+      game.GameState = State(Phase::StartDlg);
+      game.Score = 0;
+      game.Stage = 1;
+      out.what = Happened::Begun;
+      break;
+    case Action::OpenStage:
+      BeginStage(game);
+      out.what = Happened::StageOpened;
+      break;
+    case Action::DealFleet:
+      DealEnemyFleet(game, random);
+      game.GameState = State(Phase::Main);
+      out.what = Happened::FleetDealt;
+      break;
+    case Action::OpenTurn:
+      BeginTurn(game);
+      out.what = Happened::TurnOpened;
+      break;
+    case Action::DealBombs:
+      DealEnemyBombs(game, random);
+      out.enemyBombs.assign(game.EnemyBombs.begin(), game.EnemyBombs.end());
+      game.GameState = State(Phase::Fire);
+      out.what = Happened::BombsDealt;
+      break;
+    case Action::DropBomb:
+      out.fall = NextFall(game);
+      out.turn = OutcomeOfTurn(game);
+      out.what = out.fall ? Happened::BombFell : Happened::AllFallen;
+      break;
+    case Action::FinishTurn:
+      out.turn = OutcomeOfTurn(game);
+      FinishTurn(game, out.turn);
+      out.what = Happened::TurnFinished;
+      break;
+    case Action::EndGame:
+      ResetBoards(game);
+      game.GameState = State(Phase::StartDlg);
+      out.what = Happened::GameEnded;
+      break;
+    case Action::None:
+    case Action::StartDlg:
+    case Action::Quit:
+      break;
+  }
+  return out;
+}
+
+}  // namespace
+
+Outcome Step(Game& game, const Move& move, const RandomSource& random) {
+  Outcome out;
+  out.what = Happened::Refused;
+  out.middles = MiddlesOf(game);
+  out.score = game.Score;
+  if (const Input* input = std::get_if<Input>(&move)) {
+    out = Take(game, *input, std::move(out));
+  } else {
+    out.what = Happened::Nothing;
+    out = Run(game, std::get<Action>(move), random, std::move(out));
+  }
+  out.phase = game.GameState;
+  out.left = game.GameState.count();
+  return out;
 }
 
 }  // namespace pmk

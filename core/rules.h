@@ -1,10 +1,15 @@
 // The rules of a game as functions of its value: no window, no wait, no
-// platform call. Each returns what happened, for the windows to show.
+// platform call. They are the only code that writes a Game. Step is the
+// one door the running game goes through: it takes what the player did or
+// the action due in the phase, changes the game and returns what happened,
+// for the windows to show.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
+#include <variant>
+#include <vector>
 
 #include "core/game.h"
 
@@ -15,9 +20,10 @@ using RandomSource = std::function<double()>;
 
 enum class Side { Player, Enemy };
 
-// The markers of a ship from its bow, left to right.
+// The cells of a placed ship from its bow, left to right.
 inline constexpr int kShipCells = 4;
-extern const std::string* const kShipMarkers[kShipCells];
+inline constexpr Cell kShipParts[kShipCells] = {Cell::Bow, Cell::Middle,
+                                                Cell::Middle, Cell::Stern};
 
 // A click on the player's board while ships are placed.
 enum class Placement {
@@ -76,5 +82,96 @@ void FinishTurn(Game& game, TurnOutcome outcome);
 
 // Both boards back to open water, nothing aimed at.
 void ResetBoards(Game& game);
+
+// What the player did, as a handler tells it.
+struct Input {
+  enum class Kind {
+    ShipAt,     // a click on the player's board: a ship's bow at `position`
+    BombAt,     // a click on the computer's board: a bomb at `position`
+    Start,      // a press on the start button's warship: "game"
+    Close,      // a click on the start button's close mark: "end"
+    EndChosen,  // the menu's 終了: "game-over"
+  };
+  Kind kind;
+  int position = -1;
+};
+
+// The actions of the phases, which the session's loop runs between pumps.
+enum class Action {
+  None,        // the phase waits for the player (ships or bombs to set)
+  StartUp,     // the program starts: "start-dlg", Score 0, Stage 1
+  StartDlg,    // "start-dlg": the start button stands; waits for the player
+  OpenStage,   // "game", once the boards stand: three ships to place
+  DealFleet,   // "SET0": the computer's hidden fleet, then "MAIN"
+  OpenTurn,    // "MAIN": one bomb per intact middle, "BOM<n>"
+  DealBombs,   // "BOM0": the computer's aim, then "FIRE"
+  DropBomb,    // "FIRE": the next bomb falls, until none is left
+  FinishTurn,  // "FIRE", once every bomb has fallen: the outcome's own
+               // assignments ("game-over", the next stage, the next turn)
+  EndGame,     // "game-over": both boards to water, "start-dlg"
+  Quit,        // "end": the loop ends
+};
+// The action the phase calls for; for "FIRE" its first step, DropBomb.
+Action DueAction(const Game& game);
+// Whether the phase waits for the player once its action has run: the
+// start button, and ships or bombs still to set.
+bool WaitsForInput(const Game& game);
+
+using Move = std::variant<Input, Action>;
+
+// What a move did.
+enum class Happened {
+  Refused,       // an input the phase or the board does not take
+  ShipPlaced,    // four cells from the bow; `left` ships still to place
+  BombAimed,     // `left` bombs still to set this turn
+  PhaseChosen,   // Start, Close or EndChosen wrote its phase
+  Begun,         // StartUp: a game at its start-up values
+  StageOpened,   // three ships to place
+  FleetDealt,    // the computer's fleet hidden
+  TurnOpened,    // `left` bombs to set
+  BombsDealt,    // the computer's bombs in `enemyBombs`
+  BombFell,      // `fall`
+  AllFallen,     // no bomb left; `turn` decides the turn, at `score`
+  TurnFinished,  // the outcome `turn` assigned
+  GameEnded,     // boards to water, "start-dlg"
+  Nothing,       // an action that changes nothing (StartDlg, Quit, None)
+};
+
+// The intact middles of each board: what the counter panel shows.
+struct Middles {
+  int player = 0;
+  int enemy = 0;
+};
+Middles MiddlesOf(const Game& game);
+
+struct Outcome {
+  Happened what = Happened::Nothing;
+  State phase;                           // the phase after the move
+  int left = 0;                          // its ships or bombs still to set
+  Middles middles;                       // as the move found the boards
+  std::int32_t score = 0;                // as the move found it
+  std::optional<Placement> placement;    // ShipAt: the rules' answer
+  std::optional<Aiming> aiming;          // BombAt: the rules' answer
+  std::optional<Fall> fall;              // BombFell
+  TurnOutcome turn = TurnOutcome::GoOn;  // AllFallen, TurnFinished
+  std::vector<int> enemyBombs;           // BombsDealt, in order
+};
+
+// Carries out one move. An input is taken or refused as the phase and the
+// board decide; Start, Close and EndChosen write their phase whatever it
+// was. An action runs as asked, whatever a handler wrote since the action
+// began, so that its own last assignment stands. DealFleet and DealBombs
+// draw from `random`.
+Outcome Step(Game& game, const Move& move, const RandomSource& random = {});
+
+// Where the handlers tell what the player did: the running session. The
+// answer is the rules' outcome, for the handler to show.
+class Listener {
+ public:
+  virtual Outcome Tell(const Input& input) = 0;
+
+ protected:
+  ~Listener() = default;
+};
 
 }  // namespace pmk

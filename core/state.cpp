@@ -1,6 +1,7 @@
 #include "core/state.h"
 
 #include <cstddef>
+#include <string>
 
 namespace pmk {
 
@@ -19,7 +20,7 @@ constexpr Named kNamed[] = {
 constexpr Named kCounted[] = {{Phase::Set, "SET"}, {Phase::Bom, "BOM"}};
 
 // The count after a prefix: one or two digits, or -1.
-int CountAfter(const std::string& text, std::size_t prefix) {
+int CountAfter(std::string_view text, std::size_t prefix) {
   const std::size_t digits = text.size() - prefix;
   if (digits < 1 || digits > 2) return -1;
   int n = 0;
@@ -45,23 +46,20 @@ State::State(Phase phase, int count) : phase_(phase) {
   }
 }
 
-State::State(const std::string& text) : phase_(Phase::Unknown), text_(text) {
+std::optional<State> ParseState(std::string_view text) {
   for (const Named& n : kNamed) {
-    if (text == n.text) {
-      phase_ = n.phase;
-      return;
-    }
+    if (text == n.text) return State(n.phase);
   }
   for (const Named& n : kCounted) {
-    const std::string prefix = n.text;
-    if (text.rfind(prefix, 0) != 0) continue;
+    const std::string_view prefix = n.text;
+    if (text.substr(0, prefix.size()) != prefix) continue;
     const int count = CountAfter(text, prefix.size());
     if (count >= 0 && std::to_string(count) == text.substr(prefix.size())) {
-      phase_ = n.phase;
-      count_ = count;
+      return State(n.phase, count);
     }
-    return;
+    return std::nullopt;
   }
+  return std::nullopt;
 }
 
 }  // namespace pmk

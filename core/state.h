@@ -1,10 +1,12 @@
 // GameState: the phase of a game, with the ships or bombs still to set.
-// Handlers hand work to the driver only by writing GameState; the next pass
-// of the main loop carries it out.
+// Only the rules (core/rules.h) write it; handlers tell the session what
+// the player did, and the session's loop runs the action of the phase.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace pmk {
 
@@ -18,45 +20,30 @@ enum class Phase {
   Fire,      // "FIRE": the bombs to resolve
   GameOver,  // "game-over": boards to take down
   End,       // "end": the program ends
-  Unknown,   // any other text: no action, waits for input
 };
+inline constexpr int kPhaseCount = 8;
 
-// A phase and, for Set and Bom, its count; written as the exact strings
-// above, which logs print and string comparisons still use. Any other text
-// becomes Unknown and keeps its text.
+// A phase and, for Set and Bom, its count. Its text (the exact strings
+// above) is what logs and the replay format print and what tests compare
+// it with; no text converts to a State but through ParseState.
 class State {
  public:
   State() : State(Phase::StartDlg) {}
   explicit State(Phase phase, int count = 0);
-  State(const std::string& text);  // NOLINT: the strings stay assignable
-  State(const char* text) : State(std::string(text)) {}  // NOLINT
 
   Phase phase() const { return phase_; }
   // The ships or bombs still to set; 0 in every other phase.
   int count() const { return count_; }
   const std::string& str() const { return text_; }
   const char* c_str() const { return text_.c_str(); }
-  operator const std::string&() const { return text_; }  // NOLINT
 
   friend bool operator==(const State& a, const State& b) {
-    return a.text_ == b.text_;
+    return a.phase_ == b.phase_ && a.count_ == b.count_;
   }
-  friend bool operator==(const State& a, const std::string& b) {
+  friend bool operator==(const State& a, std::string_view b) {
     return a.text_ == b;
   }
   friend bool operator==(const State& a, const char* b) { return a.text_ == b; }
-  friend std::string operator+(const std::string& a, const State& b) {
-    return a + b.text_;
-  }
-  friend std::string operator+(const char* a, const State& b) {
-    return a + b.text_;
-  }
-  friend std::string operator+(const State& a, const std::string& b) {
-    return a.text_ + b;
-  }
-  friend std::string operator+(const State& a, const char* b) {
-    return a.text_ + b;
-  }
   friend std::ostream& operator<<(std::ostream& out, const State& s) {
     return out << s.text_;
   }
@@ -66,6 +53,10 @@ class State {
   int count_ = 0;
   std::string text_;
 };
+
+// The State whose text is exactly `text` ("SET3", "game-over"), or nothing
+// for any other text.
+std::optional<State> ParseState(std::string_view text);
 
 // The values of GameState as text.
 inline constexpr char kStateStartDlg[] = "start-dlg";

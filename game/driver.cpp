@@ -1,8 +1,7 @@
 // Start-up and the main loop: every pass pumps the window events, then
-// carries out the action of GameState. Handlers only write GameState; the
-// long work (building boards, aiming, resolving) happens here.
-#include "game/driver.h"
-
+// carries out the action of GameState. Handlers only tell the session what
+// the player did; the rules decide every transition, and the long work
+// (building boards, aiming, resolving) happens here.
 #include <string>
 
 #include "balloon/balloon.h"
@@ -11,6 +10,7 @@
 #include "core/rules.h"
 #include "core/screen.h"
 #include "core/texts.h"
+#include "game/session.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shapes/pictures.h"
@@ -19,13 +19,11 @@
 
 namespace pmk {
 
-namespace {
-
 // The start button in the bottom-left corner of the primary monitor,
 // placed again on every pass so that it follows a change of the usable
 // screen height or of the primary monitor.
-void ShowStartButton() {
-  const platform::HWND button = frmStart::Instance().hWnd;
+void Session::ShowStartButton() {
+  const platform::HWND button = frmStart::Instance(*this).hWnd;
   const double left = ScreenLeft();
   const double top = ScreenBottom() - platform::WindowHeightTwips(button);
   // Moving a top-level window costs round trips to the display server;
@@ -37,103 +35,85 @@ void ShowStartButton() {
   if (!platform::IsWindowVisible(button)) platform::ShowWindow(button, true);
 }
 
-void OpenStage() {
+void Session::OpenStage() {
   frmStart::Unload();
-  BuildBoards();
-  BeginStage(TheGame);
+  BuildBoards(*this);
+  Apply(Action::OpenStage);
   HideBalloon();
   ShowBalloon(Tr(Text::PlaceShips), PlayerAnchorX(), AnchorY(), 0);
 }
 
-void PlaceComputerFleet() {
+void Session::PlaceComputerFleet() {
   HideBalloon();
-  PlaceEnemyFleet();
-  GameState = State(Phase::Main);
+  Apply(Action::DealFleet);
 }
 
-void OpenTurn() {
-  const int bombs = BeginTurn(TheGame);
-  ShowFleetCounters();
+void Session::OpenTurn() {
+  const Outcome opened = Apply(Action::OpenTurn);
+  ShowFleetCounters(opened.middles);
   HideBalloon();
-  ShowBalloon(Tr(Text::SetBombs, bombs), EnemyAnchorX(), AnchorY(), 0);
+  ShowBalloon(Tr(Text::SetBombs, opened.left), EnemyAnchorX(), AnchorY(), 0);
 }
 
-void AimComputerBombs() {
+void Session::AimComputerBombs() {
   HideBalloon();
-  PlaceEnemyBombs();
-  GameState = State(Phase::Fire);
+  ShowEnemyAim(Apply(Action::DealBombs).enemyBombs);
 }
 
-void EndGame() {
+void Session::EndGame() {
   ClearBoards();
-  GameState = State(Phase::StartDlg);
+  Apply(Action::EndGame);
 }
+
+Outcome Session::Apply(const Move& move) {
+  return Step(game_, move, platform::Rnd);
+}
+
+Outcome Session::Tell(const Input& input) { return Step(game_, input); }
 
 // Runs the action of the phase; the others have none.
-void RunStateAction() {
-  switch (GameState.phase()) {
-    case Phase::StartDlg:
+void Session::RunStateAction() {
+  switch (DueAction(game_)) {
+    case Action::StartDlg:
       ShowStartButton();
       break;
-    case Phase::GameOver:
+    case Action::EndGame:
       EndGame();
       break;
-    case Phase::Game:
+    case Action::OpenStage:
       OpenStage();
       break;
-    case Phase::Set:
-      if (GameState.count() == 0) PlaceComputerFleet();
+    case Action::DealFleet:
+      PlaceComputerFleet();
       break;
-    case Phase::Main:
+    case Action::OpenTurn:
       OpenTurn();
       break;
-    case Phase::Bom:
-      if (GameState.count() == 0) AimComputerBombs();
+    case Action::DealBombs:
+      AimComputerBombs();
       break;
-    case Phase::Fire:
+    case Action::DropBomb:
       ResolveBombs();
       break;
-    case Phase::End:
-    case Phase::Unknown:
+    case Action::None:
+    case Action::StartUp:
+    case Action::FinishTurn:
+    case Action::Quit:
       break;
   }
 }
 
-// The phases that wait for the player: the start button, ships or bombs
-// still to set, and any unknown value. "end" ends the loop instead.
-bool WaitsForInput() {
-  switch (GameState.phase()) {
-    case Phase::StartDlg:
-    case Phase::Unknown:
-      return true;
-    case Phase::Set:
-    case Phase::Bom:
-      return GameState.count() != 0;
-    case Phase::Game:
-    case Phase::Main:
-    case Phase::Fire:
-    case Phase::GameOver:
-    case Phase::End:
-      return false;
-  }
-  return true;
-}
-
-}  // namespace
-
-void StartUp() {
+void Session::StartUp() {
   platform::Randomize();
   RefreshHighScoreMenu();
   LoadBalloonShapes();
   LoadShapes();
-  GameState = State(Phase::StartDlg);
-  Score = 0;
-  Stage = 1;
+  Apply(Action::StartUp);
   // The boards follow a change of the screen inside an action's waits too.
   SetAfterPump(&FollowScreen);
 }
 
-void LoopIteration() {
+void Session::LoopIteration() {
   platform::DoEvents();
   // A stage's windows go with the work area and the primary monitor, as
   // the start button does; when nothing changed this only compares two
@@ -141,16 +121,16 @@ void LoopIteration() {
   FollowScreen();
   RunStateAction();
   // Idle costs no processor time: sleep until the next event. A handler
-  // that runs in there writes its state, and the next pass acts on it
-  // right after its DoEvents.
-  if (WaitsForInput()) platform::WaitForEvents(platform::INFINITE);
+  // that runs in there tells the session, and the next pass acts on the
+  // phase the rules left right after its DoEvents.
+  if (WaitsForInput(game_)) platform::WaitForEvents(platform::INFINITE);
 }
 
-void Main() {
-  StartUp();
+void Main(Session& session) {
+  session.StartUp();
   do {
-    LoopIteration();
-  } while (GameState.phase() != Phase::End);
+    session.LoopIteration();
+  } while (!session.Ended());
   // Leave nothing behind: the boards (if "end" came mid-game), the start
   // button, the balloon, the menu's owner and every picture.
   ClearBoards();
@@ -158,6 +138,11 @@ void Main() {
   HideBalloon();
   frmMenu::Unload();
   ReleasePictures();
+}
+
+void Main() {
+  Session session;
+  Main(session);
 }
 
 }  // namespace pmk

@@ -8,7 +8,7 @@
 #include "core/rules.h"
 #include "core/screen.h"
 #include "core/texts.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "platform/platform.h"
 #include "scores/scores.h"
 #include "shell/shell.h"
@@ -51,10 +51,13 @@ std::optional<BalloonAnchor> OverPlayerBoard() {
   return BalloonAnchor{PlayerAnchorX(), AnchorY()};
 }
 
-void ShowGameLost() {
-  ShowTimedMessage(Tr(Text::FleetLost, Score), kOutcomeMs, OverPlayerBoard());
+}  // namespace
+
+void Session::ShowGameLost(const Outcome& fallen) {
+  ShowTimedMessage(Tr(Text::FleetLost, fallen.score), kOutcomeMs,
+                   OverPlayerBoard());
   bool saved = true;
-  const std::int16_t rank = RecordScore(Score, &saved);
+  const std::int16_t rank = RecordScore(fallen.score, &saved);
   if (rank != 0) {
     std::string text =
         Tr(Text::HighScore) + "\r\n" + Tr(Text::RankTaken, rank) + "\r\n";
@@ -66,26 +69,25 @@ void ShowGameLost() {
   }
 }
 
-void ShowStageWon() {
+void Session::ShowStageWon() {
   ShowTimedMessage(Tr(Text::EnemyDestroyed), kOutcomeMs, OverPlayerBoard());
   ClearBoards();
 }
 
-}  // namespace
-
-void ResolveBombs() {
-  while (const std::optional<Fall> fall = NextFall(TheGame)) {
-    Animate(*fall);
+void Session::ResolveBombs() {
+  Outcome step = Apply(Action::DropBomb);
+  for (; step.fall; step = Apply(Action::DropBomb)) {
+    Animate(*step.fall);
     Wait(kPauseMs);
   }
 
-  const TurnOutcome outcome = OutcomeOfTurn(TheGame);
-  ShowFleetCounters();
-  if (outcome == TurnOutcome::Lost) ShowGameLost();
-  if (outcome == TurnOutcome::StageWon) ShowStageWon();
-  // Whatever a handler wrote to GameState meanwhile, the outcome's own
+  // Every bomb has fallen: the rules have decided the turn.
+  ShowFleetCounters(step.middles);
+  if (step.turn == TurnOutcome::Lost) ShowGameLost(step);
+  if (step.turn == TurnOutcome::StageWon) ShowStageWon();
+  // Whatever a handler told the session meanwhile, the outcome's own
   // assignment replaces it.
-  FinishTurn(TheGame, outcome);
+  Apply(Action::FinishTurn);
 }
 
 }  // namespace pmk

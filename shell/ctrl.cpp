@@ -1,10 +1,10 @@
 // The counter panel between the boards: the intact ship middles of each
 // side, and a right press for the popup menu.
+#include <cassert>
 #include <cstdio>
 #include <string>
 #include <utility>
 
-#include "core/game.h"
 #include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
@@ -29,7 +29,7 @@ std::string TwoDigits(int n) {
 }  // namespace
 
 // Each label sits on one of the picture's dark counter boxes.
-frmCtrl::frmCtrl() {
+frmCtrl::frmCtrl(Listener& listener) : listener_(listener) {
   hWnd = platform::CreateWindow(platform::WindowKind::Popup, "frmCtrl");
   platform::SetWindowPicture(hWnd, PictureOf(Look::ControlPanel));
   LBLL = platform::CreateLabel(hWnd, 60, 240, 225, 255, "00", kCounterFont,
@@ -45,8 +45,13 @@ frmCtrl::frmCtrl() {
 
 frmCtrl::~frmCtrl() { platform::DestroyWindow(hWnd); }
 
+frmCtrl& frmCtrl::Instance(Listener& listener) {
+  if (g_frmCtrl == nullptr) g_frmCtrl = new frmCtrl(listener);
+  return *g_frmCtrl;
+}
+
 frmCtrl& frmCtrl::Instance() {
-  if (g_frmCtrl == nullptr) g_frmCtrl = new frmCtrl();
+  assert(g_frmCtrl != nullptr);
   return *g_frmCtrl;
 }
 
@@ -61,17 +66,19 @@ void frmCtrl::Form_Load() {
 
 void frmCtrl::Form_MouseDown(int button, int /*shift*/, double /*x*/,
                              double /*y*/) {
-  if (button == platform::kRightButton) frmMenu::Instance().PopupMenu();
+  if (button == platform::kRightButton && frmMenu::Instance().PopupMenu()) {
+    listener_.Tell({Input::Kind::EndChosen});
+  }
 }
 
 // Only a panel that a stage has opened is rewritten: outside a stage there
 // is nothing to count, and a panel loaded here would stay hidden with no one
 // to close it.
-void ShowFleetCounters() {
+void ShowFleetCounters(const Middles& middles) {
   if (!frmCtrl::Exists()) return;
   const frmCtrl& panel = frmCtrl::Instance();
-  platform::SetControlText(panel.LBLL, TwoDigits(CountMiddles(PlayerBoard)));
-  platform::SetControlText(panel.LBLR, TwoDigits(CountMiddles(EnemyBoard)));
+  platform::SetControlText(panel.LBLL, TwoDigits(middles.player));
+  platform::SetControlText(panel.LBLR, TwoDigits(middles.enemy));
 }
 
 }  // namespace pmk

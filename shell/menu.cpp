@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "balloon/balloon.h"
-#include "core/game.h"
 #include "core/texts.h"
 #include "shell/shell.h"
 
@@ -58,15 +57,19 @@ std::string frmMenu::HiscoreCaption(int index) const {
   return platform::GetMenuItemCaption(mh, mhiscore[index]);
 }
 
-void frmMenu::PopupMenu() { platform::TrackPopupMenu(mpop); }
+bool frmMenu::PopupMenu() {
+  endChosen_ = false;
+  platform::TrackPopupMenu(mpop);
+  return std::exchange(endChosen_, false);
+}
 
 void frmMenu::mver_Click() { frm_Version::ShowModal(); }
 
-// Takes the balloon down whether or not it is up, then hands the teardown
-// to the driver.
+// Takes the balloon down whether or not it is up; the window that opened
+// the menu tells the session, whose loop takes the boards down.
 void frmMenu::mend_Click() {
   HideBalloon();
-  GameState = State(Phase::GameOver);
+  endChosen_ = true;
 }
 
 }  // namespace pmk

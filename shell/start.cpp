@@ -1,8 +1,8 @@
 // The start button in the bottom-left corner between games: the warship
 // starts a game, the close mark quits, a right press opens the menu.
+#include <cassert>
 #include <utility>
 
-#include "core/game.h"
 #include "shapes/looks.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
@@ -21,7 +21,7 @@ constexpr std::uint32_t kWhite = 0xFFFFFF;
 // Two transparent zones split the window: the warship left of 825 twips,
 // the close mark from 825 to 1170. The rightmost 30 twips belong to the
 // window itself, which handles nothing.
-frmStart::frmStart() {
+frmStart::frmStart(Listener& listener) : listener_(listener) {
   hWnd = platform::CreateWindow(platform::WindowKind::Popup, "frmStart");
   platform::SetWindowBackColor(hWnd, kWhite);
   platform::SetWindowPicture(hWnd, PictureOf(Look::StartButton));
@@ -38,8 +38,13 @@ frmStart::frmStart() {
 
 frmStart::~frmStart() { platform::DestroyWindow(hWnd); }
 
+frmStart& frmStart::Instance(Listener& listener) {
+  if (g_frmStart == nullptr) g_frmStart = new frmStart(listener);
+  return *g_frmStart;
+}
+
 frmStart& frmStart::Instance() {
-  if (g_frmStart == nullptr) g_frmStart = new frmStart();
+  assert(g_frmStart != nullptr);
   return *g_frmStart;
 }
 
@@ -56,12 +61,14 @@ void frmStart::Form_Load() {
 void frmStart::Label1_MouseDown(int /*index*/, int button, int /*shift*/,
                                 double /*x*/, double /*y*/) {
   if (button == platform::kRightButton) {
-    frmMenu::Instance().PopupMenu();
+    if (frmMenu::Instance().PopupMenu()) {
+      listener_.Tell({Input::Kind::EndChosen});
+    }
   } else {
-    GameState = State(Phase::Game);
+    listener_.Tell({Input::Kind::Start});
   }
 }
 
-void frmStart::Label2_Click() { GameState = State(Phase::End); }
+void frmStart::Label2_Click() { listener_.Tell({Input::Kind::Close}); }
 
 }  // namespace pmk

@@ -221,7 +221,7 @@ TEST_F(BalloonTest, HideBalloonWithNoneUpDoesNothing) {
 // the outcome of a turn has it) for exactly its time on the virtual clock,
 // then goes.
 TEST_F(BalloonTest, TimedMessageStandsOnItsAnchorForItsTime) {
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   const std::uint32_t start = headless::Now();
   std::string textMidway;
   WindowInfo leftMidway{};

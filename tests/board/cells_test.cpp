@@ -50,7 +50,7 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
     headless::SetPrimaryMonitorOrigin(origin.x, origin.y);
     headless::SetWorkAreaLeft(origin.dock);
     pmk::ClearBoards();
-    pmk::BuildBoards();
+    pmk::BuildBoards(pmktest::TestSession());
     const int bottom = pmk::ScreenBottom();
     EXPECT_EQ(bottom, (origin.y + 738) * 15);
     for (const Place& place : places) {
@@ -79,7 +79,7 @@ TEST_F(CellsTest, TellingCellsAndThePanelStandWhereTheBoardsSay) {
 }
 
 TEST_F(CellsTest, EveryCellStartsAsWaterWithItsIndexAndAnEmptyCaption) {
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   ASSERT_EQ(pmk::PlayerCells.Count(), 50);
   ASSERT_EQ(pmk::EnemyCells.Count(), 50);
   for (int k = 1; k <= 50; ++k) {
@@ -110,7 +110,7 @@ TEST_F(CellsTest, EveryCellStartsAsWaterWithItsIndexAndAnEmptyCaption) {
 }
 
 TEST_F(CellsTest, TheBoardsAppearPairByPairRowByRowThenThePanel) {
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   std::vector<std::string> shown;
   for (const auto& entry : headless::Log()) {
     if (entry.what == "show") {
@@ -137,48 +137,55 @@ TEST_F(CellsTest, EventsArePumpedAfterEveryPair) {
     if (pairs.size() < 60) headless::At(headless::Now(), record);
   };
   headless::At(headless::Now(), record);
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   ASSERT_GE(pairs.size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(pairs[i], i + 1);
 }
 
 TEST_F(CellsTest, ClearBoardsLeavesNothingAndTheNextBuildStartsAtIndexZero) {
   const int windowsBefore = headless::Alive().windows;
-  pmk::BuildBoards();
-  pmk::PlayerBoard[5] = pmk::kMiddle;
-  pmk::EnemyBoard[49] = pmk::kMiss;
+  pmk::BuildBoards(pmktest::TestSession());
+  pmktest::TestGame().PlayerBoard[5] = pmk::Cell::Middle;
+  pmktest::TestGame().EnemyBoard[49] = pmk::Cell::Miss;
   pmk::ClearBoards();
   EXPECT_TRUE(pmk::PlayerCells.Empty());
   EXPECT_TRUE(pmk::EnemyCells.Empty());
   EXPECT_FALSE(pmk::frmCtrl::Exists());
+  // The windows go; the game's boards are the rules' to reset, as the end
+  // of a game does after the teardown.
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[5], pmk::Cell::Middle);
+  pmk::Step(pmktest::TestGame(), pmk::Action::EndGame);
   for (int p = 0; p < 50; ++p) {
-    EXPECT_EQ(pmk::PlayerBoard[p], "");
-    EXPECT_EQ(pmk::EnemyBoard[p], "");
+    EXPECT_EQ(pmktest::TestGame().PlayerBoard[p], pmk::Cell::Water);
+    EXPECT_EQ(pmktest::TestGame().EnemyBoard[p], pmk::Cell::Water);
   }
   EXPECT_EQ(headless::FindWindow("sfrmL"), nullptr);
   EXPECT_EQ(headless::FindWindow("sfrmR"), nullptr);
   EXPECT_EQ(headless::Alive().windows, windowsBefore);
 
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   EXPECT_EQ(pmk::PlayerCells.Item(1)->Index, 0);
   EXPECT_EQ(pmk::EnemyCells.Item(50)->Index, 49);
   EXPECT_EQ(pmk::PlayerCells.Count(), 50);
 }
 
-TEST_F(CellsTest, ClearBoardsWithoutBoardsOnlyResetsTheArrays) {
-  pmk::PlayerBoard[0] = pmk::kBow;
-  pmk::EnemyBoard[10] = pmk::kHit;
+TEST_F(CellsTest, ClearBoardsWithoutBoardsLeavesTheGameToTheRules) {
+  pmktest::TestGame().PlayerBoard[0] = pmk::Cell::Bow;
+  pmktest::TestGame().EnemyBoard[10] = pmk::Cell::Hit;
   pmk::ClearBoards();
   pmk::ClearBoards();
-  EXPECT_EQ(pmk::PlayerBoard[0], "");
-  EXPECT_EQ(pmk::EnemyBoard[10], "");
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[0], pmk::Cell::Bow);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[10], pmk::Cell::Hit);
+  pmk::Step(pmktest::TestGame(), pmk::Action::EndGame);
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[0], pmk::Cell::Water);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[10], pmk::Cell::Water);
   EXPECT_TRUE(pmk::PlayerCells.Empty());
   EXPECT_FALSE(pmk::frmCtrl::Exists());
   EXPECT_EQ(headless::Alive().windows, 0);
 }
 
 TEST_F(CellsTest, GiveLookAppliesTheShapeThenTheSprite) {
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   const platform::HWND cell = Cell(Side::Player, 7);
   headless::ClearLog();
   pmk::GiveLook(cell, pmk::Look::Splash1);

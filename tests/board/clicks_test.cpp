@@ -6,7 +6,7 @@
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -14,15 +14,14 @@
 namespace pmktest {
 namespace {
 
-using pmk::GameState;
-
 class ClicksTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    GameState = "game";
-    pmk::LoopIteration();  // boards built, "SET3", ship instruction up
-    ASSERT_EQ(GameState, "SET3");
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::Game);
+    pmktest::TestSession()
+        .LoopIteration();  // boards built, "SET3", ship instruction up
+    ASSERT_EQ(pmktest::TestGame().GameState, "SET3");
   }
   // A click as the player makes it, pumped but not yet acted on by the
   // driver.
@@ -36,14 +35,14 @@ class ClicksTest : public GameFixture {
     Click(Side::Player, 0);
     Click(Side::Player, 10);
     Click(Side::Player, 20);
-    pmk::LoopIteration();  // "SET0": the computer's fleet
-    pmk::LoopIteration();  // "MAIN"
-    ASSERT_EQ(GameState, "BOM6");
+    pmktest::TestSession().LoopIteration();  // "SET0": the computer's fleet
+    pmktest::TestSession().LoopIteration();  // "MAIN"
+    ASSERT_EQ(pmktest::TestGame().GameState, "BOM6");
   }
   static std::string PlayerRow(int row) {
     std::string text;
     for (int c = 0; c < 10; ++c) {
-      const std::string& m = pmk::PlayerBoard[row * 10 + c];
+      const std::string& m = pmk::Marker(TestGame().PlayerBoard[row * 10 + c]);
       text += m.empty() ? "." : m;
     }
     return text;
@@ -60,10 +59,11 @@ TEST_F(ClicksTest, AShipOfFourCellsGoesFromTheClickedCellToTheRight) {
   EXPECT_EQ(PlayerRow(1), "..＜○○＞....");
   const int sprites[4] = {4, 6, 7, 8};
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(Caption(Side::Player, 12 + k), pmk::PlayerBoard[12 + k]);
+    EXPECT_EQ(Caption(Side::Player, 12 + k),
+              pmk::Marker(pmktest::TestGame().PlayerBoard[12 + k]));
     EXPECT_EQ(SpriteOf(Cell(Side::Player, 12 + k)), sprites[k]);
   }
-  EXPECT_EQ(GameState, "SET2");
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET2");
   EXPECT_EQ(BalloonText(), "あと2隻セットしてください");
   EXPECT_EQ(BalloonLeft(), 810);
 }
@@ -71,7 +71,7 @@ TEST_F(ClicksTest, AShipOfFourCellsGoesFromTheClickedCellToTheRight) {
 TEST_F(ClicksTest, AShipThatWouldLeaveTheRowIsRefused) {
   for (int p : {7, 8, 9, 17, 49}) {
     Click(Side::Player, p);
-    EXPECT_EQ(GameState, "SET3") << p;
+    EXPECT_EQ(pmktest::TestGame().GameState, "SET3") << p;
   }
   for (int row = 0; row < 5; ++row) EXPECT_EQ(PlayerRow(row), "..........");
   // Column 6 still fits: the ship ends in column 9.
@@ -81,10 +81,10 @@ TEST_F(ClicksTest, AShipThatWouldLeaveTheRowIsRefused) {
 
 TEST_F(ClicksTest, AShipOverAnyTakenCellIsRefused) {
   Click(Side::Player, 3);  // cells 3-6
-  ASSERT_EQ(GameState, "SET2");
+  ASSERT_EQ(pmktest::TestGame().GameState, "SET2");
   for (int p : {0, 1, 2, 3, 4, 5, 6}) {
     Click(Side::Player, p);
-    EXPECT_EQ(GameState, "SET2") << p;
+    EXPECT_EQ(pmktest::TestGame().GameState, "SET2") << p;
     EXPECT_EQ(PlayerRow(0), "...＜○○＞...") << p;
   }
   // A refused click leaves the balloon as it was.
@@ -95,7 +95,7 @@ TEST_F(ClicksTest, ShipsMayLieSideBySide) {
   Click(Side::Player, 0);
   Click(Side::Player, 4);
   EXPECT_EQ(PlayerRow(0), "＜○○＞＜○○＞..");
-  EXPECT_EQ(GameState, "SET1");
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET1");
   EXPECT_EQ(BalloonText(), "あと1隻セットしてください");
   Click(Side::Player, 10);  // right below: touching rows are allowed too
   EXPECT_EQ(PlayerRow(1), "＜○○＞......");
@@ -105,11 +105,11 @@ TEST_F(ClicksTest, TheThirdShipLeavesSet0AndNoBalloon) {
   Click(Side::Player, 0);
   Click(Side::Player, 10);
   Click(Side::Player, 20);
-  EXPECT_EQ(GameState, "SET0");
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET0");
   EXPECT_FALSE(pmk::frmL::Exists());
   EXPECT_FALSE(pmk::frmC::Exists());
   EXPECT_FALSE(pmk::frmR::Exists());
-  EXPECT_EQ(pmk::CountMiddles(pmk::PlayerBoard), 6);
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().PlayerBoard), 6);
 }
 
 TEST_F(ClicksTest, AFourthShipPumpedBeforeTheDriverMovesOnIsRefused) {
@@ -119,25 +119,25 @@ TEST_F(ClicksTest, AFourthShipPumpedBeforeTheDriverMovesOnIsRefused) {
   ClickCell(Side::Player, 20);
   ClickCell(Side::Player, 30);
   platform::DoEvents();
-  EXPECT_EQ(GameState, "SET0");
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET0");
   EXPECT_EQ(PlayerRow(3), "..........");
-  EXPECT_EQ(pmk::CountMiddles(pmk::PlayerBoard), 6);
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().PlayerBoard), 6);
 }
 
 TEST_F(ClicksTest, ClicksOnTheWrongBoardChangeNothingButTheCounters) {
   // Placement: the computer's board does not answer.
   Click(Side::Enemy, 5);
-  EXPECT_EQ(GameState, "SET3");
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET3");
   EXPECT_EQ(Caption(Side::Enemy, 5), "");
   EXPECT_EQ(SpriteOf(Cell(Side::Enemy, 5)), 0);
-  EXPECT_TRUE(pmk::PlayerBombs.Empty());
+  EXPECT_TRUE(pmktest::TestGame().PlayerBombs.Empty());
 
   BeginAiming();
   // Aiming: the player's own board does not answer, but the counters are
   // rewritten from the boards on every click, before any test.
-  pmk::PlayerBoard[1] = pmk::kHit;
+  pmktest::TestGame().PlayerBoard[1] = pmk::Cell::Hit;
   Click(Side::Player, 40);
-  EXPECT_EQ(GameState, "BOM6");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM6");
   EXPECT_EQ(PlayerRow(4), "..........");
   EXPECT_EQ(Caption(Side::Player, 40), "");
   EXPECT_EQ(PlayerCounter(), "05");
@@ -146,29 +146,30 @@ TEST_F(ClicksTest, ClicksOnTheWrongBoardChangeNothingButTheCounters) {
 TEST_F(ClicksTest, ClicksInStatesWithoutPlayerInputAreRefused) {
   BeginAiming();
   for (const char* state : {"MAIN", "FIRE", "game", "start-dlg", "end"}) {
-    GameState = state;
+    TestGame().GameState = StateOf(state);
     Click(Side::Enemy, 45);
     Click(Side::Player, 45);
-    EXPECT_EQ(GameState, state);
+    EXPECT_EQ(pmktest::TestGame().GameState, state);
     EXPECT_EQ(Caption(Side::Enemy, 45), "") << state;
-    EXPECT_EQ(pmk::PlayerBoard[45], "") << state;
+    EXPECT_EQ(TestGame().PlayerBoard[45], pmk::Cell::Water) << state;
   }
-  EXPECT_TRUE(pmk::PlayerBombs.Empty());
+  EXPECT_TRUE(pmktest::TestGame().PlayerBombs.Empty());
 }
 
 TEST_F(ClicksTest, AimingMarksTheCellAndCountsDown) {
   BeginAiming();
   int water = 0;
-  while (pmk::EnemyBoard[water] != pmk::kWater) ++water;
+  while (pmktest::TestGame().EnemyBoard[water] != pmk::Cell::Water) ++water;
   Click(Side::Enemy, water);
-  EXPECT_EQ(Caption(Side::Enemy, water), pmk::kAimed);
-  EXPECT_TRUE(pmk::EnemyAimed[water]);
-  EXPECT_EQ(pmk::EnemyBoard[water], "");  // decided only when resolved
+  EXPECT_EQ(Caption(Side::Enemy, water), pmk::kAimedMarker);
+  EXPECT_TRUE(pmktest::TestGame().EnemyAimed[water]);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[water],
+            pmk::Cell::Water);  // decided only when resolved
   EXPECT_EQ(SpriteOf(Cell(Side::Enemy, water)), 3);
-  EXPECT_EQ(pmk::PlayerBombs.Count(), 1);
-  EXPECT_EQ(pmk::PlayerBombs.Item(1), water);
-  EXPECT_EQ(pmk::PlayerBombCount, 1);
-  EXPECT_EQ(GameState, "BOM5");
+  EXPECT_EQ(pmktest::TestGame().PlayerBombs.Count(), 1);
+  EXPECT_EQ(pmktest::TestGame().PlayerBombs.Item(1), water);
+  EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 1);
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM5");
   EXPECT_EQ(BalloonText(), "あと5発セットしてください");
   EXPECT_EQ(BalloonLeft(), 3690);
 }
@@ -176,56 +177,57 @@ TEST_F(ClicksTest, AimingMarksTheCellAndCountsDown) {
 TEST_F(ClicksTest, AHiddenShipCellIsAimedAtLikeWaterAndShowsNothingMore) {
   BeginAiming();
   int ship = 0;
-  while (pmk::EnemyBoard[ship] != pmk::kMiddle) ++ship;
+  while (pmktest::TestGame().EnemyBoard[ship] != pmk::Cell::Middle) ++ship;
   EXPECT_EQ(SpriteOf(Cell(Side::Enemy, ship)), 0);  // hidden: water
   Click(Side::Enemy, ship);
-  EXPECT_EQ(Caption(Side::Enemy, ship), pmk::kAimed);
-  EXPECT_EQ(pmk::EnemyBoard[ship], pmk::kMiddle);
+  EXPECT_EQ(Caption(Side::Enemy, ship), pmk::kAimedMarker);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[ship], pmk::Cell::Middle);
   EXPECT_EQ(SpriteOf(Cell(Side::Enemy, ship)), 3);
   EXPECT_EQ(headless::Info(Cell(Side::Enemy, ship)).region.size(),
             pmk::CellShapes[3].Count());
-  EXPECT_EQ(GameState, "BOM5");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM5");
 }
 
 TEST_F(ClicksTest, ACellIsAimedAtOnceOnly) {
   BeginAiming();
   Click(Side::Enemy, 44);
   Click(Side::Enemy, 44);
-  EXPECT_EQ(GameState, "BOM5");
-  EXPECT_EQ(pmk::PlayerBombs.Count(), 1);
-  EXPECT_EQ(pmk::PlayerBombCount, 1);
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM5");
+  EXPECT_EQ(pmktest::TestGame().PlayerBombs.Count(), 1);
+  EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 1);
 
   // Cells hit or missed in an earlier turn are refused as well.
-  for (const std::string& marker : {pmk::kHit, pmk::kMiss}) {
-    pmk::EnemyBoard[45] = marker;
+  for (const pmk::Cell cell : {pmk::Cell::Hit, pmk::Cell::Miss}) {
+    TestGame().EnemyBoard[45] = cell;
     Click(Side::Enemy, 45);
-    EXPECT_EQ(pmk::PlayerBombs.Count(), 1) << marker;
+    EXPECT_EQ(TestGame().PlayerBombs.Count(), 1) << pmk::Marker(cell);
   }
-  EXPECT_EQ(GameState, "BOM5");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM5");
 }
 
 TEST_F(ClicksTest, TheLastBombOfTheTurnLeavesBom0AndNoBalloon) {
   BeginAiming();
-  GameState = "BOM2";
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 2);
   Click(Side::Enemy, 40);
   EXPECT_EQ(BalloonText(), "あと1発セットしてください");
   Click(Side::Enemy, 41);
-  EXPECT_EQ(GameState, "BOM0");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM0");
   EXPECT_FALSE(pmk::frmC::Exists());
   // A further click pumped before the driver moves on is refused.
   Click(Side::Enemy, 42);
-  EXPECT_EQ(GameState, "BOM0");
-  EXPECT_EQ(pmk::PlayerBombs.Count(), 2);
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM0");
+  EXPECT_EQ(pmktest::TestGame().PlayerBombs.Count(), 2);
 }
 
 TEST_F(ClicksTest, TheFiftiethBombOfAStageEndsTheTurnAtOnce) {
   BeginAiming();
-  pmk::PlayerBombCount = 49;
+  pmktest::TestGame().PlayerBombCount = 49;
   Click(Side::Enemy, 40);
-  EXPECT_EQ(pmk::PlayerBombCount, 50);
-  EXPECT_EQ(GameState, "BOM0");  // five bombs of the turn are dropped
+  EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 50);
+  EXPECT_EQ(pmktest::TestGame().GameState,
+            "BOM0");  // five bombs of the turn are dropped
   EXPECT_FALSE(pmk::frmC::Exists());
-  EXPECT_EQ(pmk::PlayerBombs.Count(), 1);
+  EXPECT_EQ(pmktest::TestGame().PlayerBombs.Count(), 1);
 }
 
 }  // namespace

@@ -18,15 +18,26 @@ class OpponentTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    pmk::BuildBoards();
+    pmk::BuildBoards(pmktest::TestSession());
   }
   // A fresh stage's boards.
   void NewStage(int stage, std::uint64_t seedValue) {
     pmk::ClearBoards();
-    pmk::BuildBoards();
-    pmk::Stage = stage;
-    pmk::EnemyBombCount = 0;
+    pmk::ResetBoards(TestGame());
+    pmk::BuildBoards(pmktest::TestSession());
+    pmktest::TestGame().Stage = stage;
+    pmktest::TestGame().EnemyBombCount = 0;
     platform::SetRandomSeed(seedValue);
+  }
+  // The computer's fleet and its aim as the session's loop deals them: the
+  // rules with the platform's draws, the aim shown on the cells.
+  static void PlaceEnemyFleet() {
+    pmk::Step(TestGame(), pmk::Action::DealFleet, platform::Rnd);
+  }
+  static void PlaceEnemyBombs() {
+    pmk::ShowEnemyAim(
+        pmk::Step(TestGame(), pmk::Action::DealBombs, platform::Rnd)
+            .enemyBombs);
   }
 };
 
@@ -38,19 +49,19 @@ int CountSoundShips(const pmk::Board& board) {
   for (int row = 0; row < 5; ++row) {
     int c = 0;
     while (c < 10) {
-      const std::string& m = board[row * 10 + c];
-      if (m == pmk::kWater) {
+      const pmk::Cell m = board[row * 10 + c];
+      if (m == pmk::Cell::Water) {
         ++c;
         continue;
       }
-      if (m != pmk::kBow) return -1;
+      if (m != pmk::Cell::Bow) return -1;
       int middles = 0;
       ++c;
-      while (c < 10 && board[row * 10 + c] == pmk::kMiddle) {
+      while (c < 10 && board[row * 10 + c] == pmk::Cell::Middle) {
         ++middles;
         ++c;
       }
-      if (c == 10 || board[row * 10 + c] != pmk::kStern) return -1;
+      if (c == 10 || board[row * 10 + c] != pmk::Cell::Stern) return -1;
       if (middles < 1 || middles > 8) return -1;
       ++c;
       ++ships;
@@ -67,21 +78,23 @@ TEST_F(OpponentTest, TheFleetGrowsWithTheStageUpToForty) {
                {35, 40}, {36, 40}, {1000, 40}, {2147483647, 40}};
   for (const auto& c : cases) {
     NewStage(c.stage, 7);
-    pmk::PlaceEnemyFleet();
-    EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), c.middles) << c.stage;
-    EXPECT_GE(CountSoundShips(pmk::EnemyBoard), 1) << c.stage;
+    PlaceEnemyFleet();
+    EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), c.middles)
+        << c.stage;
+    EXPECT_GE(CountSoundShips(pmktest::TestGame().EnemyBoard), 1) << c.stage;
   }
 }
 
 TEST_F(OpponentTest, FortyMiddlesFillTheBoardWithFiveFullRows) {
   NewStage(35, 3);
-  pmk::PlaceEnemyFleet();
+  PlaceEnemyFleet();
   for (int row = 0; row < 5; ++row) {
-    EXPECT_EQ(pmk::EnemyBoard[row * 10], pmk::kBow);
+    EXPECT_EQ(pmktest::TestGame().EnemyBoard[row * 10], pmk::Cell::Bow);
     for (int c = 1; c <= 8; ++c) {
-      EXPECT_EQ(pmk::EnemyBoard[row * 10 + c], pmk::kMiddle);
+      EXPECT_EQ(pmktest::TestGame().EnemyBoard[row * 10 + c],
+                pmk::Cell::Middle);
     }
-    EXPECT_EQ(pmk::EnemyBoard[row * 10 + 9], pmk::kStern);
+    EXPECT_EQ(pmktest::TestGame().EnemyBoard[row * 10 + 9], pmk::Cell::Stern);
   }
 }
 
@@ -89,15 +102,16 @@ TEST_F(OpponentTest, ShipsNeverWrapOrOverlapWhateverTheSeed) {
   for (std::uint64_t s = 1; s <= 400; ++s) {
     const int stage = 1 + static_cast<int>(s % 36);
     NewStage(stage, s);
-    pmk::PlaceEnemyFleet();
-    const int ships = CountSoundShips(pmk::EnemyBoard);
+    PlaceEnemyFleet();
+    const int ships = CountSoundShips(pmktest::TestGame().EnemyBoard);
     ASSERT_GE(ships, 1) << "seed " << s << " stage " << stage;
     ASSERT_LE(ships, 5) << "seed " << s;
-    ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), std::min(stage + 5, 40))
+    ASSERT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard),
+              std::min(stage + 5, 40))
         << "seed " << s;
     for (int p = 0; p < 50; ++p) {
       // The fleet is hidden: no cell shows it, none is aimed at.
-      ASSERT_FALSE(pmk::EnemyAimed[p]) << s << " " << p;
+      ASSERT_FALSE(pmktest::TestGame().EnemyAimed[p]) << s << " " << p;
       ASSERT_EQ(SpriteOf(Cell(Side::Enemy, p)), 0) << s << " " << p;
     }
   }
@@ -105,66 +119,68 @@ TEST_F(OpponentTest, ShipsNeverWrapOrOverlapWhateverTheSeed) {
 
 TEST_F(OpponentTest, TheSameSeedHidesTheSameFleet) {
   NewStage(5, 42);
-  pmk::PlaceEnemyFleet();
-  const pmk::Board first = pmk::EnemyBoard;
+  PlaceEnemyFleet();
+  const pmk::Board first = pmktest::TestGame().EnemyBoard;
   NewStage(5, 42);
-  pmk::PlaceEnemyFleet();
-  EXPECT_EQ(pmk::EnemyBoard, first);
+  PlaceEnemyFleet();
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard, first);
 }
 
 TEST_F(OpponentTest, OneBombPerIntactMiddleOnFreshCells) {
   NewStage(4, 11);
-  pmk::PlaceEnemyFleet();  // 9 middles
+  PlaceEnemyFleet();  // 9 middles
   // Hit middles no longer fire: take two out.
   int hit = 0;
   for (int p = 0; p < 50 && hit < 2; ++p) {
-    if (pmk::EnemyBoard[p] == pmk::kMiddle) {
-      pmk::EnemyBoard[p] = pmk::kHit;
+    if (pmktest::TestGame().EnemyBoard[p] == pmk::Cell::Middle) {
+      pmktest::TestGame().EnemyBoard[p] = pmk::Cell::Hit;
       ++hit;
     }
   }
-  pmk::EnemyBombs.Add(17);  // left over: the collection starts anew
-  pmk::PlaceEnemyBombs();
-  EXPECT_EQ(pmk::EnemyBombs.Count(), 7);
-  EXPECT_EQ(pmk::EnemyBombCount, 7);
+  pmktest::TestGame().EnemyBombs.Add(
+      17);  // left over: the collection starts anew
+  PlaceEnemyBombs();
+  EXPECT_EQ(pmktest::TestGame().EnemyBombs.Count(), 7);
+  EXPECT_EQ(pmktest::TestGame().EnemyBombCount, 7);
   std::set<int> aimed;
-  for (int p : pmk::EnemyBombs) {
+  for (int p : pmktest::TestGame().EnemyBombs) {
     ASSERT_GE(p, 0);
     ASSERT_LT(p, 50);
     aimed.insert(p);
-    EXPECT_EQ(Caption(Side::Player, p), pmk::kAimed);
+    EXPECT_EQ(Caption(Side::Player, p), pmk::kAimedMarker);
     EXPECT_EQ(SpriteOf(Cell(Side::Player, p)), 3);
   }
   EXPECT_EQ(aimed.size(), 7u);
   for (int p = 0; p < pmk::kBoardCells; ++p) {
-    EXPECT_EQ(pmk::PlayerAimed[p], aimed.count(p) == 1) << p;
+    EXPECT_EQ(pmktest::TestGame().PlayerAimed[p], aimed.count(p) == 1) << p;
   }
 }
 
 TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
   for (std::uint64_t s = 1; s <= 40; ++s) {
     NewStage(1 + static_cast<int>(s % 36), s);
-    pmk::PlaceEnemyFleet();
+    PlaceEnemyFleet();
     std::set<int> aimed;
     int turns = 0;
-    while (pmk::EnemyBombCount < 50) {
+    while (pmktest::TestGame().EnemyBombCount < 50) {
       ASSERT_LT(++turns, 50) << "seed " << s;
-      const int middles = pmk::CountMiddles(pmk::EnemyBoard);
-      const int before = pmk::EnemyBombCount;
-      pmk::PlaceEnemyBombs();
-      EXPECT_EQ(pmk::EnemyBombs.Count(), std::min(middles, 50 - before))
+      const int middles = pmk::CountMiddles(pmktest::TestGame().EnemyBoard);
+      const int before = pmktest::TestGame().EnemyBombCount;
+      PlaceEnemyBombs();
+      EXPECT_EQ(pmktest::TestGame().EnemyBombs.Count(),
+                std::min(middles, 50 - before))
           << "seed " << s;
-      for (int p : pmk::EnemyBombs) {
+      for (int p : pmktest::TestGame().EnemyBombs) {
         ASSERT_TRUE(aimed.insert(p).second) << "seed " << s << " cell " << p;
         // As the resolution leaves it: a miss.
-        pmk::PlayerBoard[p] = pmk::kMiss;
-        pmk::PlayerAimed[p] = false;
+        pmktest::TestGame().PlayerBoard[p] = pmk::Cell::Miss;
+        pmktest::TestGame().PlayerAimed[p] = false;
       }
     }
     EXPECT_EQ(aimed.size(), 50u);
-    pmk::PlaceEnemyBombs();
-    EXPECT_TRUE(pmk::EnemyBombs.Empty()) << "seed " << s;
-    EXPECT_EQ(pmk::EnemyBombCount, 50);
+    PlaceEnemyBombs();
+    EXPECT_TRUE(pmktest::TestGame().EnemyBombs.Empty()) << "seed " << s;
+    EXPECT_EQ(pmktest::TestGame().EnemyBombCount, 50);
   }
 }
 
@@ -173,14 +189,15 @@ TEST_F(OpponentTest, NoCellTwiceInAStageAndNoBombAfterTheFiftieth) {
 TEST_F(OpponentTest, TheCellsShowTheAimTheValueDeals) {
   for (std::uint64_t s = 1; s <= 30; ++s) {
     NewStage(1 + static_cast<int>(s % 36), s);
-    pmk::PlaceEnemyFleet();
-    pmk::Game alone = pmk::TheGame;
+    PlaceEnemyFleet();
+    pmk::Game alone = pmktest::TestGame();
     platform::SetRandomSeed(s * 31);
-    pmk::PlaceEnemyBombs();
+    PlaceEnemyBombs();
     platform::SetRandomSeed(s * 31);
     pmk::DealEnemyBombs(alone, platform::Rnd);
     ASSERT_EQ(
-        std::vector<int>(pmk::EnemyBombs.begin(), pmk::EnemyBombs.end()),
+        std::vector<int>(pmktest::TestGame().EnemyBombs.begin(),
+                         pmktest::TestGame().EnemyBombs.end()),
         std::vector<int>(alone.EnemyBombs.begin(), alone.EnemyBombs.end()))
         << "seed " << s;
     for (int p = 0; p < pmk::kBoardCells; ++p) {
@@ -198,12 +215,13 @@ TEST_F(OpponentTest, TheAimTakesShipCellsAndWaterAlike) {
   for (std::uint64_t s = 1; s <= 200; ++s) {
     NewStage(1, s);
     for (int bow : {0, 10, 20}) {
-      pmk::PlayerBoard[bow] = pmk::kBow;
+      pmktest::TestGame().PlayerBoard[bow] = pmk::Cell::Bow;
     }
-    pmk::EnemyBoard[0] = pmk::kMiddle;  // one middle, one bomb a turn
+    pmktest::TestGame().EnemyBoard[0] =
+        pmk::Cell::Middle;  // one middle, one bomb a turn
     for (int i = 0; i < 6; ++i) {
-      pmk::PlaceEnemyBombs();
-      const int p = pmk::EnemyBombs.Item(1);
+      PlaceEnemyBombs();
+      const int p = pmktest::TestGame().EnemyBombs.Item(1);
       onShips += p % 10 < 4 && p < 30 ? 1 : 0;
       ++total;
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -16,42 +17,49 @@ namespace {
 // A board from five rows of ten characters: '.' water, '<' bow, 'o'
 // middle, '>' stern, 'x' hit, '-' miss.
 Board MakeBoard(const std::string& rows) {
-  Board board;
+  Board board{};
   for (std::size_t p = 0; p < kBoardCells && p < rows.size(); ++p) {
     switch (rows[p]) {
       case '<':
-        board[p] = kBow;
+        board[p] = Cell::Bow;
         break;
       case 'o':
-        board[p] = kMiddle;
+        board[p] = Cell::Middle;
         break;
       case '>':
-        board[p] = kStern;
+        board[p] = Cell::Stern;
         break;
       case 'x':
-        board[p] = kHit;
+        board[p] = Cell::Hit;
         break;
       case '-':
-        board[p] = kMiss;
+        board[p] = Cell::Miss;
         break;
       default:
-        board[p] = kWater;
+        board[p] = Cell::Water;
         break;
     }
   }
   return board;
 }
 
+// The State of an exact text; the test fails on any other.
+State StateOf(const std::string& text) {
+  const std::optional<State> state = ParseState(text);
+  EXPECT_TRUE(state.has_value()) << text;
+  return state.value_or(State());
+}
+
 std::string Row(const Board& board, int row) {
   std::string text;
   for (int c = 0; c < 10; ++c) {
-    const std::string& m = board[row * 10 + c];
-    text += m == kBow      ? "<"
-            : m == kMiddle ? "o"
-            : m == kStern  ? ">"
-            : m == kHit    ? "x"
-            : m == kMiss   ? "-"
-                           : ".";
+    const Cell m = board[row * 10 + c];
+    text += m == Cell::Bow      ? "<"
+            : m == Cell::Middle ? "o"
+            : m == Cell::Stern  ? ">"
+            : m == Cell::Hit    ? "x"
+            : m == Cell::Miss   ? "-"
+                                : ".";
   }
   return text;
 }
@@ -63,7 +71,7 @@ constexpr char kShipAt3[] =  // a ship in cells 3-6, row 0
 TEST(StateTest, TheExactStringsAndTheirPhases) {
   const struct {
     const char* text;
-    Phase phase;
+    std::optional<Phase> phase;  // nothing: no State has this text
     int count;
   } cases[] = {
       {"start-dlg", Phase::StartDlg, 0},
@@ -77,25 +85,62 @@ TEST(StateTest, TheExactStringsAndTheirPhases) {
       {"FIRE", Phase::Fire, 0},
       {"game-over", Phase::GameOver, 0},
       {"end", Phase::End, 0},
-      // Anything else waits for input and keeps its text.
-      {"", Phase::Unknown, 0},
-      {"SET", Phase::Unknown, 0},
-      {"SET-1", Phase::Unknown, 0},
-      {"SET03", Phase::Unknown, 0},
-      {"BOMx", Phase::Unknown, 0},
-      {"Game", Phase::Unknown, 0},
-      {"BOM123", Phase::Unknown, 0},
-      {"start-dlg ", Phase::Unknown, 0},
+      // A typo is no phase: it does not become one that waits forever.
+      {"", std::nullopt, 0},
+      {"SET", std::nullopt, 0},
+      {"SETx", std::nullopt, 0},
+      {"SET-1", std::nullopt, 0},
+      {"SET03", std::nullopt, 0},
+      {"BOMx", std::nullopt, 0},
+      {"Game", std::nullopt, 0},
+      {"BOM123", std::nullopt, 0},
+      {"start-dlg ", std::nullopt, 0},
   };
   for (const auto& c : cases) {
-    const State s(c.text);
-    EXPECT_EQ(s.phase(), c.phase) << c.text;
-    EXPECT_EQ(s.count(), c.count) << c.text;
-    EXPECT_EQ(s.str(), c.text);
-    if (c.phase != Phase::Unknown) {
-      EXPECT_EQ(State(c.phase, c.count), s) << c.text;
-    }
+    const std::optional<State> s = ParseState(c.text);
+    ASSERT_EQ(s.has_value(), c.phase.has_value()) << c.text;
+    if (!s) continue;
+    EXPECT_EQ(s->phase(), *c.phase) << c.text;
+    EXPECT_EQ(s->count(), c.count) << c.text;
+    EXPECT_EQ(s->str(), c.text);
+    EXPECT_EQ(State(*c.phase, c.count), *s) << c.text;
+    EXPECT_EQ(State(*c.phase, c.count), c.text) << c.text;
   }
+}
+
+// Every phase has its own text, and reads back as itself.
+TEST(StateTest, EveryPhaseRoundTrips) {
+  std::set<std::string> texts;
+  for (int k = 0; k < kPhaseCount; ++k) {
+    const State state(static_cast<Phase>(k), 2);
+    EXPECT_FALSE(state.str().empty()) << k;
+    texts.insert(state.str());
+    EXPECT_EQ(ParseState(state.str()), state) << state;
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(kPhaseCount));
+}
+
+// The printed form of each cell, as logs and the replay format show it.
+TEST(CellTest, MarkersAsPrinted) {
+  const struct {
+    Cell cell;
+    const char* marker;
+  } cases[] = {
+      {Cell::Water, ""},
+      {Cell::Bow, "\xEF\xBC\x9C"},
+      {Cell::Middle, "\xE2\x97\x8B"},
+      {Cell::Stern, "\xEF\xBC\x9E"},
+      {Cell::Hit, "\xC3\x97"},
+      {Cell::Miss, "\xEF\xBC\x8D"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Marker(c.cell), c.marker);
+  Board board{};
+  Aimed aimed{};
+  board[3] = Cell::Hit;
+  aimed[4] = true;
+  EXPECT_EQ(Reading(board, aimed, 3), "\xC3\x97");
+  EXPECT_EQ(Reading(board, aimed, 4), "\xEF\xBC\x81");
+  EXPECT_EQ(Reading(board, aimed, 5), "");
 }
 
 TEST(PlaceShipTest, PlacedOrRefused) {
@@ -120,11 +165,10 @@ TEST(PlaceShipTest, PlacedOrRefused) {
       {"SET0", kEmpty, 0, Placement::FleetComplete, "SET0", ".........."},
       {"BOM3", kEmpty, 0, Placement::NotPlacing, "BOM3", ".........."},
       {"MAIN", kEmpty, 0, Placement::NotPlacing, "MAIN", ".........."},
-      {"SETx", kEmpty, 0, Placement::NotPlacing, "SETx", ".........."},
   };
   for (const auto& c : cases) {
     Game game;
-    game.GameState = c.state;
+    game.GameState = StateOf(c.state);
     game.PlayerBoard = MakeBoard(c.board);
     EXPECT_EQ(PlaceShip(game, c.bow), c.expected) << c.state << " " << c.bow;
     EXPECT_EQ(game.GameState, c.stateAfter) << c.state << " " << c.bow;
@@ -135,7 +179,7 @@ TEST(PlaceShipTest, PlacedOrRefused) {
 
 TEST(PlaceShipTest, ALowerRowTakesTheShipInThatRow) {
   Game game;
-  game.GameState = "SET3";
+  game.GameState = State(Phase::Set, 3);
   ASSERT_EQ(PlaceShip(game, 46), Placement::Placed);
   EXPECT_EQ(Row(game.PlayerBoard, 4), "......<oo>");
   EXPECT_EQ(CountMiddles(game.PlayerBoard), 2);
@@ -164,7 +208,7 @@ TEST(AimTest, AimedOrRefused) {
   };
   for (const auto& c : cases) {
     Game game;
-    game.GameState = c.state;
+    game.GameState = StateOf(c.state);
     game.EnemyBoard = MakeBoard(std::string(5, '.') + c.marker);
     game.EnemyAimed[5] = c.aimedBefore;
     game.PlayerBombCount = static_cast<std::int16_t>(c.bombCount);
@@ -182,7 +226,7 @@ TEST(AimTest, AimedOrRefused) {
 TEST(AimTest, OffTheBoardIsNotAimable) {
   for (int p : {-1, 50, 1000}) {
     Game game;
-    game.GameState = "BOM3";
+    game.GameState = State(Phase::Bom, 3);
     EXPECT_EQ(Aim(game, p), Aiming::NotAimable) << p;
     EXPECT_EQ(game.GameState, "BOM3");
   }
@@ -325,7 +369,8 @@ TEST(OutcomeTest, EachOutcomeOfAStage) {
     Game game;
     game.Score = 7;
     game.Stage = 3;
-    game.GameState = "BOM2";  // as a handler may have written meanwhile
+    game.GameState =
+        State(Phase::Bom, 2);  // as a handler may have written meanwhile
     game.PlayerBoard = MakeBoard(c.player);
     game.EnemyBoard = MakeBoard(c.enemy);
     game.PlayerAimed[9] = true;
@@ -455,9 +500,9 @@ TEST(OpponentRulesTest, NoCellTwiceAndNoBombAfterTheFiftieth) {
   } cases[] = {{0, 6, 6}, {46, 6, 4}, {49, 40, 1}, {50, 6, 0}};
   for (const auto& c : cases) {
     Game game;
-    for (int p = 0; p < c.middles; ++p) game.EnemyBoard[p] = kMiddle;
+    for (int p = 0; p < c.middles; ++p) game.EnemyBoard[p] = Cell::Middle;
     // The earlier bombs missed.
-    for (int p = 0; p < c.before; ++p) game.PlayerBoard[p] = kMiss;
+    for (int p = 0; p < c.before; ++p) game.PlayerBoard[p] = Cell::Miss;
     game.EnemyBombCount = static_cast<std::int16_t>(c.before);
     Draws draws({}, 11);
     DealEnemyBombs(game, draws.Source());
@@ -472,11 +517,201 @@ TEST(OpponentRulesTest, NoCellTwiceAndNoBombAfterTheFiftieth) {
 TEST(OpponentRulesTest, ABoardWithNothingLeftToAimAtStopsTheAim) {
   Game game;
   game.EnemyBoard = MakeBoard("<oo>");
-  game.PlayerBoard.fill(kMiss);
+  game.PlayerBoard.fill(Cell::Miss);
   Draws draws({}, 3);
   DealEnemyBombs(game, draws.Source());
   EXPECT_TRUE(game.EnemyBombs.Empty());
   EXPECT_EQ(draws.used(), 0);
+}
+
+}  // namespace
+}  // namespace pmk
+
+namespace pmk {
+namespace {
+
+// What a handler tells, in every phase: the rules take a ship or a bomb only
+// while the phase asks for one, and the three choices write their phase
+// whatever it was.
+TEST(StepTest, InputsInEveryPhase) {
+  using K = Input::Kind;
+  const struct {
+    const char* state;
+    K kind;
+    int position;
+    Happened expected;
+    const char* stateAfter;
+  } cases[] = {
+      {"SET3", K::ShipAt, 0, Happened::ShipPlaced, "SET2"},
+      {"SET1", K::ShipAt, 6, Happened::ShipPlaced, "SET0"},
+      {"SET3", K::ShipAt, 7, Happened::Refused, "SET3"},
+      {"SET0", K::ShipAt, 0, Happened::Refused, "SET0"},
+      {"BOM2", K::ShipAt, 0, Happened::Refused, "BOM2"},
+      {"FIRE", K::ShipAt, 0, Happened::Refused, "FIRE"},
+      {"BOM2", K::BombAt, 5, Happened::BombAimed, "BOM1"},
+      {"BOM1", K::BombAt, 5, Happened::BombAimed, "BOM0"},
+      {"BOM0", K::BombAt, 5, Happened::Refused, "BOM0"},
+      {"SET3", K::BombAt, 5, Happened::Refused, "SET3"},
+      {"FIRE", K::BombAt, 5, Happened::Refused, "FIRE"},
+      {"game", K::BombAt, 5, Happened::Refused, "game"},
+      {"start-dlg", K::Start, -1, Happened::PhaseChosen, "game"},
+      {"start-dlg", K::Close, -1, Happened::PhaseChosen, "end"},
+      {"start-dlg", K::EndChosen, -1, Happened::PhaseChosen, "game-over"},
+      {"SET2", K::EndChosen, -1, Happened::PhaseChosen, "game-over"},
+      {"FIRE", K::EndChosen, -1, Happened::PhaseChosen, "game-over"},
+      {"end", K::Start, -1, Happened::PhaseChosen, "game"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.state) + " " +
+                 std::to_string(static_cast<int>(c.kind)));
+    Game game;
+    game.GameState = StateOf(c.state);
+    const Outcome out = Step(game, Input{c.kind, c.position});
+    EXPECT_EQ(out.what, c.expected);
+    EXPECT_EQ(game.GameState, c.stateAfter);
+    EXPECT_EQ(out.phase, game.GameState);
+    EXPECT_EQ(out.left, game.GameState.count());
+    EXPECT_EQ(out.placement.has_value(), c.kind == K::ShipAt);
+    EXPECT_EQ(out.aiming.has_value(), c.kind == K::BombAt);
+  }
+}
+
+// The counters a click shows are the boards as the click found them: a
+// ship placed shows its middles on the next click, as the panel always did.
+TEST(StepTest, AnInputsMiddlesAreTheBoardsItFound) {
+  Game game;
+  game.GameState = State(Phase::Set, 3);
+  game.EnemyBoard = MakeBoard("<ooo>");
+  Outcome out = Step(game, Input{Input::Kind::ShipAt, 0});
+  EXPECT_EQ(out.what, Happened::ShipPlaced);
+  EXPECT_EQ(out.middles.player, 0);
+  EXPECT_EQ(out.middles.enemy, 3);
+  out = Step(game, Input{Input::Kind::ShipAt, 0});  // taken: refused
+  EXPECT_EQ(out.what, Happened::Refused);
+  EXPECT_EQ(out.placement, Placement::Taken);
+  EXPECT_EQ(out.middles.player, 2);
+}
+
+// The action of each phase, and whether the loop then sleeps until the
+// next event.
+TEST(StepTest, TheActionDueInEveryPhase) {
+  const struct {
+    const char* state;
+    Action action;
+    bool waits;
+  } cases[] = {
+      {"start-dlg", Action::StartDlg, true},
+      {"game", Action::OpenStage, false},
+      {"SET3", Action::None, true},
+      {"SET1", Action::None, true},
+      {"SET0", Action::DealFleet, false},
+      {"MAIN", Action::OpenTurn, false},
+      {"BOM4", Action::None, true},
+      {"BOM0", Action::DealBombs, false},
+      {"FIRE", Action::DropBomb, false},
+      {"game-over", Action::EndGame, false},
+      {"end", Action::Quit, false},
+  };
+  for (const auto& c : cases) {
+    Game game;
+    game.GameState = StateOf(c.state);
+    EXPECT_EQ(DueAction(game), c.action) << c.state;
+    EXPECT_EQ(WaitsForInput(game), c.waits) << c.state;
+  }
+}
+
+// Each action's own transition, from a game as the phase leaves it.
+TEST(StepTest, EachActionWritesItsPhase) {
+  const struct {
+    Action action;
+    const char* state;
+    Happened expected;
+    const char* stateAfter;
+  } cases[] = {
+      {Action::StartUp, "end", Happened::Begun, "start-dlg"},
+      {Action::OpenStage, "game", Happened::StageOpened, "SET3"},
+      {Action::DealFleet, "SET0", Happened::FleetDealt, "MAIN"},
+      {Action::OpenTurn, "MAIN", Happened::TurnOpened, "BOM4"},
+      {Action::DealBombs, "BOM0", Happened::BombsDealt, "FIRE"},
+      {Action::DropBomb, "FIRE", Happened::BombFell, "FIRE"},
+      {Action::FinishTurn, "FIRE", Happened::TurnFinished, "MAIN"},
+      {Action::EndGame, "game-over", Happened::GameEnded, "start-dlg"},
+      {Action::StartDlg, "start-dlg", Happened::Nothing, "start-dlg"},
+      {Action::Quit, "end", Happened::Nothing, "end"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    Game game;
+    game.GameState = StateOf(c.state);
+    game.Score = 5;
+    game.Stage = 2;
+    game.PlayerBoard = MakeBoard("<oo>......<oo>");
+    game.EnemyBoard = MakeBoard("<o>");
+    game.PlayerBombs.Add(30);
+    Draws draws({}, 7);
+    const Outcome out = Step(game, c.action, draws.Source());
+    EXPECT_EQ(out.what, c.expected);
+    EXPECT_EQ(game.GameState, c.stateAfter);
+    EXPECT_EQ(out.phase, game.GameState);
+  }
+}
+
+// Dealing: the computer's bombs come back in the outcome, in the order the
+// rules chose them.
+TEST(StepTest, DealtBombsComeBackInTheOutcome) {
+  Game game;
+  game.GameState = State(Phase::Bom, 0);
+  game.EnemyBoard = MakeBoard("<ooo>");
+  Draws draws({}, 13);
+  const Outcome out = Step(game, Action::DealBombs, draws.Source());
+  ASSERT_EQ(out.enemyBombs.size(), 3u);
+  EXPECT_EQ(out.enemyBombs,
+            std::vector<int>(game.EnemyBombs.begin(), game.EnemyBombs.end()));
+  for (int p : out.enemyBombs) EXPECT_TRUE(game.PlayerAimed[p]) << p;
+}
+
+// Bombs fall one step at a time; the last step finds none and tells the
+// turn's outcome, and FinishTurn's assignment replaces whatever a handler
+// wrote in between (the menu's end during the animation).
+TEST(StepTest, TheFallsThenTheOutcomesOwnAssignment) {
+  const struct {
+    const char* player;
+    const char* enemy;
+    std::vector<int> playerBombs;  // on the computer's board
+    std::vector<int> enemyBombs;   // on the player's board
+    TurnOutcome outcome;
+    const char* stateAfter;
+    int scoreAfter;
+  } cases[] = {
+      {"<oo>", "<o>", {0}, {3}, TurnOutcome::GoOn, "MAIN", 1},
+      {"<oo>", "<o>", {1}, {}, TurnOutcome::StageWon, "game", 1},
+      {"<o>", "<oo>", {}, {1}, TurnOutcome::Lost, "game-over", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.stateAfter);
+    Game game;
+    game.GameState = State(Phase::Fire);
+    game.PlayerBoard = MakeBoard(c.player);
+    game.EnemyBoard = MakeBoard(c.enemy);
+    for (int p : c.playerBombs) game.PlayerBombs.Add(p);
+    for (int p : c.enemyBombs) game.EnemyBombs.Add(p);
+    std::size_t falls = 0;
+    Outcome out = Step(game, Action::DropBomb);
+    for (; out.what == Happened::BombFell; out = Step(game, Action::DropBomb)) {
+      ASSERT_TRUE(out.fall.has_value());
+      ++falls;
+      // A handler's end between two falls changes nothing that falls.
+      Step(game, Input{Input::Kind::EndChosen});
+    }
+    EXPECT_EQ(falls, c.playerBombs.size() + c.enemyBombs.size());
+    EXPECT_EQ(out.what, Happened::AllFallen);
+    EXPECT_EQ(out.turn, c.outcome);
+    EXPECT_EQ(out.score, c.playerBombs.empty() ? 0 : 1);
+    const Outcome finished = Step(game, Action::FinishTurn);
+    EXPECT_EQ(finished.turn, c.outcome);
+    EXPECT_EQ(game.GameState, c.stateAfter);
+    EXPECT_EQ(game.Score, c.scoreAfter);
+  }
 }
 
 }  // namespace

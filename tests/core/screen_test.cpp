@@ -174,10 +174,12 @@ TEST_F(ScreenTest, AHandlerThatTakesLongerThanTheWaitEndsItWhenItReturns) {
 
 TEST_F(ScreenTest, AStateWrittenDuringAWaitDoesNotEndIt) {
   const std::uint32_t start = headless::Now();
-  headless::At(start + 20, [] { pmk::GameState = "game-over"; });
+  headless::At(start + 20, [] {
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::GameOver);
+  });
   pmk::Wait(300);
   EXPECT_EQ(headless::Now() - start, 300u);
-  EXPECT_EQ(pmk::GameState, "game-over");
+  EXPECT_EQ(pmktest::TestGame().GameState, "game-over");
 }
 
 TEST_F(ScreenTest, SetTopmostShowsAHiddenWindowWithoutMovingIt) {

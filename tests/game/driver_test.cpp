@@ -1,7 +1,5 @@
 // The main loop's state table: each state's action, the state it leaves,
 // the states that only wait, and the start and end of the program.
-#include "game/driver.h"
-
 #include <string>
 #include <vector>
 
@@ -9,6 +7,7 @@
 #include "board/cells.h"
 #include "core/game.h"
 #include "core/screen.h"
+#include "game/session.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -16,15 +15,13 @@
 namespace pmktest {
 namespace {
 
-using pmk::GameState;
-
 class DriverTest : public GameFixture {
  protected:
   // A stage as the "game" action begins it: boards built, "SET3".
   void BeginStage() {
-    GameState = "game";
-    pmk::LoopIteration();
-    ASSERT_EQ(GameState, "SET3");
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::Game);
+    pmktest::TestSession().LoopIteration();
+    ASSERT_EQ(pmktest::TestGame().GameState, "SET3");
   }
   // Ships placed by clicks that are only pumped, so the driver has not yet
   // acted on the "SET0" that the last one writes.
@@ -39,8 +36,8 @@ class DriverTest : public GameFixture {
   void BeginFirstTurn() {
     BeginStage();
     PlaceShipsPumpOnly({0, 10, 20});
-    pmk::LoopIteration();
-    ASSERT_EQ(GameState, "MAIN");
+    pmktest::TestSession().LoopIteration();
+    ASSERT_EQ(pmktest::TestGame().GameState, "MAIN");
   }
   double BalloonLeft() {
     return pmk::frmL::Exists()
@@ -59,22 +56,22 @@ class DriverTest : public GameFixture {
 };
 
 TEST_F(DriverTest, StartUpSetsTheStartingValuesAndFillsTheTables) {
-  GameState = "FIRE";
-  pmk::Score = 17;
-  pmk::Stage = 4;
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Fire);
+  pmktest::TestGame().Score = 17;
+  pmktest::TestGame().Stage = 4;
   pmk::CellShapes[0] = {};
-  pmk::StartUp();
-  EXPECT_EQ(GameState, "start-dlg");
-  EXPECT_EQ(pmk::Score, 0);
-  EXPECT_EQ(pmk::Stage, 1);
+  pmktest::TestSession().StartUp();
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
+  EXPECT_EQ(pmktest::TestGame().Score, 0);
+  EXPECT_EQ(pmktest::TestGame().Stage, 1);
   EXPECT_EQ(pmk::CellShapes[0].Count(), 5u);
   EXPECT_GT(pmk::BalloonShapes[0].Count(), 0u);
   EXPECT_TRUE(pmk::frmMenu::Exists());  // the high-score captions live there
 }
 
 TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
-  pmk::StartUp();
-  pmk::LoopIteration();
+  pmktest::TestSession().StartUp();
+  pmktest::TestSession().LoopIteration();
   ASSERT_TRUE(pmk::frmStart::Exists());
   const platform::HWND button = pmk::frmStart::Instance().hWnd;
   EXPECT_TRUE(platform::IsWindowVisible(button));
@@ -82,11 +79,11 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
   EXPECT_EQ(
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
       pmk::ScreenBottom());
-  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
 
   // The button follows the usable screen height on the next pass.
   headless::SetWorkAreaHeight(700);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_EQ(
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
       10500);
@@ -94,7 +91,7 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
 
   // And the primary monitor: another one, on the right and lower down.
   headless::SetPrimaryMonitorOrigin(1024, 68);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_EQ(
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
       (68 + 700) * 15);
@@ -103,7 +100,7 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
   // And a dock along the left of its work area: the button stands at the
   // dock's edge.
   headless::SetWorkAreaLeft(62);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_EQ(platform::WindowLeftTwips(button), (1024 + 62) * 15);
   EXPECT_EQ(
       platform::WindowTopTwips(button) + platform::WindowHeightTwips(button),
@@ -111,14 +108,13 @@ TEST_F(DriverTest, TheFirstPassShowsTheStartButtonInTheBottomLeftCorner) {
 }
 
 TEST_F(DriverTest, StatesWithoutAnActionOnlyPumpAndWait) {
-  for (const char* state : {"SET3", "SET2", "SET1", "BOM6", "BOM3", "BOM1",
-                            "bogus", "", "main", "FIRE "}) {
-    GameState = state;
+  for (const char* state : {"SET3", "SET2", "SET1", "BOM6", "BOM3", "BOM1"}) {
+    TestGame().GameState = StateOf(state);
     const auto windowsBefore = headless::Alive().windows;
     const auto logBefore = headless::Log().size();
     const auto idleBefore = headless::IdleReturns();
-    pmk::LoopIteration();
-    EXPECT_EQ(GameState, state);
+    pmktest::TestSession().LoopIteration();
+    EXPECT_EQ(pmktest::TestGame().GameState, state);
     EXPECT_EQ(headless::Alive().windows, windowsBefore) << state;
     EXPECT_EQ(headless::Log().size(), logBefore) << state;
     // Waiting for the player blocks instead of spinning.
@@ -127,28 +123,28 @@ TEST_F(DriverTest, StatesWithoutAnActionOnlyPumpAndWait) {
 }
 
 TEST_F(DriverTest, EndHasNoActionAndDoesNotWait) {
-  GameState = "end";
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::End);
   const auto idleBefore = headless::IdleReturns();
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "end");
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "end");
   EXPECT_EQ(headless::Alive().windows, 0);
   EXPECT_EQ(headless::IdleReturns(), idleBefore);
 }
 
 TEST_F(DriverTest, GameClosesTheStartButtonBuildsTheBoardsAndAsksForShips) {
-  pmk::frmStart::Instance();
-  pmk::EnemyBombCount = 9;
-  pmk::PlayerBombCount = 12;
-  GameState = "game";
-  pmk::LoopIteration();
+  pmk::frmStart::Instance(pmktest::TestSession());
+  pmktest::TestGame().EnemyBombCount = 9;
+  pmktest::TestGame().PlayerBombCount = 12;
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Game);
+  pmktest::TestSession().LoopIteration();
 
   EXPECT_FALSE(pmk::frmStart::Exists());
   EXPECT_EQ(pmk::PlayerCells.Count(), 50);
   EXPECT_EQ(pmk::EnemyCells.Count(), 50);
   EXPECT_TRUE(pmk::frmCtrl::Exists());
-  EXPECT_EQ(pmk::EnemyBombCount, 0);
-  EXPECT_EQ(pmk::PlayerBombCount, 0);
-  EXPECT_EQ(GameState, "SET3");
+  EXPECT_EQ(pmktest::TestGame().EnemyBombCount, 0);
+  EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 0);
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET3");
   EXPECT_EQ(BalloonText(), "船を3隻セットしてください");
   EXPECT_EQ(BalloonLeft(), 810);  // over the player's first cell
 }
@@ -156,14 +152,14 @@ TEST_F(DriverTest, GameClosesTheStartButtonBuildsTheBoardsAndAsksForShips) {
 TEST_F(DriverTest, Set0HidesTheBalloonAndPlacesTheComputersFleet) {
   BeginStage();
   PlaceShipsPumpOnly({0, 10, 20});
-  ASSERT_EQ(GameState, "SET0");
-  ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 0);
+  ASSERT_EQ(pmktest::TestGame().GameState, "SET0");
+  ASSERT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 0);
   pmk::frmL::Instance();  // a balloon piece that the action must take down
 
   const auto idleBefore = headless::IdleReturns();
-  pmk::LoopIteration();
-  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 6);  // stage 1
-  EXPECT_EQ(GameState, "MAIN");
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 6);  // stage 1
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
   EXPECT_FALSE(pmk::frmL::Exists());
   EXPECT_FALSE(pmk::frmC::Exists());
   // "MAIN" is due at once: the pass does not block.
@@ -172,110 +168,112 @@ TEST_F(DriverTest, Set0HidesTheBalloonAndPlacesTheComputersFleet) {
 
 TEST_F(DriverTest, MainCountsTheIntactMiddlesIntoTheBombState) {
   BeginFirstTurn();
-  pmk::PlayerBombs.Add(3);
-  pmk::PlayerBombs.Add(4);
-  pmk::LoopIteration();
-  EXPECT_TRUE(pmk::PlayerBombs.Empty());
-  EXPECT_EQ(GameState, "BOM6");
+  pmktest::TestGame().PlayerBombs.Add(3);
+  pmktest::TestGame().PlayerBombs.Add(4);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_TRUE(pmktest::TestGame().PlayerBombs.Empty());
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM6");
   EXPECT_EQ(BalloonText(), "爆弾を6発セットしてください");
   EXPECT_EQ(BalloonLeft(), 3690);  // over the computer's first cell
   EXPECT_EQ(PlayerCounter(), "06");
   EXPECT_EQ(EnemyCounter(), "06");
 
   // Only "○" counts: a ship with a middle hit gives one bomb less.
-  pmk::PlayerBoard[1] = pmk::kHit;
-  GameState = "MAIN";
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "BOM5");
+  pmktest::TestGame().PlayerBoard[1] = pmk::Cell::Hit;
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Main);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM5");
   EXPECT_EQ(BalloonText(), "爆弾を5発セットしてください");
   EXPECT_EQ(PlayerCounter(), "05");
 }
 
 TEST_F(DriverTest, Bom0HidesTheBalloonLetsTheComputerAimAndFires) {
   BeginFirstTurn();
-  pmk::LoopIteration();  // "MAIN": the balloon asks for bombs
+  pmktest::TestSession().LoopIteration();  // "MAIN": the balloon asks for bombs
   ASSERT_TRUE(pmk::frmC::Exists());
-  GameState = "BOM0";
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "FIRE");
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 0);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "FIRE");
   EXPECT_FALSE(pmk::frmC::Exists());
-  EXPECT_EQ(pmk::EnemyBombs.Count(), 6);  // one per intact computer middle
-  EXPECT_EQ(pmk::EnemyBombCount, 6);
+  EXPECT_EQ(pmktest::TestGame().EnemyBombs.Count(),
+            6);  // one per intact computer middle
+  EXPECT_EQ(pmktest::TestGame().EnemyBombCount, 6);
 }
 
 TEST_F(DriverTest, FireResolvesTheBombsAndBeginsTheNextTurn) {
   BeginFirstTurn();
   int water = 0;
-  while (pmk::EnemyBoard[water] != pmk::kWater) ++water;
-  pmk::PlayerBombs.Add(water);
-  pmk::EnemyBombs.Add(40);  // open water below the player's ships
-  GameState = "FIRE";
-  pmk::LoopIteration();
-  EXPECT_TRUE(pmk::PlayerBombs.Empty());
-  EXPECT_TRUE(pmk::EnemyBombs.Empty());
-  EXPECT_EQ(pmk::EnemyBoard[water], pmk::kMiss);
-  EXPECT_EQ(pmk::PlayerBoard[40], pmk::kMiss);
-  EXPECT_EQ(GameState, "MAIN");
+  while (pmktest::TestGame().EnemyBoard[water] != pmk::Cell::Water) ++water;
+  pmktest::TestGame().PlayerBombs.Add(water);
+  pmktest::TestGame().EnemyBombs.Add(
+      40);  // open water below the player's ships
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Fire);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_TRUE(pmktest::TestGame().PlayerBombs.Empty());
+  EXPECT_TRUE(pmktest::TestGame().EnemyBombs.Empty());
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[water], pmk::Cell::Miss);
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[40], pmk::Cell::Miss);
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
 }
 
 TEST_F(DriverTest, GameOverTearsTheBoardsDownAndKeepsScoreAndStage) {
   BeginFirstTurn();
-  pmk::Score = 8;
-  pmk::Stage = 3;
-  pmk::PlayerBombCount = 4;
-  GameState = "game-over";
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "start-dlg");
+  pmktest::TestGame().Score = 8;
+  pmktest::TestGame().Stage = 3;
+  pmktest::TestGame().PlayerBombCount = 4;
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::GameOver);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_EQ(pmk::PlayerCells.Count(), 0);
   EXPECT_EQ(pmk::EnemyCells.Count(), 0);
   EXPECT_FALSE(pmk::frmCtrl::Exists());
-  EXPECT_EQ(pmk::CountMiddles(pmk::PlayerBoard), 0);
-  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 0);
-  EXPECT_EQ(pmk::Score, 8);
-  EXPECT_EQ(pmk::Stage, 3);
-  EXPECT_EQ(pmk::PlayerBombCount, 4);
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().PlayerBoard), 0);
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 0);
+  EXPECT_EQ(pmktest::TestGame().Score, 8);
+  EXPECT_EQ(pmktest::TestGame().Stage, 3);
+  EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 4);
 
   // The next pass brings the start button back.
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_TRUE(pmk::frmStart::Exists());
 }
 
 TEST_F(DriverTest, GameOverWithoutBoardsReturnsToTheStartButton) {
   // "終了" chosen from the start button's menu: no game runs.
-  pmk::StartUp();
-  pmk::LoopIteration();
+  pmktest::TestSession().StartUp();
+  pmktest::TestSession().LoopIteration();
   headless::OnMenu([](const headless::MenuInfo&) { return "終了"; });
   PressStartButton(platform::kRightButton);
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "start-dlg");
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_EQ(pmk::PlayerCells.Count(), 0);
   EXPECT_FALSE(pmk::frmCtrl::Exists());
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_TRUE(pmk::frmStart::Exists());
 }
 
 TEST_F(DriverTest, AHandlersStateIsActedOnInThePassThatPumpsIt) {
-  pmk::StartUp();
-  pmk::LoopIteration();
+  pmktest::TestSession().StartUp();
+  pmktest::TestSession().LoopIteration();
   PressStartButton();
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "SET3");
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET3");
   EXPECT_EQ(pmk::PlayerCells.Count(), 50);
 
   // The last ship's click: its "SET0" is carried out in the same pass.
   ClickCell(Side::Player, 0);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   ClickCell(Side::Player, 10);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   ClickCell(Side::Player, 20);
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "MAIN");
-  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 6);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 6);
 }
 
 TEST_F(DriverTest, InputLaterOnIsActedOnInTheFirstPassAfterIt) {
-  pmk::StartUp();
-  pmk::LoopIteration();
+  pmktest::TestSession().StartUp();
+  pmktest::TestSession().LoopIteration();
   // A press due later: the waiting pass sleeps until it comes.
   const std::uint32_t due = headless::Now() + 5000;
   headless::At(due, [] { PressStartButton(); });
@@ -288,52 +286,52 @@ TEST_F(DriverTest, InputLaterOnIsActedOnInTheFirstPassAfterIt) {
       10));
   EXPECT_LE(passes, 4);
   EXPECT_GE(headless::Now(), due);
-  EXPECT_EQ(GameState, "SET3");
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET3");
 }
 
 TEST_F(DriverTest, TheRightButtonOnTheWarshipOpensTheMenuAndStartsNothing) {
-  pmk::StartUp();
-  pmk::LoopIteration();
+  pmktest::TestSession().StartUp();
+  pmktest::TestSession().LoopIteration();
   int menus = 0;
   headless::OnMenu([&](const headless::MenuInfo&) {
     ++menus;
     return std::string();
   });
   PressStartButton(platform::kRightButton);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_EQ(menus, 1);
-  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_TRUE(pmk::PlayerCells.Empty());
 }
 
 TEST_F(DriverTest, EndChosenMidGameKeepsStageAndScoreForTheNextGame) {
-  pmk::Stage = 2;
-  pmk::Score = 5;
+  pmktest::TestGame().Stage = 2;
+  pmktest::TestGame().Score = 5;
   BeginStage();
   ChooseEndFromThePanelMenu();
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "start-dlg");
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_TRUE(pmk::PlayerCells.Empty());
   EXPECT_FALSE(pmk::frmC::Exists());
-  EXPECT_EQ(pmk::Stage, 2);
-  EXPECT_EQ(pmk::Score, 5);
+  EXPECT_EQ(pmktest::TestGame().Stage, 2);
+  EXPECT_EQ(pmktest::TestGame().Score, 5);
 
   // The next game goes on at stage 2: the computer hides 7 middles.
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   PressStartButton();
-  pmk::LoopIteration();
-  ASSERT_EQ(GameState, "SET3");
+  pmktest::TestSession().LoopIteration();
+  ASSERT_EQ(pmktest::TestGame().GameState, "SET3");
   PlaceShipsPumpOnly({0, 10, 20});
-  pmk::LoopIteration();
-  EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 7);
-  EXPECT_EQ(pmk::Score, 5);
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 7);
+  EXPECT_EQ(pmktest::TestGame().Score, 5);
 }
 
 TEST_F(DriverTest, MainRunsUntilTheCloseMarkAndLeavesNothingBehind) {
   // The close mark is clicked once the start button stands.
   headless::At(headless::Now() + 100, [] { ClickCloseMark(); });
-  pmk::Main();
-  EXPECT_EQ(GameState, "end");
+  pmk::Main(pmktest::TestSession());
+  EXPECT_EQ(pmktest::TestGame().GameState, "end");
   const headless::Counts alive = headless::Alive();
   EXPECT_EQ(alive.windows, 0);
   EXPECT_EQ(alive.pictures, 0);

@@ -14,14 +14,12 @@
 #include "core/game.h"
 #include "core/model.h"
 #include "core/screen.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
 namespace {
-
-using pmk::GameState;
 
 // The windows a stage stands with: the 100 cells, the panel, the balloon.
 bool IsStageWindow(const std::string& name) {
@@ -130,39 +128,41 @@ class FollowTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    pmk::StartUp();
+    pmktest::TestSession().StartUp();
   }
 
   // A stage built, "SET3", its balloon up.
   void BeginStage() {
-    GameState = "game";
-    pmk::LoopIteration();
-    ASSERT_EQ(GameState, "SET3");
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::Game);
+    pmktest::TestSession().LoopIteration();
+    ASSERT_EQ(pmktest::TestGame().GameState, "SET3");
     ASSERT_TRUE(pmk::frmL::Exists());
   }
 
   // One pass with a click of a player who places ships along the top rows
   // and then aims at the computer's cells in order.
   void PlayOnePass() {
-    const std::string& state = GameState;
+    const std::string& state = pmktest::TestGame().GameState.str();
     const int count = state.empty() ? 0 : state.back() - '0';
     if (state.rfind("SET", 0) == 0 && count >= 1 && count <= 3) {
       ClickCell(Side::Player, 10 * (3 - count));
     } else if (state.rfind("BOM", 0) == 0 && count >= 1) {
       for (int p = 0; p < 50; ++p) {
-        if (pmk::IsAimable(Caption(Side::Enemy, p))) {
+        if (pmk::CanAim(pmktest::TestGame().EnemyBoard,
+                        pmktest::TestGame().EnemyAimed, p)) {
           ClickCell(Side::Enemy, p);
           break;
         }
       }
     }
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
   }
 
   // Plays until the state is `state`; false when it does not come.
   bool PlayUntil(const std::string& state, int passes = 2000) {
-    for (int i = 0; i < passes && GameState != state; ++i) PlayOnePass();
-    return GameState == state;
+    for (int i = 0; i < passes && pmktest::TestGame().GameState != state; ++i)
+      PlayOnePass();
+    return pmktest::TestGame().GameState == state;
   }
 
   // Plays the stage to its end: won (the next one built) or lost (back at
@@ -170,9 +170,12 @@ class FollowTest : public GameFixture {
   void PlayStageToItsEnd() {
     for (int i = 0; i < 5000; ++i) {
       PlayOnePass();
-      if (GameState == "start-dlg" || GameState == "SET3") return;
+      if (pmktest::TestGame().GameState == "start-dlg" ||
+          pmktest::TestGame().GameState == "SET3")
+        return;
     }
-    FAIL() << "the stage does not end; it stands at " << std::string(GameState);
+    FAIL() << "the stage does not end; it stands at "
+           << pmktest::TestGame().GameState.str();
   }
 
   // The cells, the panel and the balloon as moved by `change`, in one pass
@@ -180,23 +183,23 @@ class FollowTest : public GameFixture {
   void ExpectOnePassFollows(const Change& change) {
     const std::vector<headless::WindowInfo> before = StageWindows();
     ASSERT_EQ(before.size(), 104u);  // 100 cells, the panel, 3 pieces
-    const std::string state = GameState;
-    const pmk::Game game = pmk::TheGame;
+    const std::string state = pmktest::TestGame().GameState.str();
+    const pmk::Game game = pmktest::TestGame();
     change.apply();
     headless::ClearLog();
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
     EXPECT_EQ(AllMovedBy(before, StageWindows(), change.dx, change.dy), "");
     // Moved, nothing else: no window made or unmade, no picture, outline
     // or text given again.
     EXPECT_EQ(NotMoves(), std::vector<std::string>{});
     EXPECT_EQ(headless::Log().size(), 104u);
-    EXPECT_EQ(std::string(GameState), state);
-    EXPECT_EQ(pmk::TheGame.PlayerBoard, game.PlayerBoard);
-    EXPECT_EQ(pmk::TheGame.EnemyBoard, game.EnemyBoard);
+    EXPECT_EQ(pmktest::TestGame().GameState.str(), state);
+    EXPECT_EQ(pmktest::TestGame().PlayerBoard, game.PlayerBoard);
+    EXPECT_EQ(pmktest::TestGame().EnemyBoard, game.EnemyBoard);
 
     // A pass on an unchanged screen moves nothing.
     headless::ClearLog();
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
     EXPECT_TRUE(headless::Log().empty());
   }
 };
@@ -205,10 +208,10 @@ TEST_F(FollowTest, AChangeWhilePlacingShipsMovesTheWholeStageInOnePass) {
   for (const Change& change : Changes()) {
     SCOPED_TRACE(change.what);
     Restart();
-    pmk::StartUp();
+    pmktest::TestSession().StartUp();
     ASSERT_NO_FATAL_FAILURE(BeginStage());
     PlaceShips({0});
-    ASSERT_EQ(GameState, "SET2");
+    ASSERT_EQ(pmktest::TestGame().GameState, "SET2");
     ASSERT_NO_FATAL_FAILURE(ExpectOnePassFollows(change));
     // The balloon that comes next stands over the moved board.
     const double anchorX = pmk::PlayerAnchorX();
@@ -216,7 +219,7 @@ TEST_F(FollowTest, AChangeWhilePlacingShipsMovesTheWholeStageInOnePass) {
     ASSERT_TRUE(pmk::frmL::Exists());
     EXPECT_EQ(platform::WindowLeftTwips(pmk::frmL::Instance().hWnd), anchorX);
     ASSERT_NO_FATAL_FAILURE(PlayStageToItsEnd());
-    if (GameState == "SET3") {
+    if (pmktest::TestGame().GameState == "SET3") {
       // The next stage is built on the new line and left edge.
       const double left = platform::WindowLeftTwips(Cell(Side::Player, 0));
       EXPECT_EQ(left, pmk::ScreenLeft() + pmk::PlayerCellLeft(0));
@@ -228,13 +231,13 @@ TEST_F(FollowTest, AChangeWhileAimingMovesTheWholeStageInOnePass) {
   for (const Change& change : Changes()) {
     SCOPED_TRACE(change.what);
     Restart();
-    pmk::StartUp();
+    pmktest::TestSession().StartUp();
     ASSERT_NO_FATAL_FAILURE(BeginStage());
     // The first turn with one bomb set: the balloon over the computer's
     // board, one cell aimed at.
     ASSERT_TRUE(PlayUntil("BOM6"));
     PlayOnePass();
-    ASSERT_EQ(GameState, "BOM5");
+    ASSERT_EQ(pmktest::TestGame().GameState, "BOM5");
     ASSERT_NO_FATAL_FAILURE(ExpectOnePassFollows(change));
     ASSERT_NO_FATAL_FAILURE(PlayStageToItsEnd());
   }
@@ -249,14 +252,14 @@ TEST_F(FollowTest, AtScaleTwoEveryWindowStandsWhereANewStageWould) {
   config.screenHeight = 1536;
   config.workAreaHeight = 1476;
   Restart();
-  pmk::StartUp();
+  pmktest::TestSession().StartUp();
   ASSERT_NO_FATAL_FAILURE(BeginStage());
   PlaceShips({0});
   const std::vector<headless::WindowInfo> before = StageWindows();
   // An odd number of pixels: the line in twips is a rounded half.
   headless::SetWorkAreaHeight(1401);
   headless::SetPrimaryMonitorOrigin(3, 0);
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   const std::vector<headless::WindowInfo> after = StageWindows();
   EXPECT_EQ(AllMovedBy(before, after, 3, 1401 - 1476, true), "");
 
@@ -270,7 +273,7 @@ TEST_F(FollowTest, AtScaleTwoEveryWindowStandsWhereANewStageWould) {
     return places;
   }();
   pmk::ClearBoards();
-  pmk::BuildBoards();
+  pmk::BuildBoards(pmktest::TestSession());
   std::size_t i = 0;
   for (const headless::WindowInfo& w : StageWindows()) {
     if (w.name == "frmL" || w.name == "frmC" || w.name == "frmR") continue;
@@ -307,21 +310,22 @@ TEST_F(FollowTest, AChangeMidAnimationMovesTheStageAndKeepsEveryFrame) {
   const auto run = [&](bool change) {
     Run out;
     Restart();
-    pmk::StartUp();
+    pmktest::TestSession().StartUp();
     platform::SetRandomSeed(seed);  // both runs see the same computer
     BeginStage();
     if (!PlayUntil("BOM1")) ADD_FAILURE() << "no turn comes";
     // The last bomb set, only pumped: the next pass lets the computer aim.
     for (int p = 49; p >= 0; --p) {
-      if (pmk::IsAimable(Caption(Side::Enemy, p))) {
+      if (pmk::CanAim(pmktest::TestGame().EnemyBoard,
+                      pmktest::TestGame().EnemyAimed, p)) {
         ClickCell(Side::Enemy, p);
         break;
       }
     }
     platform::DoEvents();
-    EXPECT_EQ(GameState, "BOM0");
-    pmk::LoopIteration();  // the computer aims
-    EXPECT_EQ(GameState, "FIRE");
+    EXPECT_EQ(pmktest::TestGame().GameState, "BOM0");
+    pmktest::TestSession().LoopIteration();  // the computer aims
+    EXPECT_EQ(pmktest::TestGame().GameState, "FIRE");
     out.before = StageWindows();
     const std::uint32_t start = headless::Now();
     // Between the frames of the first bomb, and looked at later on.
@@ -330,7 +334,7 @@ TEST_F(FollowTest, AChangeMidAnimationMovesTheStageAndKeepsEveryFrame) {
     });
     headless::At(start + 260, [&out] { out.during = StageWindows(); });
     headless::ClearLog();
-    pmk::LoopIteration();  // the bombs fall
+    pmktest::TestSession().LoopIteration();  // the bombs fall
     for (const std::string what : {"picture", "region"}) {
       for (const headless::LogEntry& e : CellLog(what)) {
         out.frames.push_back(std::to_string(e.tick - start) + " " + e.window +
@@ -338,8 +342,8 @@ TEST_F(FollowTest, AChangeMidAnimationMovesTheStageAndKeepsEveryFrame) {
                              e.detail);
       }
     }
-    out.state = GameState;
-    out.score = pmk::Score;
+    out.state = pmktest::TestGame().GameState.str();
+    out.score = pmktest::TestGame().Score;
     return out;
   };
   const Run still = run(false);
@@ -384,7 +388,7 @@ TEST_F(FollowTest, AChangeWhileTheBoardsAreBuiltIsFollowedOnTheNextPass) {
   EXPECT_EQ(topPixels(first), platform::TwipsToPixelsY(pmk::CellTop(11070, 0)));
   EXPECT_EQ(topPixels(last), platform::TwipsToPixelsY(pmk::CellTop(11070, 49)));
   const std::vector<headless::WindowInfo> before = StageWindows();
-  pmk::LoopIteration();
+  pmktest::TestSession().LoopIteration();
   EXPECT_EQ(AllMovedBy(before, StageWindows(), 0, -38), "");
   EXPECT_EQ(topPixels(last), platform::TwipsToPixelsY(pmk::CellTop(10500, 49)));
 }

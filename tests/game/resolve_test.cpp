@@ -13,7 +13,7 @@
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
@@ -21,30 +21,28 @@
 namespace pmktest {
 namespace {
 
-using pmk::GameState;
-
 class ResolveTest : public GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    pmk::BuildBoards();
-    GameState = "FIRE";
+    pmk::BuildBoards(pmktest::TestSession());
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::Fire);
   }
   // A board entry, as placement writes it.
-  static void Put(Side side, int position, const std::string& marker) {
-    (side == Side::Player ? pmk::PlayerBoard : pmk::EnemyBoard)[position] =
-        marker;
+  static void Put(Side side, int position, pmk::Cell marker) {
+    (side == Side::Player ? pmktest::TestGame().PlayerBoard
+                          : pmktest::TestGame().EnemyBoard)[position] = marker;
   }
   // A ship of `middles` middles with its bow at `bow`.
   static void Ship(Side side, int bow, int middles) {
-    Put(side, bow, pmk::kBow);
-    for (int k = 1; k <= middles; ++k) Put(side, bow + k, pmk::kMiddle);
-    Put(side, bow + middles + 1, pmk::kStern);
+    Put(side, bow, pmk::Cell::Bow);
+    for (int k = 1; k <= middles; ++k) Put(side, bow + k, pmk::Cell::Middle);
+    Put(side, bow + middles + 1, pmk::Cell::Stern);
   }
   static void Bombs(const std::vector<int>& player,
                     const std::vector<int>& enemy) {
-    for (int p : player) pmk::PlayerBombs.Add(p);
-    for (int p : enemy) pmk::EnemyBombs.Add(p);
+    for (int p : player) pmktest::TestGame().PlayerBombs.Add(p);
+    for (int p : enemy) pmktest::TestGame().EnemyBombs.Add(p);
   }
   // Both fleets afloat with room to spare, so a turn goes on with "MAIN".
   static void TwoFleets() {
@@ -108,7 +106,7 @@ TEST_F(ResolveTest, BombsAlternateUntilOneSideHasNoneLeft) {
   TwoFleets();
   Bombs({30, 31}, {40, 41, 42, 43, 44});
   headless::ClearLog();
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
 
   // The first frame of each bomb names its cell.
   std::vector<std::pair<std::string, int>> order;
@@ -120,9 +118,9 @@ TEST_F(ResolveTest, BombsAlternateUntilOneSideHasNoneLeft) {
       {"sfrmR", 30}, {"sfrmL", 40}, {"sfrmR", 31}, {"sfrmL", 41},
       {"sfrmL", 42}, {"sfrmL", 43}, {"sfrmL", 44}};
   EXPECT_EQ(order, expected);
-  EXPECT_TRUE(pmk::PlayerBombs.Empty());
-  EXPECT_TRUE(pmk::EnemyBombs.Empty());
-  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_TRUE(pmktest::TestGame().PlayerBombs.Empty());
+  EXPECT_TRUE(pmktest::TestGame().EnemyBombs.Empty());
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
 }
 
 TEST_F(ResolveTest, AHitAndAMissFollowTheirFramesOnTheClock) {
@@ -130,7 +128,7 @@ TEST_F(ResolveTest, AHitAndAMissFollowTheirFramesOnTheClock) {
   Bombs({11}, {35});  // the player hits a middle, the computer misses
   headless::ClearLog();
   const std::uint32_t start = headless::Now();
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
 
   const std::vector<Frame> expected = {
       {0, "sfrmR", 11, 9},     {200, "sfrmR", 11, 10},
@@ -142,14 +140,14 @@ TEST_F(ResolveTest, AHitAndAMissFollowTheirFramesOnTheClock) {
   };
   EXPECT_EQ(PictureFrames(start), expected);
   EXPECT_EQ(headless::Now() - start, 2200u);
-  EXPECT_EQ(pmk::Score, 1);
+  EXPECT_EQ(pmktest::TestGame().Score, 1);
 }
 
 TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
   TwoFleets();
   Bombs({11}, {35});
   headless::ClearLog();
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
 
   std::vector<std::string> kinds;
   for (const auto& entry : headless::Log()) {
@@ -181,72 +179,72 @@ TEST_F(ResolveTest, EveryFrameAppliesItsShapeBeforeItsSprite) {
 TEST_F(ResolveTest, MarkersAndCaptionsAreWrittenBeforeTheAnimation) {
   TwoFleets();
   Bombs({11}, {35});
-  pmk::EnemyAimed[11] = true;
-  pmk::PlayerAimed[35] = true;
+  pmktest::TestGame().EnemyAimed[11] = true;
+  pmktest::TestGame().PlayerAimed[35] = true;
   std::string during[4];
   headless::At(headless::Now() + 100, [&] {
-    during[0] = pmk::EnemyBoard[11];
+    during[0] = pmk::Marker(pmktest::TestGame().EnemyBoard[11]);
     during[1] = Caption(Side::Enemy, 11);
   });
   headless::At(headless::Now() + 1600, [&] {
-    during[2] = pmk::PlayerBoard[35];
+    during[2] = pmk::Marker(pmktest::TestGame().PlayerBoard[35]);
     during[3] = Caption(Side::Player, 35);
   });
-  pmk::ResolveBombs();
-  EXPECT_EQ(during[0], pmk::kHit);
-  EXPECT_EQ(during[1], pmk::kHit);
-  EXPECT_EQ(during[2], pmk::kMiss);
-  EXPECT_EQ(during[3], pmk::kMiss);
+  pmktest::TestSession().ResolveBombs();
+  EXPECT_EQ(during[0], pmk::Marker(pmk::Cell::Hit));
+  EXPECT_EQ(during[1], pmk::Marker(pmk::Cell::Hit));
+  EXPECT_EQ(during[2], pmk::Marker(pmk::Cell::Miss));
+  EXPECT_EQ(during[3], pmk::Marker(pmk::Cell::Miss));
   // Once fallen, a bomb leaves its position free of the turn's aim.
-  EXPECT_FALSE(pmk::EnemyAimed[11]);
-  EXPECT_FALSE(pmk::PlayerAimed[35]);
+  EXPECT_FALSE(pmktest::TestGame().EnemyAimed[11]);
+  EXPECT_FALSE(pmktest::TestGame().PlayerAimed[35]);
 }
 
 TEST_F(ResolveTest, ThreeMissesASideTakeSixTimesSevenHundredMilliseconds) {
   TwoFleets();
   Bombs({40, 41, 42}, {40, 41, 42});
   const std::uint32_t start = headless::Now();
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
   EXPECT_GE(headless::Now() - start, 4200u);
   EXPECT_EQ(headless::Now() - start, 4200u);  // the virtual clock is exact
-  EXPECT_EQ(pmk::Score, 0);
+  EXPECT_EQ(pmktest::TestGame().Score, 0);
 }
 
 TEST_F(ResolveTest, ABombOnAnEarlierHitOrMissOnlyPauses) {
   TwoFleets();
-  Put(Side::Enemy, 20, pmk::kMiss);
-  Put(Side::Player, 1, pmk::kHit);
+  Put(Side::Enemy, 20, pmk::Cell::Miss);
+  Put(Side::Player, 1, pmk::Cell::Hit);
   Bombs({20}, {1});
   headless::ClearLog();
   const std::uint32_t start = headless::Now();
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
   EXPECT_TRUE(CellLog("picture").empty());
   EXPECT_EQ(headless::Now() - start, 600u);
-  EXPECT_EQ(pmk::EnemyBoard[20], pmk::kMiss);
-  EXPECT_EQ(pmk::PlayerBoard[1], pmk::kHit);
-  EXPECT_EQ(pmk::Score, 0);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[20], pmk::Cell::Miss);
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[1], pmk::Cell::Hit);
+  EXPECT_EQ(pmktest::TestGame().Score, 0);
 }
 
 TEST_F(ResolveTest, BowsAndSternsScoreButLeaveTheCounters) {
   TwoFleets();
-  pmk::Score = 3;
+  pmktest::TestGame().Score = 3;
   Bombs({0, 3}, {});
-  pmk::ResolveBombs();
-  EXPECT_EQ(pmk::Score, 5);
-  EXPECT_EQ(pmk::EnemyBoard[0], pmk::kHit);
-  EXPECT_EQ(pmk::EnemyBoard[3], pmk::kHit);
+  pmktest::TestSession().ResolveBombs();
+  EXPECT_EQ(pmktest::TestGame().Score, 5);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[0], pmk::Cell::Hit);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[3], pmk::Cell::Hit);
   EXPECT_EQ(PlayerCounter(), "04");
   EXPECT_EQ(EnemyCounter(), "04");
-  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
 }
 
 TEST_F(ResolveTest, ComputerHitsDoNotScore) {
   TwoFleets();
   Bombs({}, {1, 2});
-  pmk::ResolveBombs();
-  EXPECT_EQ(pmk::Score, 0);
+  pmktest::TestSession().ResolveBombs();
+  EXPECT_EQ(pmktest::TestGame().Score, 0);
   EXPECT_EQ(PlayerCounter(), "02");
-  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
 }
 
 TEST_F(ResolveTest, AllMiddlesHitWinsTheStageWithTheBowsAfloat) {
@@ -254,41 +252,41 @@ TEST_F(ResolveTest, AllMiddlesHitWinsTheStageWithTheBowsAfloat) {
   Ship(Side::Player, 10, 2);
   Ship(Side::Player, 20, 2);
   Ship(Side::Enemy, 10, 2);
-  pmk::Score = 7;
+  pmktest::TestGame().Score = 7;
   Bombs({11, 12}, {});
   const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
   const std::uint32_t start = headless::Now();
   PeekAt(start + 3000 + 1000);  // in the middle of the message
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
 
   EXPECT_EQ(seenText, "敵全滅");
   EXPECT_EQ(seenBalloonAt, overPlayerBoard);
   EXPECT_EQ(seenCounters, "06/00");
   EXPECT_EQ(headless::Now() - start, 3000u + 2000u);
-  EXPECT_EQ(GameState, "game");
-  EXPECT_EQ(pmk::Stage, 2);
-  EXPECT_EQ(pmk::Score, 9);
+  EXPECT_EQ(pmktest::TestGame().GameState, "game");
+  EXPECT_EQ(pmktest::TestGame().Stage, 2);
+  EXPECT_EQ(pmktest::TestGame().Score, 9);
   EXPECT_TRUE(pmk::PlayerCells.Empty());
   EXPECT_TRUE(pmk::EnemyCells.Empty());
   EXPECT_FALSE(pmk::frmCtrl::Exists());
   EXPECT_FALSE(pmk::frmC::Exists());
-  EXPECT_EQ(pmk::PlayerBoard[0], pmk::kWater);
-  EXPECT_EQ(pmk::EnemyBoard[10], pmk::kWater);
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[0], pmk::Cell::Water);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[10], pmk::Cell::Water);
 
   // The next stage: fresh boards, the ship instruction, the score kept.
-  pmk::LoopIteration();
-  EXPECT_EQ(GameState, "SET3");
+  pmktest::TestSession().LoopIteration();
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET3");
   EXPECT_EQ(pmk::PlayerCells.Count(), 50);
   EXPECT_EQ(BalloonText(), "船を3隻セットしてください");
-  EXPECT_EQ(pmk::Score, 9);
-  EXPECT_EQ(pmk::Stage, 2);
+  EXPECT_EQ(pmktest::TestGame().Score, 9);
+  EXPECT_EQ(pmktest::TestGame().Stage, 2);
 }
 
 TEST_F(ResolveTest, BothFleetsSunkInOneTurnLosesTheGame) {
   Ship(Side::Player, 0, 1);
   Ship(Side::Enemy, 10, 1);
-  pmk::Score = 11;
-  pmk::Stage = 3;
+  pmktest::TestGame().Score = 11;
+  pmktest::TestGame().Stage = 3;
   std::vector<std::string> boxes;
   headless::OnMessageBox([&](const std::string& text, const std::string&) {
     boxes.push_back(text);
@@ -297,14 +295,14 @@ TEST_F(ResolveTest, BothFleetsSunkInOneTurnLosesTheGame) {
   const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
   const std::uint32_t start = headless::Now();
   PeekAt(start + 3000 + 1000);
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
 
   EXPECT_EQ(seenText, "味方全滅 score=12");
   EXPECT_EQ(seenBalloonAt, overPlayerBoard);
   EXPECT_EQ(seenCounters, "00/00");
-  EXPECT_EQ(GameState, "game-over");
-  EXPECT_EQ(pmk::Score, 0);
-  EXPECT_EQ(pmk::Stage, 1);
+  EXPECT_EQ(pmktest::TestGame().GameState, "game-over");
+  EXPECT_EQ(pmktest::TestGame().Score, 0);
+  EXPECT_EQ(pmktest::TestGame().Stage, 1);
   EXPECT_EQ(boxes.size(), 1u);  // the first score of an empty table
   EXPECT_NE(ReadIniFile().find(",12"), std::string::npos) << ReadIniFile();
   // The boards stay for the "game-over" action to take down.
@@ -318,7 +316,7 @@ TEST_F(ResolveTest, TheHighScoreMessageNamesTheRank) {
       "HISCORE2=2004/01/02 00:00:00,50\r\n");
   Ship(Side::Player, 0, 1);
   Ship(Side::Enemy, 10, 2);
-  pmk::Score = 12;
+  pmktest::TestGame().Score = 12;
   std::vector<std::pair<std::string, std::string>> boxes;
   std::uint32_t boxAt = 0;
   headless::OnMessageBox(
@@ -328,7 +326,7 @@ TEST_F(ResolveTest, TheHighScoreMessageNamesTheRank) {
       });
   Bombs({}, {1});
   const std::uint32_t start = headless::Now();
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
 
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].first,
@@ -339,7 +337,7 @@ TEST_F(ResolveTest, TheHighScoreMessageNamesTheRank) {
   EXPECT_NE(ReadIniFile().find("HISCORE3=2004/07/09 21:03:45,12"),
             std::string::npos)
       << ReadIniFile();
-  EXPECT_EQ(GameState, "game-over");
+  EXPECT_EQ(pmktest::TestGame().GameState, "game-over");
 }
 
 // When the score cannot be kept, the box still names the rank, and says so
@@ -397,7 +395,7 @@ TEST_P(KeepTest, TheRankBoxSaysWhenTheScoreWasNotKept) {
   const std::string probe = c.prepare(Folder());
   Ship(Side::Player, 0, 1);
   Ship(Side::Enemy, 10, 2);
-  pmk::Score = 12;
+  pmktest::TestGame().Score = 12;
   Bombs({}, {1});
   std::string why;
   const auto play = [this] {
@@ -407,7 +405,7 @@ TEST_P(KeepTest, TheRankBoxSaysWhenTheScoreWasNotKept) {
       text = shown;
       ++boxes;
     });
-    pmk::ResolveBombs();
+    pmktest::TestSession().ResolveBombs();
     return boxes == 1 ? text : "boxes shown: " + std::to_string(boxes);
   };
   const std::optional<std::string> box =
@@ -446,14 +444,14 @@ TEST_F(ResolveTest, AScoreWithoutARankShowsNoMessageBox) {
   WriteIniFile(table);
   Ship(Side::Player, 0, 1);
   Ship(Side::Enemy, 10, 2);
-  pmk::Score = 12;
+  pmktest::TestGame().Score = 12;
   int boxes = 0;
   headless::OnMessageBox(
       [&](const std::string&, const std::string&) { ++boxes; });
   Bombs({}, {1});
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
   EXPECT_EQ(boxes, 0);
-  EXPECT_EQ(GameState, "game-over");
+  EXPECT_EQ(pmktest::TestGame().GameState, "game-over");
   EXPECT_EQ(ReadIniFile(), table);
 }
 
@@ -466,18 +464,20 @@ TEST_F(ResolveTest, AStateWrittenDuringTheResolutionIsReplacedByTheOutcome) {
   for (const Case& c : {Case{false, false, "MAIN"}, Case{false, true, "game"},
                         Case{true, false, "game-over"}}) {
     pmk::ClearBoards();
-    pmk::BuildBoards();
-    pmk::Stage = 1;
+    pmk::BuildBoards(pmktest::TestSession());
+    pmktest::TestGame().Stage = 1;
     Ship(Side::Player, 0, 1);
     Ship(Side::Player, 10, 1);
     Ship(Side::Enemy, 0, 1);
     Ship(Side::Enemy, 10, 1);
     Bombs(c.enemySinks ? std::vector<int>{1, 11} : std::vector<int>{40},
           c.playerSinks ? std::vector<int>{1, 11} : std::vector<int>{40});
-    GameState = "FIRE";
-    headless::At(headless::Now() + 100, [] { GameState = "game-over"; });
-    pmk::ResolveBombs();
-    EXPECT_EQ(GameState, c.outcome);
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::Fire);
+    headless::At(headless::Now() + 100, [] {
+      pmktest::TestGame().GameState = pmk::State(pmk::Phase::GameOver);
+    });
+    pmktest::TestSession().ResolveBombs();
+    EXPECT_EQ(pmktest::TestGame().GameState, c.outcome);
     pmk::HideBalloon();
   }
 }
@@ -493,11 +493,11 @@ TEST_F(ResolveTest, EndFromTheMenuDuringTheAnimationsDoesNotEndTheTurn) {
   headless::PressWindow(panel, x, y, platform::kRightButton,
                         headless::Now() + 100);
   const std::uint32_t start = headless::Now();
-  pmk::ResolveBombs();
-  EXPECT_EQ(GameState, "MAIN");
+  pmktest::TestSession().ResolveBombs();
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
   EXPECT_EQ(headless::Now() - start, 1400u);  // both bombs ran to the end
-  EXPECT_EQ(pmk::EnemyBoard[30], pmk::kMiss);
-  EXPECT_EQ(pmk::PlayerBoard[30], pmk::kMiss);
+  EXPECT_EQ(pmktest::TestGame().EnemyBoard[30], pmk::Cell::Miss);
+  EXPECT_EQ(pmktest::TestGame().PlayerBoard[30], pmk::Cell::Miss);
 }
 
 TEST_F(ResolveTest, ClicksDuringTheResolutionChangeNothingButTheCounters) {
@@ -505,12 +505,12 @@ TEST_F(ResolveTest, ClicksDuringTheResolutionChangeNothingButTheCounters) {
   Bombs({11}, {});
   ClickCell(Side::Enemy, 20, headless::Now() + 100);
   ClickCell(Side::Player, 40, headless::Now() + 200);
-  pmk::ResolveBombs();
+  pmktest::TestSession().ResolveBombs();
   EXPECT_EQ(Caption(Side::Enemy, 20), "");
   EXPECT_EQ(Caption(Side::Player, 40), "");
-  EXPECT_TRUE(pmk::PlayerBombs.Empty());
-  EXPECT_EQ(pmk::PlayerBombCount, 0);
-  EXPECT_EQ(GameState, "MAIN");
+  EXPECT_TRUE(pmktest::TestGame().PlayerBombs.Empty());
+  EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 0);
+  EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
 }
 
 }  // namespace

@@ -13,21 +13,19 @@
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "shell/shell.h"
 #include "tests/support/fixture.h"
 
 namespace pmktest {
 namespace {
 
-using pmk::GameState;
-
 // A player who puts the three ships at the left ends of the top rows and
 // sweeps the computer's board from its first cell on; one who `knowsFleet`
 // aims at the hidden middles first, and so wins stage after stage until the
 // computer's growing fleet outguns three ships.
 void QueuePlayersClick(bool knowsFleet = false) {
-  const std::string& state = GameState;
+  const std::string& state = pmktest::TestGame().GameState.str();
   if (state.size() != 4) return;
   const int count = state.back() - '0';
   if (state.rfind("SET", 0) == 0 && count >= 1 && count <= 3) {
@@ -35,15 +33,17 @@ void QueuePlayersClick(bool knowsFleet = false) {
   } else if (state.rfind("BOM", 0) == 0 && count >= 1) {
     if (knowsFleet) {
       for (int p = 0; p < 50; ++p) {
-        if (pmk::EnemyBoard[p] == pmk::kMiddle &&
-            pmk::IsAimable(Caption(Side::Enemy, p))) {
+        if (pmktest::TestGame().EnemyBoard[p] == pmk::Cell::Middle &&
+            pmk::CanAim(pmktest::TestGame().EnemyBoard,
+                        pmktest::TestGame().EnemyAimed, p)) {
           ClickCell(Side::Enemy, p);
           return;
         }
       }
     }
     for (int p = 0; p < 50; ++p) {
-      if (pmk::IsAimable(Caption(Side::Enemy, p))) {
+      if (pmk::CanAim(pmktest::TestGame().EnemyBoard,
+                      pmktest::TestGame().EnemyAimed, p)) {
         ClickCell(Side::Enemy, p);
         return;
       }
@@ -90,15 +90,16 @@ class WholeGameTest : public GameFixture {
   int PlayOneGame(const BalloonWatcher& watcher, bool knowsFleet) {
     EXPECT_TRUE(RunUntil([] { return pmk::frmStart::Exists(); }, 5));
     PressStartButton();
-    EXPECT_TRUE(RunUntil([] { return GameState == "SET3"; }, 5));
+    EXPECT_TRUE(
+        RunUntil([] { return pmktest::TestGame().GameState == "SET3"; }, 5));
     const bool ended = RunUntil(
         [knowsFleet] {
-          if (GameState == "start-dlg") return true;
+          if (pmktest::TestGame().GameState == "start-dlg") return true;
           QueuePlayersClick(knowsFleet);
           return false;
         },
         200000);
-    EXPECT_TRUE(ended) << "stuck in " << GameState;
+    EXPECT_TRUE(ended) << "stuck in " << pmktest::TestGame().GameState;
     const std::string lost = watcher.LastStartingWith("味方全滅 score=");
     EXPECT_FALSE(lost.empty());
     return std::stoi(lost.substr(std::string("味方全滅 score=").size()));
@@ -114,7 +115,7 @@ class WholeGameTest : public GameFixture {
 };
 
 TEST_F(WholeGameTest, SeededGamesRecordTheirScoresInRankOrder) {
-  pmk::StartUp();
+  pmktest::TestSession().StartUp();
   platform::SetRandomSeed(2024);
   std::vector<std::string> boxes;
   headless::OnMessageBox([&](const std::string& text, const std::string&) {
@@ -154,9 +155,9 @@ TEST_F(WholeGameTest, SeededGamesRecordTheirScoresInRankOrder) {
     }
 
     // Back at the start button with nothing of the game left over.
-    EXPECT_EQ(GameState, "start-dlg");
-    EXPECT_EQ(pmk::Score, 0);
-    EXPECT_EQ(pmk::Stage, 1);
+    EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
+    EXPECT_EQ(pmktest::TestGame().Score, 0);
+    EXPECT_EQ(pmktest::TestGame().Stage, 1);
     EXPECT_TRUE(pmk::PlayerCells.Empty());
     EXPECT_FALSE(pmk::frmCtrl::Exists());
     EXPECT_FALSE(pmk::frmC::Exists());
@@ -179,10 +180,12 @@ TEST_F(WholeGameTest, MainPlaysAGameFromTheStartButtonToTheCloseMark) {
   auto player = std::make_shared<Player>();
   std::function<void()> act = [player, &act] {
     if (++player->steps > 200000) {
-      GameState = "end";  // give up rather than hang
+      pmktest::TestGame().GameState =
+          pmk::State(pmk::Phase::End);  // give up rather than hang
       return;
     }
-    if (GameState == "start-dlg" && pmk::frmStart::Exists()) {
+    if (pmktest::TestGame().GameState == "start-dlg" &&
+        pmk::frmStart::Exists()) {
       if (!player->started) {
         player->started = true;
         PressStartButton();
@@ -201,11 +204,11 @@ TEST_F(WholeGameTest, MainPlaysAGameFromTheStartButtonToTheCloseMark) {
   headless::OnMessageBox(
       [&](const std::string&, const std::string&) { ++boxes; });
 
-  pmk::Main();
+  pmk::Main(pmktest::TestSession());
 
   EXPECT_TRUE(player->finished);
   EXPECT_LT(player->steps, 200000);
-  EXPECT_EQ(GameState, "end");
+  EXPECT_EQ(pmktest::TestGame().GameState, "end");
   EXPECT_EQ(boxes, 1);  // the first score of an empty table
   EXPECT_EQ(Slot(1).rfind("2004/07/09 21:03:45,", 0), 0u) << Slot(1);
   EXPECT_EQ(headless::Alive().windows, 0);
@@ -251,7 +254,7 @@ class EnglishGameTest : public WholeGameTest {
 };
 
 TEST_F(EnglishGameTest, EveryTextOfAGameIsEnglish) {
-  pmk::StartUp();
+  pmktest::TestSession().StartUp();
   platform::SetRandomSeed(2024);
   std::vector<std::string> boxes, titles;
   headless::OnMessageBox(
@@ -262,15 +265,16 @@ TEST_F(EnglishGameTest, EveryTextOfAGameIsEnglish) {
   BalloonWatcher watcher;
   EXPECT_TRUE(RunUntil([] { return pmk::frmStart::Exists(); }, 5));
   PressStartButton();
-  EXPECT_TRUE(RunUntil([] { return GameState == "SET3"; }, 5));
+  EXPECT_TRUE(
+      RunUntil([] { return pmktest::TestGame().GameState == "SET3"; }, 5));
   const bool ended = RunUntil(
       [] {
-        if (GameState == "start-dlg") return true;
+        if (pmktest::TestGame().GameState == "start-dlg") return true;
         QueuePlayersClick(true);
         return false;
       },
       200000);
-  ASSERT_TRUE(ended) << "stuck in " << GameState;
+  ASSERT_TRUE(ended) << "stuck in " << pmktest::TestGame().GameState;
 
   const std::vector<std::string>& texts = watcher.Texts();
   ASSERT_GE(texts.size(), 5u);

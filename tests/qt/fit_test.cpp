@@ -77,11 +77,18 @@ std::vector<Box> VersionWindowBoxes() {
   return boxes;
 }
 
+// The panel's presses go nowhere here: only its boxes are measured.
+class NoSession final : public pmk::Listener {
+ public:
+  pmk::Outcome Tell(const pmk::Input&) override { return {}; }
+};
+
 std::vector<Box> CounterPanelBoxes() {
   pmk::LoadShapes();  // the panel is cut to its outline
   std::vector<Box> boxes;
-  Collect("the counter panel", qtb::WidgetOf(pmk::frmCtrl::Instance().hWnd),
-          &boxes);
+  NoSession session;
+  Collect("the counter panel",
+          qtb::WidgetOf(pmk::frmCtrl::Instance(session).hWnd), &boxes);
   pmk::frmCtrl::Unload();
   return boxes;
 }

@@ -19,7 +19,7 @@
 
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 #include "shell/shell.h"
@@ -102,8 +102,10 @@ void WritePass(Run& run) {
   }
   headless::ClearLog();
   std::printf("pass %ld tick %u state %s score %d stage %d bombs %d/%d\n",
-              run.pass, headless::Now(), pmk::GameState.c_str(), pmk::Score,
-              pmk::Stage, pmk::PlayerBombCount, pmk::EnemyBombCount);
+              run.pass, headless::Now(), pmktest::TestGame().GameState.c_str(),
+              pmktest::TestGame().Score, pmktest::TestGame().Stage,
+              pmktest::TestGame().PlayerBombCount,
+              pmktest::TestGame().EnemyBombCount);
   if (!pmk::PlayerCells.Empty()) {
     std::printf("  player %s\n  enemy %s\n",
                 Captions(pmktest::Side::Player).c_str(),
@@ -123,7 +125,7 @@ bool PlayGame(const std::string& folder, std::uint64_t seed) {
   config.exeFolder = folder;
   headless::Reset(config);
   std::filesystem::remove(folder + "/PMK.ini");
-  pmk::StartUp();
+  pmktest::TestSession().StartUp();
   platform::SetRandomSeed(seed);
   soak::Player player(seed * 7919 + 1);
   headless::OnMessageBox([](const std::string& text, const std::string& title) {
@@ -145,11 +147,11 @@ bool PlayGame(const std::string& folder, std::uint64_t seed) {
   for (; run.pass < kPassesPerGame; ++run.pass) {
     if (!begun && run.pass > kPassesBeforeStart) break;
     player.Act();
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
     WritePass(run);
-    if (pmk::GameState == "end") break;
-    if (pmk::GameState != "start-dlg") begun = true;
-    if (begun && pmk::GameState == "start-dlg") {
+    if (pmktest::TestGame().GameState == "end") break;
+    if (pmktest::TestGame().GameState != "start-dlg") begun = true;
+    if (begun && pmktest::TestGame().GameState == "start-dlg") {
       player.Quiet();
       std::printf("game over after %ld passes, high scores:", run.pass + 1);
       for (int i = 0; i < 5; ++i) {

@@ -26,7 +26,7 @@ class CounterPanelTest : public pmktest::GameFixture {
     });
   }
   static platform::HWND ShownPanel() {
-    const platform::HWND panel = frmCtrl::Instance().hWnd;
+    const platform::HWND panel = frmCtrl::Instance(pmktest::TestSession()).hWnd;
     platform::MoveWindowTwips(panel, 2160, 5000);
     platform::ShowWindow(panel, true);
     return panel;
@@ -35,7 +35,7 @@ class CounterPanelTest : public pmktest::GameFixture {
 };
 
 TEST_F(CounterPanelTest, CountsTheIntactMiddlesWithTwoDigits) {
-  frmCtrl& panel = frmCtrl::Instance();
+  frmCtrl& panel = frmCtrl::Instance(pmktest::TestSession());
   EXPECT_EQ(platform::GetControlText(panel.LBLL), "00");
   EXPECT_EQ(platform::GetControlText(panel.LBLR), "00");
   struct Case {
@@ -48,17 +48,18 @@ TEST_F(CounterPanelTest, CountsTheIntactMiddlesWithTwoDigits) {
                         {12, 0, "12", "00"},
                         {3, 12, "03", "12"}};
   for (const Case& c : cases) {
-    pmk::PlayerBoard.fill(pmk::kWater);
-    pmk::EnemyBoard.fill(pmk::kWater);
+    pmktest::TestGame().PlayerBoard.fill(pmk::Cell::Water);
+    pmktest::TestGame().EnemyBoard.fill(pmk::Cell::Water);
     // Bows, sterns, hits and misses around the middles do not count.
     for (int p = 0; p < 50; ++p) {
-      static const std::string others[] = {pmk::kBow, pmk::kStern, pmk::kHit,
-                                           pmk::kMiss};
-      pmk::PlayerBoard[p] = p < c.playerMiddles ? pmk::kMiddle : others[p % 4];
-      pmk::EnemyBoard[49 - p] =
-          p < c.enemyMiddles ? pmk::kMiddle : others[p % 4];
+      static const pmk::Cell others[] = {pmk::Cell::Bow, pmk::Cell::Stern,
+                                         pmk::Cell::Hit, pmk::Cell::Miss};
+      pmktest::TestGame().PlayerBoard[p] =
+          p < c.playerMiddles ? pmk::Cell::Middle : others[p % 4];
+      pmktest::TestGame().EnemyBoard[49 - p] =
+          p < c.enemyMiddles ? pmk::Cell::Middle : others[p % 4];
     }
-    pmk::ShowFleetCounters();
+    pmk::ShowFleetCounters(pmk::MiddlesOf(pmktest::TestGame()));
     EXPECT_EQ(platform::GetControlText(panel.LBLL), c.left);
     EXPECT_EQ(platform::GetControlText(panel.LBLR), c.right);
   }
@@ -67,8 +68,8 @@ TEST_F(CounterPanelTest, CountsTheIntactMiddlesWithTwoDigits) {
 // Outside a stage there is no panel, and counting must not leave a hidden
 // one behind.
 TEST_F(CounterPanelTest, WithoutAPanelCountingCreatesNone) {
-  pmk::PlayerBoard[0] = pmk::kMiddle;
-  pmk::ShowFleetCounters();
+  pmktest::TestGame().PlayerBoard[0] = pmk::Cell::Middle;
+  pmk::ShowFleetCounters(pmk::MiddlesOf(pmktest::TestGame()));
   EXPECT_FALSE(frmCtrl::Exists());
   EXPECT_EQ(headless::FindWindow("frmCtrl"), nullptr);
 }
@@ -91,19 +92,19 @@ TEST_F(CounterPanelTest, RightPressOpensTheMenuOtherPressesNothing) {
   int x = 0, y = 0;
   ASSERT_TRUE(pmktest::OutlinePixel(panel, 0, 73, &x, &y,
                                     headless::Info(panel).controls));
-  pmk::GameState = "BOM2";
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 2);
   headless::PressWindow(panel, x, y, platform::kLeftButton);
   headless::PressWindow(panel, x, y, platform::kMiddleButton);
   headless::ClickWindow(panel, x, y);
   platform::DoEvents();
   EXPECT_TRUE(menus.empty());
-  EXPECT_EQ(pmk::GameState, "BOM2");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM2");
 
   headless::PressWindow(panel, x, y, platform::kRightButton);
   platform::DoEvents();
   ASSERT_EQ(menus.size(), 1u);
   EXPECT_EQ(menus[0].menu, pmk::frmMenu::Instance().mpop);
-  EXPECT_EQ(pmk::GameState, "BOM2");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM2");
 }
 
 // The labels cover the counter boxes; a press on a digit is the label's,
@@ -113,7 +114,7 @@ TEST_F(CounterPanelTest, PressesOnTheLabelsDoNothingTheEmblemOpensTheMenu) {
   const std::vector<headless::ControlInfo> labels =
       headless::Info(panel).controls;
   ASSERT_EQ(labels.size(), 2u);
-  pmk::GameState = "BOM2";
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 2);
   for (const headless::ControlInfo& label : labels) {
     SCOPED_TRACE(label.text);
     int pressed = 0;
@@ -132,7 +133,7 @@ TEST_F(CounterPanelTest, PressesOnTheLabelsDoNothingTheEmblemOpensTheMenu) {
     EXPECT_GT(pressed, 0) << "no pixel of the label lies in the outline";
     EXPECT_TRUE(menus.empty());
   }
-  EXPECT_EQ(pmk::GameState, "BOM2");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM2");
 
   // The emblem: between the two counter boxes.
   int x = 0, y = 0;

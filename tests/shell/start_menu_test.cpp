@@ -19,13 +19,12 @@ namespace {
 
 using pmk::frmMenu;
 using pmk::frmStart;
-using pmk::GameState;
 
 class StartButtonTest : public pmktest::GameFixture {
  protected:
   void SetUp() override {
     GameFixture::SetUp();
-    button = frmStart::Instance().hWnd;
+    button = frmStart::Instance(pmktest::TestSession()).hWnd;
     platform::MoveWindowTwips(
         button, 0, pmk::ScreenBottom() - platform::WindowHeightTwips(button));
     platform::ShowWindow(button, true);
@@ -66,10 +65,10 @@ TEST_F(StartButtonTest, LeftOrMiddlePressOnTheWarshipStartsAGame) {
   PixelIn(0, 55, &x, &y);
   for (int b : {platform::kLeftButton, platform::kMiddleButton}) {
     SCOPED_TRACE(b);
-    GameState = "start-dlg";
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::StartDlg);
     headless::PressWindow(button, x, y, b);
     platform::DoEvents();
-    EXPECT_EQ(GameState, "game");
+    EXPECT_EQ(pmktest::TestGame().GameState, "game");
   }
   EXPECT_TRUE(menus.empty());
 }
@@ -84,7 +83,7 @@ TEST_F(StartButtonTest, RightPressOnTheWarshipOpensTheMenuOnly) {
   EXPECT_EQ(menus[0].captions,
             (std::vector<std::string>{"ハイスコア", "-", "バージョン情報", "-",
                                       "終了"}));
-  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
 }
 
 TEST_F(StartButtonTest, ClickOnTheCloseMarkEndsAndAPressAloneDoesNot) {
@@ -93,11 +92,11 @@ TEST_F(StartButtonTest, ClickOnTheCloseMarkEndsAndAPressAloneDoesNot) {
   headless::PressWindow(button, x, y, platform::kRightButton);
   headless::PressWindow(button, x, y, platform::kLeftButton);
   platform::DoEvents();
-  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_TRUE(menus.empty());
   headless::ClickWindow(button, x, y);
   platform::DoEvents();
-  EXPECT_EQ(GameState, "end");
+  EXPECT_EQ(pmktest::TestGame().GameState, "end");
 }
 
 // The outline already cuts those columns away; it is lifted here so that
@@ -116,18 +115,28 @@ TEST_F(StartButtonTest, TheRightmostThirtyTwipsDoNothing) {
     }
   }
   platform::DoEvents();
-  EXPECT_EQ(GameState, "start-dlg");
+  EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_TRUE(menus.empty());
 }
 
+// The menu answers that 終了 was chosen; the warship's right press that
+// opened it tells the session, whose rules write "game-over".
 TEST_F(StartButtonTest, EndFromTheMenuWithOrWithoutABalloonUp) {
   choice = "終了";
+  int x = 0, y = 0;
+  PixelIn(0, 55, &x, &y);
   for (bool balloonUp : {false, true}) {
     SCOPED_TRACE(balloonUp);
-    GameState = "start-dlg";
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::StartDlg);
     if (balloonUp) pmk::ShowBalloon("船を3隻セットしてください", 810, 5000, 0);
-    frmMenu::Instance().PopupMenu();
-    EXPECT_EQ(GameState, "game-over");
+    EXPECT_TRUE(frmMenu::Instance().PopupMenu());
+    EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
+    EXPECT_FALSE(pmk::frmL::Exists() || pmk::frmC::Exists() ||
+                 pmk::frmR::Exists());
+    if (balloonUp) pmk::ShowBalloon("船を3隻セットしてください", 810, 5000, 0);
+    headless::PressWindow(button, x, y, platform::kRightButton);
+    platform::DoEvents();
+    EXPECT_EQ(pmktest::TestGame().GameState, "game-over");
     EXPECT_FALSE(pmk::frmL::Exists() || pmk::frmC::Exists() ||
                  pmk::frmR::Exists());
     EXPECT_EQ(headless::FindWindow("frmL"), nullptr);
@@ -150,9 +159,9 @@ TEST_F(StartButtonTest, HighScoreItemsKeepTheirCaptionsAndDoNothing) {
   EXPECT_EQ(menu.HiscoreCaption(5), "");
 
   choice = captions[0];
-  GameState = "SET2";
-  menu.PopupMenu();
-  EXPECT_EQ(GameState, "SET2");
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Set, 2);
+  EXPECT_FALSE(menu.PopupMenu());
+  EXPECT_EQ(pmktest::TestGame().GameState, "SET2");
   EXPECT_EQ(headless::FindWindow("frm_Version"), nullptr);
 }
 

@@ -52,7 +52,7 @@ class VersionWindowTest : public pmktest::GameFixture {
 };
 
 TEST_F(VersionWindowTest, OpensModallyWithItsCaptionSizeAndControls) {
-  pmk::GameState = "BOM3";
+  pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 3);
   OpenFromMenu([](platform::HWND w) { headless::ClickButton(w, "OK"); });
   ASSERT_EQ(seen.size(), 1u);
   const headless::WindowInfo& info = seen[0];
@@ -90,7 +90,7 @@ TEST_F(VersionWindowTest, OpensModallyWithItsCaptionSizeAndControls) {
 
   // Closed and gone; the game's state is untouched.
   EXPECT_EQ(headless::FindWindow("frm_Version"), nullptr);
-  EXPECT_EQ(pmk::GameState, "BOM3");
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM3");
 }
 
 // At scale 2 the window and its rule keep their proportions: twice the

@@ -15,11 +15,7 @@ namespace soak {
 
 namespace {
 
-using pmk::GameState;
-
-bool IsShip(const std::string& marker) {
-  return marker == pmk::kBow || marker == pmk::kMiddle || marker == pmk::kStern;
-}
+bool IsShip(pmk::Cell cell) { return pmk::IsShipPart(cell); }
 
 bool StartsWith(const std::string& text, const char* prefix) {
   return text.rfind(prefix, 0) == 0;
@@ -39,7 +35,8 @@ std::string TwoDigits(int n) {
 }
 
 int CountAimed(bool enemy) {
-  const pmk::Aimed& aimed = enemy ? pmk::EnemyAimed : pmk::PlayerAimed;
+  const pmk::Aimed& aimed =
+      enemy ? pmktest::TestGame().EnemyAimed : pmktest::TestGame().PlayerAimed;
   return static_cast<int>(std::count(aimed.begin(), aimed.end(), true));
 }
 
@@ -66,10 +63,10 @@ class Report {
 // ship part.
 void CheckAimed(Report& r, const char* side, const pmk::Board& board,
                 const pmk::Aimed& aimed, int position) {
-  const std::string& entry = board[position];
+  const pmk::Cell entry = board[position];
   r.Expect(!aimed[position] || pmk::IsAimable(entry), [&] {
     return std::string(side) + " cell " + std::to_string(position) +
-           ": aimed at, board \"" + entry + "\"";
+           ": aimed at, board \"" + pmk::Marker(entry) + "\"";
   });
 }
 
@@ -84,8 +81,10 @@ void CheckBoardsExist(Report& r) {
     r.Expect(
         platform::IsWindow(left->hWnd) && platform::IsWindow(right->hWnd),
         [&] { return "cell item " + std::to_string(k) + " has no window"; });
-    CheckAimed(r, "player", pmk::PlayerBoard, pmk::PlayerAimed, k - 1);
-    CheckAimed(r, "computer", pmk::EnemyBoard, pmk::EnemyAimed, k - 1);
+    CheckAimed(r, "player", pmktest::TestGame().PlayerBoard,
+               pmktest::TestGame().PlayerAimed, k - 1);
+    CheckAimed(r, "computer", pmktest::TestGame().EnemyBoard,
+               pmktest::TestGame().EnemyAimed, k - 1);
   }
   r.Expect(pmk::frmCtrl::Exists(), "boards without the counter panel");
   r.Expect(!pmk::frmStart::Exists(), "start button during a stage");
@@ -96,16 +95,18 @@ void CheckNoBoards(Report& r) {
                headless::FindWindow("sfrmR") == nullptr,
            "a cell window outside a stage");
   r.Expect(!pmk::frmCtrl::Exists(), "counter panel outside a stage");
-  const auto water = [](const std::string& m) { return m == pmk::kWater; };
-  r.Expect(
-      std::all_of(pmk::PlayerBoard.begin(), pmk::PlayerBoard.end(), water) &&
-          std::all_of(pmk::EnemyBoard.begin(), pmk::EnemyBoard.end(), water),
-      "a board entry outside a stage");
+  const auto water = [](pmk::Cell m) { return m == pmk::Cell::Water; };
+  r.Expect(std::all_of(pmktest::TestGame().PlayerBoard.begin(),
+                       pmktest::TestGame().PlayerBoard.end(), water) &&
+               std::all_of(pmktest::TestGame().EnemyBoard.begin(),
+                           pmktest::TestGame().EnemyBoard.end(), water),
+           "a board entry outside a stage");
   const auto none = [](bool aimed) { return !aimed; };
-  r.Expect(
-      std::all_of(pmk::PlayerAimed.begin(), pmk::PlayerAimed.end(), none) &&
-          std::all_of(pmk::EnemyAimed.begin(), pmk::EnemyAimed.end(), none),
-      "a position aimed at outside a stage");
+  r.Expect(std::all_of(pmktest::TestGame().PlayerAimed.begin(),
+                       pmktest::TestGame().PlayerAimed.end(), none) &&
+               std::all_of(pmktest::TestGame().EnemyAimed.begin(),
+                           pmktest::TestGame().EnemyAimed.end(), none),
+           "a position aimed at outside a stage");
 }
 
 // The counters are rewritten by ShowFleetCounters only: by the "MAIN"
@@ -126,13 +127,14 @@ void CheckCounters(Report& r, const PassStart& before) {
       platform::GetControlText(pmk::frmCtrl::Instance().LBLL);
   const std::string right =
       platform::GetControlText(pmk::frmCtrl::Instance().LBLR);
-  const int player = pmk::CountMiddles(pmk::PlayerBoard);
-  const int enemy = pmk::CountMiddles(pmk::EnemyBoard);
+  const int player = pmk::CountMiddles(pmktest::TestGame().PlayerBoard);
+  const int enemy = pmk::CountMiddles(pmktest::TestGame().EnemyBoard);
   const std::string shown = "counters " + left + "/" + right + " for " +
                             std::to_string(player) + "/" +
                             std::to_string(enemy) + " middles";
-  const bool placing = CountIn(GameState, "SET") >= 0 ||
-                       (GameState == "MAIN" && !Resolved(before));
+  const bool placing =
+      CountIn(pmktest::TestGame().GameState.str(), "SET") >= 0 ||
+      (pmktest::TestGame().GameState == "MAIN" && !Resolved(before));
   if (placing) {
     r.Expect(right == "00" &&
                  (left == TwoDigits(player) || left == TwoDigits(player - 2)),
@@ -144,40 +146,48 @@ void CheckCounters(Report& r, const PassStart& before) {
 
 // The bombs of the turn: aimed cells and collections go together.
 void CheckBombs(Report& r) {
-  r.Expect(pmk::PlayerBombCount >= 0 && pmk::PlayerBombCount <= 50,
-           "PlayerBombCount " + std::to_string(pmk::PlayerBombCount));
-  r.Expect(pmk::EnemyBombCount >= 0 && pmk::EnemyBombCount <= 50,
-           "EnemyBombCount " + std::to_string(pmk::EnemyBombCount));
+  r.Expect(
+      pmktest::TestGame().PlayerBombCount >= 0 &&
+          pmktest::TestGame().PlayerBombCount <= 50,
+      "PlayerBombCount " + std::to_string(pmktest::TestGame().PlayerBombCount));
+  r.Expect(
+      pmktest::TestGame().EnemyBombCount >= 0 &&
+          pmktest::TestGame().EnemyBombCount <= 50,
+      "EnemyBombCount " + std::to_string(pmktest::TestGame().EnemyBombCount));
   if (pmk::PlayerCells.Empty()) return;
-  const int playerMiddles = pmk::CountMiddles(pmk::PlayerBoard);
-  const int enemyMiddles = pmk::CountMiddles(pmk::EnemyBoard);
-  const bool aiming = CountIn(GameState, "BOM") >= 0;
-  const bool firing = GameState == "FIRE";
+  const int playerMiddles = pmk::CountMiddles(pmktest::TestGame().PlayerBoard);
+  const int enemyMiddles = pmk::CountMiddles(pmktest::TestGame().EnemyBoard);
+  const bool aiming = CountIn(pmktest::TestGame().GameState.str(), "BOM") >= 0;
+  const bool firing = pmktest::TestGame().GameState == "FIRE";
   const int onEnemy = CountAimed(true);
   const int onPlayer = CountAimed(false);
-  r.Expect(onEnemy == (aiming || firing ? pmk::PlayerBombs.Count() : 0),
+  r.Expect(onEnemy ==
+               (aiming || firing ? pmktest::TestGame().PlayerBombs.Count() : 0),
            std::to_string(onEnemy) + " computer cells aimed at, " +
-               std::to_string(pmk::PlayerBombs.Count()) + " player bombs");
-  r.Expect(onPlayer == (firing ? pmk::EnemyBombs.Count() : 0),
+               std::to_string(pmktest::TestGame().PlayerBombs.Count()) +
+               " player bombs");
+  r.Expect(onPlayer == (firing ? pmktest::TestGame().EnemyBombs.Count() : 0),
            std::to_string(onPlayer) + " player cells aimed at, " +
-               std::to_string(pmk::EnemyBombs.Count()) + " computer bombs");
+               std::to_string(pmktest::TestGame().EnemyBombs.Count()) +
+               " computer bombs");
   if (aiming) {
-    const int left = CountIn(GameState, "BOM");
-    r.Expect(left + pmk::PlayerBombs.Count() == playerMiddles,
-             GameState + " after " + std::to_string(pmk::PlayerBombs.Count()) +
+    const int left = CountIn(pmktest::TestGame().GameState.str(), "BOM");
+    r.Expect(left + pmktest::TestGame().PlayerBombs.Count() == playerMiddles,
+             pmktest::TestGame().GameState.str() + " after " +
+                 std::to_string(pmktest::TestGame().PlayerBombs.Count()) +
                  " bombs with " + std::to_string(playerMiddles) + " middles");
   }
   if (firing) {
-    r.Expect(
-        pmk::PlayerBombs.Count() == playerMiddles || pmk::PlayerBombCount == 50,
-        std::to_string(pmk::PlayerBombs.Count()) +
-            " player bombs to resolve for " + std::to_string(playerMiddles) +
-            " middles");
-    r.Expect(
-        pmk::EnemyBombs.Count() == enemyMiddles || pmk::EnemyBombCount == 50,
-        std::to_string(pmk::EnemyBombs.Count()) +
-            " computer bombs to resolve for " + std::to_string(enemyMiddles) +
-            " middles");
+    r.Expect(pmktest::TestGame().PlayerBombs.Count() == playerMiddles ||
+                 pmktest::TestGame().PlayerBombCount == 50,
+             std::to_string(pmktest::TestGame().PlayerBombs.Count()) +
+                 " player bombs to resolve for " +
+                 std::to_string(playerMiddles) + " middles");
+    r.Expect(pmktest::TestGame().EnemyBombs.Count() == enemyMiddles ||
+                 pmktest::TestGame().EnemyBombCount == 50,
+             std::to_string(pmktest::TestGame().EnemyBombs.Count()) +
+                 " computer bombs to resolve for " +
+                 std::to_string(enemyMiddles) + " middles");
   }
 }
 
@@ -185,14 +195,17 @@ void CheckBombs(Report& r) {
 // Stage by one for a won stage; a lost game puts them back to 0 and 1.
 void CheckScore(Report& r, const PassStart& before) {
   const std::string now = " (Score " + std::to_string(before.score) + "->" +
-                          std::to_string(pmk::Score) + ", Stage " +
-                          std::to_string(before.stage) + "->" +
-                          std::to_string(pmk::Stage) + ")";
-  r.Expect(pmk::Score >= 0 && pmk::Stage >= 1, "out of range" + now);
+                          std::to_string(pmktest::TestGame().Score) +
+                          ", Stage " + std::to_string(before.stage) + "->" +
+                          std::to_string(pmktest::TestGame().Stage) + ")";
+  r.Expect(pmktest::TestGame().Score >= 0 && pmktest::TestGame().Stage >= 1,
+           "out of range" + now);
   if (!Resolved(before)) {
-    r.Expect(before.state != "FIRE" || GameState == "start-dlg",
-             "\"FIRE\" left for " + GameState);
-    r.Expect(pmk::Score == before.score && pmk::Stage == before.stage,
+    r.Expect(
+        before.state != "FIRE" || pmktest::TestGame().GameState == "start-dlg",
+        "\"FIRE\" left for " + pmktest::TestGame().GameState.str());
+    r.Expect(pmktest::TestGame().Score == before.score &&
+                 pmktest::TestGame().Stage == before.stage,
              "changed without a resolution" + now);
     return;
   }
@@ -201,21 +214,25 @@ void CheckScore(Report& r, const PassStart& before) {
   const std::string outcome = player == 0  ? "game-over"
                               : enemy == 0 ? "game"
                                            : "MAIN";
-  r.Expect(GameState == outcome,
-           "resolution led to " + GameState + ", expected " + outcome);
-  r.Expect(pmk::PlayerBombs.Empty() && pmk::EnemyBombs.Empty(),
+  r.Expect(pmktest::TestGame().GameState == outcome,
+           "resolution led to " + pmktest::TestGame().GameState.str() +
+               ", expected " + outcome);
+  r.Expect(pmktest::TestGame().PlayerBombs.Empty() &&
+               pmktest::TestGame().EnemyBombs.Empty(),
            "bombs left after the resolution");
   if (outcome == "game-over") {
-    r.Expect(pmk::Score == 0 && pmk::Stage == 1, "after a lost game" + now);
+    r.Expect(pmktest::TestGame().Score == 0 && pmktest::TestGame().Stage == 1,
+             "after a lost game" + now);
   } else {
-    r.Expect(pmk::Score == before.score + before.hits,
+    r.Expect(pmktest::TestGame().Score == before.score + before.hits,
              std::to_string(before.hits) + " hits" + now);
-    r.Expect(pmk::Stage == before.stage + (outcome == "game" ? 1 : 0),
-             outcome + now);
+    r.Expect(
+        pmktest::TestGame().Stage == before.stage + (outcome == "game" ? 1 : 0),
+        outcome + now);
   }
   if (outcome != "game") {
-    r.Expect(pmk::PlayerBoard == before.playerAfter &&
-                 pmk::EnemyBoard == before.enemyAfter,
+    r.Expect(pmktest::TestGame().PlayerBoard == before.playerAfter &&
+                 pmktest::TestGame().EnemyBoard == before.enemyAfter,
              "boards after the resolution differ from the bombs' effect");
   }
 }
@@ -244,23 +261,24 @@ void CheckBalloon(Report& r) {
   r.Expect(left == centre && centre == right, "a balloon in pieces");
   const std::string text = pmktest::BalloonText();
   std::vector<std::string> expected;
-  const int ships = CountIn(GameState, "SET");
-  const int bombs = CountIn(GameState, "BOM");
+  const int ships = CountIn(pmktest::TestGame().GameState.str(), "SET");
+  const int bombs = CountIn(pmktest::TestGame().GameState.str(), "BOM");
   if (ships == 3) expected = {"船を3隻セットしてください"};
   if (ships == 1 || ships == 2) {
     expected = {"あと" + std::to_string(ships) + "隻セットしてください"};
   }
   if (bombs >= 1) {
     // The driver's instruction until the turn's first bomb is set.
-    expected = {(pmk::PlayerBombs.Empty() ? "爆弾を" : "あと") +
+    expected = {(pmktest::TestGame().PlayerBombs.Empty() ? "爆弾を" : "あと") +
                 std::to_string(bombs) + "発セットしてください"};
   }
   if (expected.empty()) {
-    r.Expect(!centre, "balloon \"" + text + "\" in " + GameState);
+    r.Expect(!centre, "balloon \"" + text + "\" in " +
+                          pmktest::TestGame().GameState.str());
   } else {
     r.Expect(
         std::find(expected.begin(), expected.end(), text) != expected.end(),
-        "balloon \"" + text + "\" in " + GameState);
+        "balloon \"" + text + "\" in " + pmktest::TestGame().GameState.str());
   }
 }
 
@@ -277,30 +295,30 @@ bool IsKnownState(const std::string& state) {
 
 PassStart Snapshot() {
   PassStart s;
-  s.state = GameState;
-  s.score = pmk::Score;
-  s.stage = pmk::Stage;
-  s.playerAfter = pmk::PlayerBoard;
-  s.enemyAfter = pmk::EnemyBoard;
+  s.state = pmktest::TestGame().GameState.str();
+  s.score = pmktest::TestGame().Score;
+  s.stage = pmktest::TestGame().Stage;
+  s.playerAfter = pmktest::TestGame().PlayerBoard;
+  s.enemyAfter = pmktest::TestGame().EnemyBoard;
   if (s.state != "FIRE") return s;
   // Aiming never picks a hit or missed cell, and no cell twice a turn.
-  for (int p : pmk::PlayerBombs) {
+  for (int p : pmktest::TestGame().PlayerBombs) {
     if (p < 0 || p >= pmk::kBoardCells) continue;
-    std::string& m = s.enemyAfter[p];
+    pmk::Cell& m = s.enemyAfter[p];
     if (IsShip(m)) {
-      m = pmk::kHit;
+      m = pmk::Cell::Hit;
       ++s.hits;
-    } else if (m == pmk::kWater) {
-      m = pmk::kMiss;
+    } else if (m == pmk::Cell::Water) {
+      m = pmk::Cell::Miss;
     }
   }
-  for (int p : pmk::EnemyBombs) {
+  for (int p : pmktest::TestGame().EnemyBombs) {
     if (p < 0 || p >= pmk::kBoardCells) continue;
-    std::string& m = s.playerAfter[p];
+    pmk::Cell& m = s.playerAfter[p];
     if (IsShip(m)) {
-      m = pmk::kHit;
-    } else if (m == pmk::kWater) {
-      m = pmk::kMiss;
+      m = pmk::Cell::Hit;
+    } else if (m == pmk::Cell::Water) {
+      m = pmk::Cell::Miss;
     }
   }
   return s;
@@ -308,46 +326,53 @@ PassStart Snapshot() {
 
 bool Resolved(const PassStart& before) {
   return before.state == "FIRE" &&
-         (GameState == "MAIN" || GameState == "game" ||
-          GameState == "game-over");
+         (pmktest::TestGame().GameState == "MAIN" ||
+          pmktest::TestGame().GameState == "game" ||
+          pmktest::TestGame().GameState == "game-over");
 }
 
 std::vector<std::string> CheckAfterPass(const PassStart& before) {
   std::vector<std::string> lines;
   Report r(lines);
-  r.Expect(IsKnownState(GameState), "unknown state \"" + GameState + "\"");
+  r.Expect(IsKnownState(pmktest::TestGame().GameState.str()),
+           "unknown state \"" + pmktest::TestGame().GameState.str() + "\"");
 
   const int cells = pmk::PlayerCells.Count();
   r.Expect((cells == 0 || cells == pmk::kBoardCells) &&
                pmk::EnemyCells.Count() == cells,
            std::to_string(cells) + "/" +
                std::to_string(pmk::EnemyCells.Count()) + " cells");
-  const bool inStage = CountIn(GameState, "SET") >= 0 ||
-                       CountIn(GameState, "BOM") >= 0 || GameState == "MAIN" ||
-                       GameState == "FIRE" ||
-                       (GameState == "game-over" && Resolved(before));
+  const bool inStage =
+      CountIn(pmktest::TestGame().GameState.str(), "SET") >= 0 ||
+      CountIn(pmktest::TestGame().GameState.str(), "BOM") >= 0 ||
+      pmktest::TestGame().GameState == "MAIN" ||
+      pmktest::TestGame().GameState == "FIRE" ||
+      (pmktest::TestGame().GameState == "game-over" && Resolved(before));
   r.Expect(inStage == (cells > 0),
-           GameState + (cells > 0 ? " with boards" : " without boards"));
+           pmktest::TestGame().GameState.str() +
+               (cells > 0 ? " with boards" : " without boards"));
   if (cells == pmk::kBoardCells && pmk::EnemyCells.Count() == cells) {
     CheckBoardsExist(r);
   } else if (cells == 0) {
     CheckNoBoards(r);
   }
-  r.Expect(!pmk::frmStart::Exists() || GameState == "start-dlg",
-           "start button in " + GameState);
+  r.Expect(
+      !pmk::frmStart::Exists() || pmktest::TestGame().GameState == "start-dlg",
+      "start button in " + pmktest::TestGame().GameState.str());
 
   CheckCounters(r, before);
   CheckBombs(r);
   CheckScore(r, before);
   CheckWindows(r);
   CheckBalloon(r);
-  if (GameState == "MAIN" && !Resolved(before)) {
+  if (pmktest::TestGame().GameState == "MAIN" && !Resolved(before)) {
     // The fleet just placed is sized by the stage reached.
-    const int middles = std::min(pmk::Stage + 5, 40);
-    r.Expect(pmk::CountMiddles(pmk::EnemyBoard) == middles,
-             "stage " + std::to_string(pmk::Stage) + " fleet with " +
-                 std::to_string(pmk::CountMiddles(pmk::EnemyBoard)) +
-                 " middles");
+    const int middles = std::min(pmktest::TestGame().Stage + 5, 40);
+    r.Expect(
+        pmk::CountMiddles(pmktest::TestGame().EnemyBoard) == middles,
+        "stage " + std::to_string(pmktest::TestGame().Stage) + " fleet with " +
+            std::to_string(pmk::CountMiddles(pmktest::TestGame().EnemyBoard)) +
+            " middles");
   }
   return lines;
 }

@@ -102,7 +102,8 @@ std::vector<int> FreeShipPlaces() {
   for (int p = 0; p < pmk::kBoardCells; ++p) {
     if (p % 10 > 6) continue;
     bool open = true;
-    for (int k = 0; k < 4; ++k) open = open && pmk::PlayerBoard[p + k].empty();
+    for (int k = 0; k < 4; ++k)
+      open = open && pmktest::TestGame().PlayerBoard[p + k] == pmk::Cell::Water;
     if (open) places.push_back(p);
   }
   return places;
@@ -111,7 +112,8 @@ std::vector<int> FreeShipPlaces() {
 std::vector<int> AimableCells() {
   std::vector<int> cells;
   for (int p = 0; p < pmk::EnemyCells.Count(); ++p) {
-    if (pmk::IsAimable(pmk::Reading(pmk::EnemyBoard, pmk::EnemyAimed, p))) {
+    if (pmk::CanAim(pmktest::TestGame().EnemyBoard,
+                    pmktest::TestGame().EnemyAimed, p)) {
       cells.push_back(p);
     }
   }
@@ -151,7 +153,8 @@ void Player::Shared::Landed() {
 // The top pump of a pass runs at the pass's first tick; the resolution's
 // first wait begins there too, and its later pumps come after.
 bool Player::Shared::InResolution() const {
-  return pmk::GameState == "FIRE" && headless::Now() != passStart;
+  return pmktest::TestGame().GameState == "FIRE" &&
+         headless::Now() != passStart;
 }
 
 Player::Player(std::uint64_t seed)
@@ -191,7 +194,7 @@ void Player::Act() {
 }
 
 void Player::SensibleMove() {
-  const std::string& state = pmk::GameState;
+  const std::string& state = pmktest::TestGame().GameState.str();
   if (state == "start-dlg") {
     if (!pmk::frmStart::Exists()) return;
     if (Chance(0.05)) {

@@ -19,7 +19,7 @@
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "scores/scores.h"
 #include "shell/shell.h"
 #include "tests/soak/invariants.h"
@@ -28,8 +28,6 @@
 #include "tests/support/fixture.h"
 
 namespace {
-
-using pmk::GameState;
 
 constexpr int kGames = 1000;
 // Generous caps: a game takes about eighty passes, a long one a few
@@ -110,7 +108,7 @@ class SoakTest : public pmktest::GameFixture {
 };
 
 TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
-  pmk::StartUp();
+  pmktest::TestSession().StartUp();
   platform::SetRandomSeed(seed);
   soak::Player player(seed * 7919 + 1);
 
@@ -149,7 +147,7 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
     if (act) player.Act();
     const soak::PassStart before = soak::Snapshot();
     boxes.clear();
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
     ++tally.passes;
     headless::ClearLog();  // nothing reads it; a run would fill gigabytes
 
@@ -158,9 +156,9 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
     hookProblems.clear();
     if (soak::Resolved(before)) {
       ++tally.turns;
-      if (GameState == "game") ++tally.stagesWon;
-      tally.bestStage = std::max(tally.bestStage, pmk::Stage);
-      if (GameState == "game-over") {
+      if (pmktest::TestGame().GameState == "game") ++tally.stagesWon;
+      tally.bestStage = std::max(tally.bestStage, pmktest::TestGame().Stage);
+      if (pmktest::TestGame().GameState == "game-over") {
         lost = true;
         const int score = before.score + before.hits;
         tally.bestScore = std::max(tally.bestScore, score);
@@ -185,14 +183,15 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
       problems.push_back("a message box without a lost game");
     }
 
-    if (GameState == "SET3" && before.state != "SET3" && !inGame) {
+    if (pmktest::TestGame().GameState == "SET3" && before.state != "SET3" &&
+        !inGame) {
       inGame = true;
       lost = false;
       gamePasses = 0;
       ++tally.games;
       headless::SetLocalTime(GameTime(tally.games));
     }
-    if (inGame && GameState == "start-dlg") {
+    if (inGame && pmktest::TestGame().GameState == "start-dlg") {
       inGame = false;
       idlePasses = 0;
       ++tally.ended;
@@ -223,7 +222,7 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
     failure = "seed " + std::to_string(seed) + ", game " +
               std::to_string(tally.games) + ", pass " +
               std::to_string(tally.passes) + " (" + before.state + " -> " +
-              GameState + "):";
+              pmktest::TestGame().GameState.str() + "):";
     for (const std::string& line : problems) failure += "\n  " + line;
     return false;
   };
@@ -263,8 +262,8 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
   // Let the queued noise run out harmlessly, at the start button, still
   // checking every pass.
   player.Quiet();
-  while (!(GameState == "start-dlg" && pmk::frmStart::Exists() &&
-           headless::PendingInput() == 0) &&
+  while (!(pmktest::TestGame().GameState == "start-dlg" &&
+           pmk::frmStart::Exists() && headless::PendingInput() == 0) &&
          pass(false)) {
   }
   ASSERT_TRUE(failure.empty()) << failure;
@@ -275,10 +274,10 @@ TEST_F(SoakTest, SeededGamesWithRandomInputKeepEveryInvariant) {
   bool closedByGuard = false;
   headless::At(headless::Now() + 600000, [&closedByGuard] {
     closedByGuard = true;
-    GameState = "end";
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::End);
   });
-  pmk::Main();
-  EXPECT_EQ(GameState, "end");
+  pmk::Main(pmktest::TestSession());
+  EXPECT_EQ(pmktest::TestGame().GameState, "end");
   EXPECT_FALSE(closedByGuard) << "the close mark did not end the program";
   const headless::Counts alive = headless::Alive();
   EXPECT_EQ(alive.windows, 0);

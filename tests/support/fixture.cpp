@@ -10,17 +10,38 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
 #include <sstream>
 
 #include "balloon/balloon.h"
 #include "board/cells.h"
 #include "core/game.h"
-#include "game/driver.h"
+#include "game/session.h"
 #include "shapes/pictures.h"
 #include "shapes/shapes.h"
 #include "shell/shell.h"
 
 namespace pmktest {
+
+namespace {
+
+std::unique_ptr<pmk::Session> g_session;
+
+}  // namespace
+
+pmk::Session& TestSession() {
+  if (!g_session) g_session = std::make_unique<pmk::Session>();
+  return *g_session;
+}
+
+pmk::Game& TestGame() { return TestSession().EditForTest(); }
+
+pmk::State StateOf(const std::string& text) {
+  const std::optional<pmk::State> state = pmk::ParseState(text);
+  EXPECT_TRUE(state.has_value()) << "no state is \"" << text << "\"";
+  return state.value_or(pmk::State());
+}
 
 void ResetGame() {
   pmk::ClearBoards();
@@ -29,7 +50,7 @@ void ResetGame() {
   pmk::frmCtrl::Unload();
   pmk::frmMenu::Unload();
   pmk::ReleasePictures();
-  pmk::TheGame = pmk::Game();
+  g_session = std::make_unique<pmk::Session>();
 }
 
 void GameFixture::SetUp() {
@@ -72,7 +93,7 @@ void GameFixture::WriteIniFile(const std::string& text) const {
 bool RunUntil(const std::function<bool()>& done, int maxIterations) {
   for (int i = 0; i < maxIterations; ++i) {
     if (done()) return true;
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
   }
   return done();
 }
@@ -91,10 +112,11 @@ platform::HWND Cell(Side side, int position) {
 
 std::string Caption(Side side, int position) {
   if (Cell(side, position) == nullptr) return "";
+  const pmk::Game& game = TestGame();
   if (side == Side::Player) {
-    return pmk::Reading(pmk::PlayerBoard, pmk::PlayerAimed, position);
+    return pmk::Reading(game.PlayerBoard, game.PlayerAimed, position);
   }
-  return pmk::Reading(pmk::EnemyBoard, pmk::EnemyAimed, position);
+  return pmk::Reading(game.EnemyBoard, game.EnemyAimed, position);
 }
 
 namespace {
@@ -222,7 +244,7 @@ std::vector<headless::LogEntry> CellLog(const std::string& what) {
 void PlaceShips(const std::vector<int>& bows) {
   for (int bow : bows) {
     ClickCell(Side::Player, bow);
-    pmk::LoopIteration();
+    pmktest::TestSession().LoopIteration();
   }
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "game/session.h"
 #include "platform/headless/headless.h"
 #include "platform/platform.h"
 
@@ -32,10 +33,18 @@ namespace pmktest {
 enum class Side { Player, Enemy };
 
 // Unloads every window the game may hold (boards, counter panel, balloon,
-// start button, menu owner) and releases the pictures, then puts GameState,
-// Score, Stage, the bomb counts and collections and both boards back to
-// their start-up values. Safe in any state.
+// start button, menu owner) and releases the pictures, then gives the tests
+// a fresh session: GameState, Score, Stage, the bomb counts and collections
+// and both boards at their start-up values. Safe in any state.
 void ResetGame();
+
+// The session the test drives (the cells, the start button and the panel
+// tell it what the player did), made fresh by ResetGame.
+pmk::Session& TestSession();
+// Its game, for reading it and for setting up a position by hand.
+pmk::Game& TestGame();
+// The State of an exact text ("SET3"); the test fails on any other.
+pmk::State StateOf(const std::string& text);
 
 class GameFixture : public ::testing::Test {
  protected:
