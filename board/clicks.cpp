@@ -32,9 +32,11 @@ void sfrmL::Form_Click() {
   for (int k = 0; k < kShipCells; ++k) {
     ShowLook(Side::Player, Index + k, kShipLooks[k]);
   }
-  HideBalloon();
   const int left = GameState.count();
-  if (left == 0) return;  // the driver goes on from "SET0"
+  if (left == 0) {
+    HideBalloon();
+    return;  // the driver goes on from "SET0"
+  }
   ShowCountdown(Tr(Text::ShipsLeft, left), false);
 }
 
@@ -42,9 +44,11 @@ void sfrmR::Form_Click() {
   ShowFleetCounters();  // before any test, on every click
   if (Aim(TheGame, Index) != Aiming::Aimed) return;
   GiveLook(hWnd, Look::Aimed);
-  HideBalloon();
   const int left = GameState.count();
-  if (left == 0) return;  // the driver goes on from "BOM0"
+  if (left == 0) {
+    HideBalloon();
+    return;  // the driver goes on from "BOM0"
+  }
   ShowCountdown(Tr(Text::BombsLeft, left), true);
 }
 

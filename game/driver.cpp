@@ -41,7 +41,6 @@ void OpenStage() {
   frmStart::Unload();
   BuildBoards();
   BeginStage(TheGame);
-  HideBalloon();
   ShowBalloon(Tr(Text::PlaceShips), PlayerAnchorX(), AnchorY(), 0);
 }
 
@@ -54,7 +53,6 @@ void PlaceComputerFleet() {
 void OpenTurn() {
   const int bombs = BeginTurn(TheGame);
   ShowFleetCounters();
-  HideBalloon();
   ShowBalloon(Tr(Text::SetBombs, bombs), EnemyAnchorX(), AnchorY(), 0);
 }
 
@@ -155,7 +153,7 @@ void Main() {
   // button, the balloon, the menu's owner and every picture.
   ClearBoards();
   frmStart::Unload();
-  HideBalloon();
+  CloseBalloon();
   frmMenu::Unload();
   ReleasePictures();
 }

@@ -43,7 +43,7 @@ class DriverTest : public GameFixture {
     ASSERT_EQ(GameState, "MAIN");
   }
   double BalloonLeft() {
-    return pmk::frmL::Exists()
+    return pmk::BalloonUp()
                ? platform::WindowLeftTwips(pmk::frmL::Instance().hWnd)
                : -1;
   }
@@ -158,14 +158,14 @@ TEST_F(DriverTest, Set0HidesTheBalloonAndPlacesTheComputersFleet) {
   PlaceShipsPumpOnly({0, 10, 20});
   ASSERT_EQ(GameState, "SET0");
   ASSERT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 0);
-  pmk::frmL::Instance();  // a balloon piece that the action must take down
+  // A balloon that the action must take down.
+  pmk::ShowBalloon("船を3隻セットしてください", 810, 5000, 0);
 
   const auto idleBefore = headless::IdleReturns();
   pmk::LoopIteration();
   EXPECT_EQ(pmk::CountMiddles(pmk::EnemyBoard), 6);  // stage 1
   EXPECT_EQ(GameState, "MAIN");
-  EXPECT_FALSE(pmk::frmL::Exists());
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   // "MAIN" is due at once: the pass does not block.
   EXPECT_EQ(headless::IdleReturns(), idleBefore);
 }
@@ -194,11 +194,11 @@ TEST_F(DriverTest, MainCountsTheIntactMiddlesIntoTheBombState) {
 TEST_F(DriverTest, Bom0HidesTheBalloonLetsTheComputerAimAndFires) {
   BeginFirstTurn();
   pmk::LoopIteration();  // "MAIN": the balloon asks for bombs
-  ASSERT_TRUE(pmk::frmC::Exists());
+  ASSERT_TRUE(pmk::BalloonUp());
   GameState = "BOM0";
   pmk::LoopIteration();
   EXPECT_EQ(GameState, "FIRE");
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmk::EnemyBombs.Count(), 6);  // one per intact computer middle
   EXPECT_EQ(pmk::EnemyBombCount, 6);
 }
@@ -314,7 +314,7 @@ TEST_F(DriverTest, EndChosenMidGameKeepsStageAndScoreForTheNextGame) {
   pmk::LoopIteration();
   EXPECT_EQ(GameState, "start-dlg");
   EXPECT_TRUE(pmk::PlayerCells.Empty());
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmk::Stage, 2);
   EXPECT_EQ(pmk::Score, 5);
 

@@ -242,6 +242,12 @@ void CheckBalloon(Report& r) {
   const bool centre = pmk::frmC::Exists();
   const bool right = pmk::frmR::Exists();
   r.Expect(left == centre && centre == right, "a balloon in pieces");
+  if (left) {
+    const bool shown = platform::IsWindowVisible(pmk::frmL::Instance().hWnd);
+    r.Expect(platform::IsWindowVisible(pmk::frmC::Instance().hWnd) == shown &&
+                 platform::IsWindowVisible(pmk::frmR::Instance().hWnd) == shown,
+             "a balloon shown in part");
+  }
   const std::string text = pmktest::BalloonText();
   std::vector<std::string> expected;
   const int ships = CountIn(GameState, "SET");

@@ -24,7 +24,7 @@ namespace pmktest {
 
 void ResetGame() {
   pmk::ClearBoards();
-  pmk::HideBalloon();
+  pmk::CloseBalloon();
   pmk::frmStart::Unload();
   pmk::frmCtrl::Unload();
   pmk::frmMenu::Unload();
@@ -188,7 +188,7 @@ int SpriteOf(platform::HWND window) {
 }
 
 std::string BalloonText() {
-  if (!pmk::frmC::Exists()) return "";
+  if (!pmk::BalloonUp()) return "";
   std::string text;
   for (const auto& drawn : headless::Info(pmk::frmC::Instance().hWnd).texts) {
     text += drawn.text;
