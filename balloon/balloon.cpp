@@ -172,10 +172,10 @@ void ShowBalloon(const std::string& text, double x, double y, int direction) {
 
   // 4. The centre piece exactly as wide as its text.
   const int s = platform::Scale();
-  SizePiece(centre,
-            platform::TwipsToPixelsX(
-                platform::TextWidthTwips(kBalloonFont, text)),
-            s * kBodyRows);
+  SizePiece(
+      centre,
+      platform::TwipsToPixelsX(platform::TextWidthTwips(kBalloonFont, text)),
+      s * kBodyRows);
   platform::DrawTextTwips(centre, 0, kTextTop, text, kBalloonFont, kWindowText);
 
   // 5. The end pieces for the direction; any other value keeps them as

@@ -217,8 +217,8 @@ TEST_F(BalloonTest, HideBalloonWithNoneUpDoesNothing) {
   for (const auto& entry : headless::Log()) {
     logged.push_back(entry.window + " " + entry.what);
   }
-  EXPECT_EQ(logged, (std::vector<std::string>{"frmL hide", "frmC hide",
-                                              "frmR hide"}));
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{"frmL hide", "frmC hide", "frmR hide"}));
   EXPECT_EQ(headless::Alive().windows, before.windows + 3);
 }
 
