@@ -73,12 +73,6 @@ void GiveEndLook(platform::HWND piece, Look look) {
   ApplyOutline(look, piece);
 }
 
-// Moves a piece to a screen pixel and lifts it to top-most.
-void PlacePiece(platform::HWND piece, int x, int y) {
-  platform::MoveWindowTwips(piece, PixelsToTwipsX(x), PixelsToTwipsY(y));
-  SetTopmost(piece);
-}
-
 // The end pieces as a forms toolkit creates them: borderless, disabled so
 // that clicks and keys pass them by.
 platform::HWND CreatePiece(const char* name, const char* caption) {
@@ -134,6 +128,32 @@ frmR& frmR::Instance() {
 bool frmR::Exists() { return g_frmR != nullptr; }
 void frmR::Unload() { delete std::exchange(g_frmR, nullptr); }
 
+namespace {
+
+// The end looks the pieces have (0 or 1), or -1 while they keep their first
+// pictures; a balloon of the same direction gives them nothing again.
+int g_endDirection = -1;
+
+// Each change is made only where it changes something, so a new message
+// costs the text, the pieces that move and their lift to top-most.
+void SizePiece(platform::HWND piece, int widthPx, int heightPx) {
+  if (WidthPixels(piece) != widthPx) {
+    platform::SetWindowWidthTwips(piece, PixelsToTwipsX(widthPx));
+  }
+  if (HeightPixels(piece) != heightPx) {
+    platform::SetWindowHeightTwips(piece, PixelsToTwipsY(heightPx));
+  }
+}
+void MovePiece(platform::HWND piece, int x, int y) {
+  if (platform::TwipsToPixelsX(platform::WindowLeftTwips(piece)) != x ||
+      platform::TwipsToPixelsY(platform::WindowTopTwips(piece)) != y) {
+    platform::MoveWindowTwips(piece, PixelsToTwipsX(x), PixelsToTwipsY(y));
+  }
+  SetTopmost(piece);
+}
+
+}  // namespace
+
 void ShowBalloon(const std::string& text, double x, double y, int direction) {
   // 1. A clean centre piece.
   const platform::HWND centre = frmC::Instance().hWnd;
@@ -151,18 +171,20 @@ void ShowBalloon(const std::string& text, double x, double y, int direction) {
   y -= PixelsToTwipsY(platform::TwipsToPixelsY(kNewPieceHeight));
 
   // 4. The centre piece exactly as wide as its text.
-  platform::SetWindowWidthTwips(centre,
-                                platform::TextWidthTwips(kBalloonFont, text));
   const int s = platform::Scale();
-  platform::SetWindowHeightTwips(centre, PixelsToTwipsY(s * kBodyRows));
+  SizePiece(
+      centre,
+      platform::TwipsToPixelsX(platform::TextWidthTwips(kBalloonFont, text)),
+      s * kBodyRows);
   platform::DrawTextTwips(centre, 0, kTextTop, text, kBalloonFont, kWindowText);
 
   // 5. The end pieces for the direction; any other value keeps them as
   // they are.
   const platform::HWND right = frmR::Instance().hWnd;
-  if (direction == 0 || direction == 1) {
+  if ((direction == 0 || direction == 1) && direction != g_endDirection) {
     GiveEndLook(left, kEndLooks[direction].left);
     GiveEndLook(right, kEndLooks[direction].right);
+    g_endDirection = direction;
   }
 
   // Places are worked out in whole pixels from the sizes the windows have,
@@ -184,21 +206,27 @@ void ShowBalloon(const std::string& text, double x, double y, int direction) {
   platform::DrawLineTwips(centre, 0, bottomRow, centreWidthTwips, bottomRow,
                           kWindowText, s);
 
-  // 8-10. Side by side, each lifted to top-most.
-  PlacePiece(left, xPx, yPx);
-  PlacePiece(centre, xPx + leftWidth, yPx + s * kBodyTopRow);
-  PlacePiece(right, xPx + leftWidth + centreWidth, yPx);
-
-  // 11. Shown in this order (SetTopmost has shown each already).
-  platform::ShowWindow(left, true);
-  platform::ShowWindow(centre, true);
-  platform::ShowWindow(right, true);
+  // 8-10. Side by side, each lifted to top-most (which shows it).
+  MovePiece(left, xPx, yPx);
+  MovePiece(centre, xPx + leftWidth, yPx + s * kBodyTopRow);
+  MovePiece(right, xPx + leftWidth + centreWidth, yPx);
 }
 
 void HideBalloon() {
+  if (frmL::Exists()) platform::ShowWindow(frmL::Instance().hWnd, false);
+  if (frmC::Exists()) platform::ShowWindow(frmC::Instance().hWnd, false);
+  if (frmR::Exists()) platform::ShowWindow(frmR::Instance().hWnd, false);
+}
+
+bool BalloonUp() {
+  return frmC::Exists() && platform::IsWindowVisible(frmC::Instance().hWnd);
+}
+
+void CloseBalloon() {
   frmL::Unload();
   frmC::Unload();
   frmR::Unload();
+  g_endDirection = -1;
 }
 
 void MoveBalloonBy(int dxPixels, int dyPixels) {

@@ -53,8 +53,14 @@ extern const platform::Font kBalloonFont;
 // Puts `text` up with the anchor (x, y) in twips; direction 0 puts the tail
 // at the lower left, 1 at the lower right.
 void ShowBalloon(const std::string& text, double x, double y, int direction);
-// Unloads frmL, frmC and frmR in this order; harmless when none is up.
+// Hides frmL, frmC and frmR in this order; harmless when none is up. The
+// pieces stay for the next ShowBalloon, which changes them in place.
 void HideBalloon();
+// True while a balloon is shown.
+bool BalloonUp();
+// Unloads the three pieces (the game's end, a test's reset); the next
+// ShowBalloon makes them anew.
+void CloseBalloon();
 // Moves the pieces that are up by whole screen pixels, as the boards under
 // them move; their pictures, outlines and text stay as they are.
 void MoveBalloonBy(int dxPixels, int dyPixels);

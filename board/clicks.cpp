@@ -34,9 +34,11 @@ void sfrmL::Form_Click() {
   for (int k = 0; k < kShipCells; ++k) {
     ShowLook(Side::Player, Index + k, kShipLooks[k]);
   }
-  HideBalloon();
   const int left = placed.left;
-  if (left == 0) return;  // the loop goes on from "SET0"
+  if (left == 0) {
+    HideBalloon();
+    return;  // the loop goes on from "SET0"
+  }
   ShowCountdown(Tr(Text::ShipsLeft, left), false);
 }
 
@@ -46,9 +48,11 @@ void sfrmR::Form_Click() {
   ShowFleetCounters(aimed.middles);
   if (aimed.what != Happened::BombAimed) return;
   GiveLook(hWnd, Look::Aimed);
-  HideBalloon();
   const int left = aimed.left;
-  if (left == 0) return;  // the loop goes on from "BOM0"
+  if (left == 0) {
+    HideBalloon();
+    return;  // the loop goes on from "BOM0"
+  }
   ShowCountdown(Tr(Text::BombsLeft, left), true);
 }
 

@@ -39,7 +39,6 @@ void Session::OpenStage() {
   frmStart::Unload();
   BuildBoards(*this);
   Apply(Action::OpenStage);
-  HideBalloon();
   ShowBalloon(Tr(Text::PlaceShips), PlayerAnchorX(), AnchorY(), 0);
 }
 
@@ -51,7 +50,6 @@ void Session::PlaceComputerFleet() {
 void Session::OpenTurn() {
   const Outcome opened = Apply(Action::OpenTurn);
   ShowFleetCounters(opened.middles);
-  HideBalloon();
   ShowBalloon(Tr(Text::SetBombs, opened.left), EnemyAnchorX(), AnchorY(), 0);
 }
 
@@ -60,8 +58,11 @@ void Session::AimComputerBombs() {
   ShowEnemyAim(Apply(Action::DealBombs).enemyBombs);
 }
 
+// Between games only the menu's owner stays: the balloon's pieces, kept
+// through the game, go with the boards.
 void Session::EndGame() {
   ClearBoards();
+  CloseBalloon();
   Apply(Action::EndGame);
 }
 
@@ -135,7 +136,7 @@ void Main(Session& session) {
   // button, the balloon, the menu's owner and every picture.
   ClearBoards();
   frmStart::Unload();
-  HideBalloon();
+  CloseBalloon();
   frmMenu::Unload();
   ReleasePictures();
 }

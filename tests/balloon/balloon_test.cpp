@@ -29,9 +29,10 @@ class BalloonTest : public pmktest::GameFixture {
     EXPECT_NE(window, nullptr) << name;
     return window ? headless::Info(window) : WindowInfo{};
   }
-  static bool AnyPieceExists() {
-    return headless::FindWindow("frmL") || headless::FindWindow("frmC") ||
-           headless::FindWindow("frmR");
+  static bool AnyPieceShown() {
+    return platform::IsWindowVisible(headless::FindWindow("frmL")) ||
+           platform::IsWindowVisible(headless::FindWindow("frmC")) ||
+           platform::IsWindowVisible(headless::FindWindow("frmR"));
   }
 };
 
@@ -185,7 +186,7 @@ TEST_F(BalloonTest, AnOtherDirectionKeepsTheEndPiecesAndShiftsNothing) {
   }
 
   // New pieces keep their first pictures, no outline, 150 twips high.
-  pmk::HideBalloon();
+  pmk::CloseBalloon();
   pmk::ShowBalloon(kShipText, 810, B - 180, 5);
   const WindowInfo left = Piece("frmL");
   EXPECT_EQ(left.picture, platform::PictureName(pmk::BalloonEndPicture(0)));
@@ -201,20 +202,58 @@ TEST_F(BalloonTest, HideBalloonWithNoneUpDoesNothing) {
   const headless::Counts before = headless::Alive();
   pmk::HideBalloon();
   pmk::HideBalloon();
-  EXPECT_FALSE(AnyPieceExists());
+  EXPECT_FALSE(AnyPieceShown());
   EXPECT_EQ(headless::Alive().windows, before.windows);
+  EXPECT_TRUE(headless::Log().empty());
 
   pmk::ShowBalloon(kShipText, 810, 5000, 0);
+  headless::ClearLog();
   pmk::HideBalloon();
-  EXPECT_FALSE(AnyPieceExists());
-  EXPECT_FALSE(pmk::frmL::Exists() || pmk::frmC::Exists() ||
-               pmk::frmR::Exists());
-  // Unloaded in the order frmL, frmC, frmR.
-  std::vector<std::string> destroyed;
+  pmk::HideBalloon();
+  EXPECT_FALSE(AnyPieceShown());
+  EXPECT_FALSE(pmk::BalloonUp());
+  // Hidden in the order frmL, frmC, frmR, once; nothing is destroyed.
+  std::vector<std::string> logged;
   for (const auto& entry : headless::Log()) {
-    if (entry.what == "destroy") destroyed.push_back(entry.window);
+    logged.push_back(entry.window + " " + entry.what);
   }
-  EXPECT_EQ(destroyed, (std::vector<std::string>{"frmL", "frmC", "frmR"}));
+  EXPECT_EQ(logged,
+            (std::vector<std::string>{"frmL hide", "frmC hide", "frmR hide"}));
+  EXPECT_EQ(headless::Alive().windows, before.windows + 3);
+}
+
+// The balloon is one view: a new message changes the pieces in place, and
+// one that stands where the last one stood costs no move and no new look.
+TEST_F(BalloonTest, ANewMessageChangesThePiecesInPlace) {
+  const double B = pmk::ScreenBottom();
+  pmk::ShowBalloon("あと3発セットしてください", 3690, B - 180, 0);
+  const platform::HWND pieces[] = {headless::FindWindow("frmL"),
+                                   headless::FindWindow("frmC"),
+                                   headless::FindWindow("frmR")};
+  const struct {
+    bool hideFirst;
+    std::vector<std::string> logged;
+  } cases[] = {
+      {false, {"frmL topmost", "frmC topmost", "frmR topmost"}},
+      {true,
+       {"frmL hide", "frmC hide", "frmR hide", "frmL topmost", "frmL show",
+        "frmC topmost", "frmC show", "frmR topmost", "frmR show"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.hideFirst);
+    headless::ClearLog();
+    if (c.hideFirst) pmk::HideBalloon();
+    pmk::ShowBalloon("あと2発セットしてください", 3690, B - 180, 0);
+    std::vector<std::string> logged;
+    for (const auto& entry : headless::Log()) {
+      logged.push_back(entry.window + " " + entry.what);
+    }
+    EXPECT_EQ(logged, c.logged);
+    EXPECT_EQ(headless::FindWindow("frmL"), pieces[0]);
+    EXPECT_EQ(headless::FindWindow("frmC"), pieces[1]);
+    EXPECT_EQ(headless::FindWindow("frmR"), pieces[2]);
+    EXPECT_EQ(pmktest::BalloonText(), "あと2発セットしてください");
+  }
 }
 
 // The timed message stands on its anchor (here the player's first cell, as
@@ -230,8 +269,7 @@ TEST_F(BalloonTest, TimedMessageStandsOnItsAnchorForItsTime) {
     textMidway = pmktest::BalloonText();
     leftMidway = Piece("frmL");
   });
-  headless::At(start + 1999,
-               [&] { upJustBefore = headless::FindWindow("frmL") != nullptr; });
+  headless::At(start + 1999, [&] { upJustBefore = pmk::BalloonUp(); });
 
   pmk::ShowTimedMessage(
       "敵全滅", 2000, pmk::BalloonAnchor{pmk::PlayerAnchorX(), pmk::AnchorY()});
@@ -239,32 +277,32 @@ TEST_F(BalloonTest, TimedMessageStandsOnItsAnchorForItsTime) {
   EXPECT_EQ(headless::Now() - start, 2000u);
   EXPECT_EQ(textMidway, "敵全滅");
   EXPECT_TRUE(upJustBefore);
-  EXPECT_FALSE(AnyPieceExists());
+  EXPECT_FALSE(AnyPieceShown());
   // One cell height above the first player cell, which is 180 twips high.
   const double cellTop = pmk::CellTop(pmk::ScreenBottom(), 0);
   EXPECT_EQ(leftMidway.left, platform::TwipsToPixelsX(pmk::PlayerCellLeft(0)));
   EXPECT_EQ(leftMidway.top, platform::TwipsToPixelsY(cellTop - 180 - 150));
-  int shows = 0, destroys = 0;
+  int shows = 0, hides = 0;
   for (const auto& entry : headless::Log()) {
     if (entry.window != "frmL") continue;
     if (entry.what == "show") {
       ++shows;
       EXPECT_EQ(entry.tick, start);
     }
-    if (entry.what == "destroy") {
-      ++destroys;
+    if (entry.what == "hide") {
+      ++hides;
       EXPECT_EQ(entry.tick, start + 2000);
     }
   }
-  EXPECT_GE(shows, 1);
-  EXPECT_EQ(destroys, 1);
+  EXPECT_EQ(shows, 1);
+  EXPECT_EQ(hides, 1);
 }
 
 TEST_F(BalloonTest, TimedMessageWithoutAnAnchorOnlyTakesItsTime) {
   const std::uint32_t start = headless::Now();
   pmk::ShowTimedMessage("敵全滅", 500, std::nullopt);
   EXPECT_EQ(headless::Now() - start, 500u);
-  EXPECT_FALSE(AnyPieceExists());
+  EXPECT_FALSE(AnyPieceShown());
 }
 
 // At every scale, and wherever the anchor's twips fall between pixels, the

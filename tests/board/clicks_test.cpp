@@ -48,7 +48,7 @@ class ClicksTest : public GameFixture {
     return text;
   }
   static double BalloonLeft() {
-    return pmk::frmL::Exists()
+    return pmk::BalloonUp()
                ? platform::WindowLeftTwips(pmk::frmL::Instance().hWnd)
                : -1;
   }
@@ -106,9 +106,7 @@ TEST_F(ClicksTest, TheThirdShipLeavesSet0AndNoBalloon) {
   Click(Side::Player, 10);
   Click(Side::Player, 20);
   EXPECT_EQ(pmktest::TestGame().GameState, "SET0");
-  EXPECT_FALSE(pmk::frmL::Exists());
-  EXPECT_FALSE(pmk::frmC::Exists());
-  EXPECT_FALSE(pmk::frmR::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().PlayerBoard), 6);
 }
 
@@ -205,6 +203,27 @@ TEST_F(ClicksTest, ACellIsAimedAtOnceOnly) {
   EXPECT_EQ(pmktest::TestGame().GameState, "BOM5");
 }
 
+// An aimed click changes the cell and the balloon's text in place: every
+// click of a turn, the last one's balloon taken down included, costs at
+// most 8 window operations (the cell's outline and picture, the balloon's
+// lift to top-most, its size and moves where the text's width changes).
+TEST_F(ClicksTest, AnAimedClickCostsAtMostEightWindowOperations) {
+  BeginAiming();
+  for (const int position : {40, 41, 42, 43, 44, 45}) {
+    SCOPED_TRACE(position);
+    headless::ClearLog();
+    Click(Side::Enemy, position);
+    std::string logged;
+    for (const headless::LogEntry& entry : headless::Log()) {
+      logged += entry.window + " " + entry.what + "; ";
+    }
+    EXPECT_LE(headless::Log().size(), 8u) << logged;
+    EXPECT_EQ(SpriteOf(Cell(Side::Enemy, position)), 3);
+  }
+  EXPECT_EQ(pmktest::TestGame().GameState, "BOM0");
+  EXPECT_FALSE(pmk::BalloonUp());
+}
+
 TEST_F(ClicksTest, TheLastBombOfTheTurnLeavesBom0AndNoBalloon) {
   BeginAiming();
   pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 2);
@@ -212,7 +231,7 @@ TEST_F(ClicksTest, TheLastBombOfTheTurnLeavesBom0AndNoBalloon) {
   EXPECT_EQ(BalloonText(), "あと1発セットしてください");
   Click(Side::Enemy, 41);
   EXPECT_EQ(pmktest::TestGame().GameState, "BOM0");
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   // A further click pumped before the driver moves on is refused.
   Click(Side::Enemy, 42);
   EXPECT_EQ(pmktest::TestGame().GameState, "BOM0");
@@ -226,7 +245,7 @@ TEST_F(ClicksTest, TheFiftiethBombOfAStageEndsTheTurnAtOnce) {
   EXPECT_EQ(pmktest::TestGame().PlayerBombCount, 50);
   EXPECT_EQ(pmktest::TestGame().GameState,
             "BOM0");  // five bombs of the turn are dropped
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmktest::TestGame().PlayerBombs.Count(), 1);
 }
 

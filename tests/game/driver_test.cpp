@@ -40,7 +40,7 @@ class DriverTest : public GameFixture {
     ASSERT_EQ(pmktest::TestGame().GameState, "MAIN");
   }
   double BalloonLeft() {
-    return pmk::frmL::Exists()
+    return pmk::BalloonUp()
                ? platform::WindowLeftTwips(pmk::frmL::Instance().hWnd)
                : -1;
   }
@@ -154,14 +154,14 @@ TEST_F(DriverTest, Set0HidesTheBalloonAndPlacesTheComputersFleet) {
   PlaceShipsPumpOnly({0, 10, 20});
   ASSERT_EQ(pmktest::TestGame().GameState, "SET0");
   ASSERT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 0);
-  pmk::frmL::Instance();  // a balloon piece that the action must take down
+  // A balloon that the action must take down.
+  pmk::ShowBalloon("船を3隻セットしてください", 810, 5000, 0);
 
   const auto idleBefore = headless::IdleReturns();
   pmktest::TestSession().LoopIteration();
   EXPECT_EQ(pmk::CountMiddles(pmktest::TestGame().EnemyBoard), 6);  // stage 1
   EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
-  EXPECT_FALSE(pmk::frmL::Exists());
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   // "MAIN" is due at once: the pass does not block.
   EXPECT_EQ(headless::IdleReturns(), idleBefore);
 }
@@ -190,11 +190,11 @@ TEST_F(DriverTest, MainCountsTheIntactMiddlesIntoTheBombState) {
 TEST_F(DriverTest, Bom0HidesTheBalloonLetsTheComputerAimAndFires) {
   BeginFirstTurn();
   pmktest::TestSession().LoopIteration();  // "MAIN": the balloon asks for bombs
-  ASSERT_TRUE(pmk::frmC::Exists());
+  ASSERT_TRUE(pmk::BalloonUp());
   pmktest::TestGame().GameState = pmk::State(pmk::Phase::Bom, 0);
   pmktest::TestSession().LoopIteration();
   EXPECT_EQ(pmktest::TestGame().GameState, "FIRE");
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmktest::TestGame().EnemyBombs.Count(),
             6);  // one per intact computer middle
   EXPECT_EQ(pmktest::TestGame().EnemyBombCount, 6);
@@ -312,7 +312,7 @@ TEST_F(DriverTest, EndChosenMidGameKeepsStageAndScoreForTheNextGame) {
   pmktest::TestSession().LoopIteration();
   EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
   EXPECT_TRUE(pmk::PlayerCells.Empty());
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmktest::TestGame().Stage, 2);
   EXPECT_EQ(pmktest::TestGame().Score, 5);
 

@@ -136,7 +136,7 @@ class FollowTest : public GameFixture {
     pmktest::TestGame().GameState = pmk::State(pmk::Phase::Game);
     pmktest::TestSession().LoopIteration();
     ASSERT_EQ(pmktest::TestGame().GameState, "SET3");
-    ASSERT_TRUE(pmk::frmL::Exists());
+    ASSERT_TRUE(pmk::BalloonUp());
   }
 
   // One pass with a click of a player who places ships along the top rows
@@ -216,7 +216,7 @@ TEST_F(FollowTest, AChangeWhilePlacingShipsMovesTheWholeStageInOnePass) {
     // The balloon that comes next stands over the moved board.
     const double anchorX = pmk::PlayerAnchorX();
     PlaceShips({10});
-    ASSERT_TRUE(pmk::frmL::Exists());
+    ASSERT_TRUE(pmk::BalloonUp());
     EXPECT_EQ(platform::WindowLeftTwips(pmk::frmL::Instance().hWnd), anchorX);
     ASSERT_NO_FATAL_FAILURE(PlayStageToItsEnd());
     if (pmktest::TestGame().GameState == "SET3") {

@@ -56,7 +56,7 @@ class ResolveTest : public GameFixture {
     headless::At(tick, [this] {
       seenText = BalloonText();
       seenCounters = PlayerCounter() + "/" + EnemyCounter();
-      if (pmk::frmL::Exists()) {
+      if (pmk::BalloonUp()) {
         const headless::WindowInfo left =
             headless::Info(pmk::frmL::Instance().hWnd);
         seenBalloonAt = {left.left, left.top};
@@ -269,7 +269,7 @@ TEST_F(ResolveTest, AllMiddlesHitWinsTheStageWithTheBowsAfloat) {
   EXPECT_TRUE(pmk::PlayerCells.Empty());
   EXPECT_TRUE(pmk::EnemyCells.Empty());
   EXPECT_FALSE(pmk::frmCtrl::Exists());
-  EXPECT_FALSE(pmk::frmC::Exists());
+  EXPECT_FALSE(pmk::BalloonUp());
   EXPECT_EQ(pmktest::TestGame().PlayerBoard[0], pmk::Cell::Water);
   EXPECT_EQ(pmktest::TestGame().EnemyBoard[10], pmk::Cell::Water);
 

@@ -160,7 +160,7 @@ TEST_F(WholeGameTest, SeededGamesRecordTheirScoresInRankOrder) {
     EXPECT_EQ(pmktest::TestGame().Stage, 1);
     EXPECT_TRUE(pmk::PlayerCells.Empty());
     EXPECT_FALSE(pmk::frmCtrl::Exists());
-    EXPECT_FALSE(pmk::frmC::Exists());
+    EXPECT_FALSE(pmk::BalloonUp());
     EXPECT_EQ(headless::FindWindow("sfrmR"), nullptr);
   }
   // The menu lists the best score first.

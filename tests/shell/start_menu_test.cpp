@@ -131,17 +131,16 @@ TEST_F(StartButtonTest, EndFromTheMenuWithOrWithoutABalloonUp) {
     if (balloonUp) pmk::ShowBalloon("船を3隻セットしてください", 810, 5000, 0);
     EXPECT_TRUE(frmMenu::Instance().PopupMenu());
     EXPECT_EQ(pmktest::TestGame().GameState, "start-dlg");
-    EXPECT_FALSE(pmk::frmL::Exists() || pmk::frmC::Exists() ||
-                 pmk::frmR::Exists());
+    EXPECT_FALSE(pmk::BalloonUp());
     if (balloonUp) pmk::ShowBalloon("船を3隻セットしてください", 810, 5000, 0);
     headless::PressWindow(button, x, y, platform::kRightButton);
     platform::DoEvents();
     EXPECT_EQ(pmktest::TestGame().GameState, "game-over");
-    EXPECT_FALSE(pmk::frmL::Exists() || pmk::frmC::Exists() ||
-                 pmk::frmR::Exists());
-    EXPECT_EQ(headless::FindWindow("frmL"), nullptr);
-    EXPECT_EQ(headless::FindWindow("frmC"), nullptr);
-    EXPECT_EQ(headless::FindWindow("frmR"), nullptr);
+    EXPECT_FALSE(pmk::BalloonUp());
+    for (const char* piece : {"frmL", "frmC", "frmR"}) {
+      EXPECT_FALSE(platform::IsWindowVisible(headless::FindWindow(piece)))
+          << piece;
+    }
   }
 }
 

@@ -259,6 +259,12 @@ void CheckBalloon(Report& r) {
   const bool centre = pmk::frmC::Exists();
   const bool right = pmk::frmR::Exists();
   r.Expect(left == centre && centre == right, "a balloon in pieces");
+  if (left) {
+    const bool shown = platform::IsWindowVisible(pmk::frmL::Instance().hWnd);
+    r.Expect(platform::IsWindowVisible(pmk::frmC::Instance().hWnd) == shown &&
+                 platform::IsWindowVisible(pmk::frmR::Instance().hWnd) == shown,
+             "a balloon shown in part");
+  }
   const std::string text = pmktest::BalloonText();
   std::vector<std::string> expected;
   const int ships = CountIn(pmktest::TestGame().GameState.str(), "SET");
@@ -273,8 +279,8 @@ void CheckBalloon(Report& r) {
                 std::to_string(bombs) + "発セットしてください"};
   }
   if (expected.empty()) {
-    r.Expect(!centre, "balloon \"" + text + "\" in " +
-                          pmktest::TestGame().GameState.str());
+    r.Expect(!pmk::BalloonUp(), "balloon \"" + text + "\" in " +
+                                    pmktest::TestGame().GameState.str());
   } else {
     r.Expect(
         std::find(expected.begin(), expected.end(), text) != expected.end(),

@@ -45,7 +45,7 @@ pmk::State StateOf(const std::string& text) {
 
 void ResetGame() {
   pmk::ClearBoards();
-  pmk::HideBalloon();
+  pmk::CloseBalloon();
   pmk::frmStart::Unload();
   pmk::frmCtrl::Unload();
   pmk::frmMenu::Unload();
@@ -210,7 +210,7 @@ int SpriteOf(platform::HWND window) {
 }
 
 std::string BalloonText() {
-  if (!pmk::frmC::Exists()) return "";
+  if (!pmk::BalloonUp()) return "";
   std::string text;
   for (const auto& drawn : headless::Info(pmk::frmC::Instance().hWnd).texts) {
     text += drawn.text;
