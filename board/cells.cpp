@@ -159,13 +159,10 @@ void FollowScreen() {
 }
 
 platform::HWND CellWindow(Side side, int position) {
-  if (position < 0) return nullptr;
   if (side == Side::Enemy) {
-    return position < EnemyCells.Count() ? EnemyCells.Item(position + 1)->hWnd
-                                         : nullptr;
+    return EnemyCells.Empty() ? nullptr : EnemyCells.Item(position + 1)->hWnd;
   }
-  return position < PlayerCells.Count() ? PlayerCells.Item(position + 1)->hWnd
-                                        : nullptr;
+  return PlayerCells.Empty() ? nullptr : PlayerCells.Item(position + 1)->hWnd;
 }
 
 void ShowLook(Side side, int position, Look look) {

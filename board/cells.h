@@ -54,10 +54,14 @@ class sfrmR {
 extern Collection<std::unique_ptr<sfrmL>> PlayerCells;
 extern Collection<std::unique_ptr<sfrmR>> EnemyCells;
 
-// The cell window of a board position, or null when the boards are down.
+// The cell window of a board position (0 to 49), or null when the boards
+// are down. Boards stand whole from BuildBoards to ClearBoards, which only
+// an action of the loop calls, never a handler or anything during a Wait;
+// they are down only for a session run without its view (the session's
+// own tests, where the falls take their time with nothing to show).
 platform::HWND CellWindow(Side side, int position);
-// Gives the cell of a position a look (see shapes/looks.h), when the cell
-// stands.
+// Gives the cell of a position a look (see shapes/looks.h), when the boards
+// stand.
 void ShowLook(Side side, int position, Look look);
 
 // Geometry in twips; SB is ScreenBottom().

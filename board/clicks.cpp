@@ -14,9 +14,9 @@ namespace pmk {
 
 namespace {
 
-// The balloon one cell height above the first cell of the board to click.
+// The balloon one cell height above the first cell of the board to click;
+// the boards stand, as the click came from one of their cells.
 void ShowCountdown(const std::string& text, bool overEnemyBoard) {
-  if (PlayerCells.Empty() || EnemyCells.Empty()) return;
   ShowBalloon(text, overEnemyBoard ? EnemyAnchorX() : PlayerAnchorX(),
               AnchorY(), 0);
 }

@@ -22,7 +22,8 @@ constexpr std::int32_t kPauseMs = 300;
 constexpr std::int32_t kOutcomeMs = 2000;
 
 // Shows one bomb's fall on its cell, with the waits between the frames. The
-// rules have decided it already; a cell taken down meanwhile shows nothing.
+// rules have decided it already. Nothing takes a cell down meanwhile; without
+// boards (a session run without its view) the frames only take their time.
 void Animate(const Fall& fall) {
   const Side side = fall.side;
   const int p = fall.position;
@@ -44,8 +45,9 @@ void Animate(const Fall& fall) {
   // An earlier hit or miss: nothing happens but the pause.
 }
 
-// The outcome of a turn stands over the player's first cell; without boards
-// there is nothing to stand on.
+// The outcome of a turn stands over the player's first cell. The boards are
+// down only for a session run without its view, where the message only
+// takes its time.
 std::optional<BalloonAnchor> OverPlayerBoard() {
   if (PlayerCells.Empty()) return std::nullopt;
   return BalloonAnchor{PlayerAnchorX(), AnchorY()};

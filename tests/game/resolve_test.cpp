@@ -513,5 +513,61 @@ TEST_F(ResolveTest, ClicksDuringTheResolutionChangeNothingButTheCounters) {
   EXPECT_EQ(pmktest::TestGame().GameState, "MAIN");
 }
 
+// The view gives its looks and stands its message without asking whether
+// the cells are there: whatever the player does during the waits, the
+// boards stand until the action itself takes them down after the message.
+TEST_F(ResolveTest, TheBoardsStandThroughEveryWaitWhateverThePlayerDoes) {
+  int menus = 0;
+  headless::OnMenu([&menus](const headless::MenuInfo&) {
+    ++menus;
+    return "終了";
+  });
+  enum class Does { Nothing, ClicksBothBoards, ChoosesEnd };
+  for (const Does does :
+       {Does::Nothing, Does::ClicksBothBoards, Does::ChoosesEnd}) {
+    SCOPED_TRACE(static_cast<int>(does));
+    menus = 0;
+    pmk::ClearBoards();
+    pmk::ResetBoards(TestGame());
+    pmk::BuildBoards(pmktest::TestSession());
+    pmktest::TestGame().GameState = pmk::State(pmk::Phase::Fire);
+    Ship(Side::Player, 0, 2);
+    Ship(Side::Enemy, 10, 2);
+    Bombs({11, 12}, {});
+    const std::pair<int, int> overPlayerBoard = OverPlayerBoard();
+    const std::uint32_t start = headless::Now();
+    // Once during the falls and once during the message, after it was seen
+    // (終了 takes the balloon down).
+    for (const std::uint32_t at : {start + 500, start + 3000 + 1000}) {
+      if (does == Does::ClicksBothBoards) {
+        ClickCell(Side::Enemy, 40, at);
+        ClickCell(Side::Player, 40, at);
+      }
+      if (does == Does::ChoosesEnd) {
+        int x = 0;
+        int y = 0;
+        ASSERT_TRUE(PanelEmblemPixel(&x, &y));
+        headless::PressWindow(pmk::frmCtrl::Instance().hWnd, x, y,
+                              platform::kRightButton, at);
+      }
+    }
+    int cellsMidway = 0;
+    headless::At(start + 3000 + 1900, [&] {
+      cellsMidway = pmk::PlayerCells.Count() + pmk::EnemyCells.Count();
+    });
+    PeekAt(start + 3000 + 500);
+    pmktest::TestSession().ResolveBombs();
+
+    EXPECT_EQ(menus, does == Does::ChoosesEnd ? 2 : 0);
+    EXPECT_EQ(cellsMidway, 100);
+    EXPECT_EQ(seenText, "敵全滅");
+    EXPECT_EQ(seenBalloonAt, overPlayerBoard);
+    EXPECT_EQ(headless::Now() - start, 3000u + 2000u);
+    EXPECT_EQ(pmktest::TestGame().GameState, "game");
+    EXPECT_TRUE(pmk::PlayerCells.Empty());
+    EXPECT_TRUE(pmk::EnemyCells.Empty());
+  }
+}
+
 }  // namespace
 }  // namespace pmktest
