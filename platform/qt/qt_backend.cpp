@@ -316,6 +316,7 @@ void Shutdown() {
   delete std::exchange(qtb::g_idleTimer, nullptr);
   qtb::g_idleDue = false;
   qtb::x11::EndCompositorWatch();
+  qtb::x11::ForgetAsked();
   qtb::x11::EndWorkAreaWatch();
   qtb::x11::EndFullscreenWatch();
   qtb::g_app.reset();

@@ -37,12 +37,62 @@ void SkipTaskbar(_XDisplay* display, unsigned long window) {
                   reinterpret_cast<unsigned char*>(states), 2);
 }
 
+namespace {
+
+// The questions AskMaskAndDepth sent about one window, each answer still
+// to read while its flag is set.
+struct Asked {
+  xcb_connection_t* connection = nullptr;
+  xcb_window_t window = 0;
+  bool mask = false, depth = false;
+  xcb_get_window_attributes_cookie_t maskCookie{};
+  xcb_get_geometry_cookie_t depthCookie{};
+};
+Asked g_asked;
+
+// Drops the answers nobody will read (the connection is still open).
+void DiscardAsked() {
+  if (g_asked.mask) {
+    xcb_discard_reply(g_asked.connection, g_asked.maskCookie.sequence);
+  }
+  if (g_asked.depth) {
+    xcb_discard_reply(g_asked.connection, g_asked.depthCookie.sequence);
+  }
+  g_asked = Asked{};
+}
+
+bool AskedAbout(xcb_connection_t* connection, unsigned long window) {
+  return g_asked.connection == connection &&
+         g_asked.window == static_cast<xcb_window_t>(window);
+}
+
+}  // namespace
+
+void AskMaskAndDepth(xcb_connection_t* connection, unsigned long window) {
+  if (connection == nullptr || window == 0) return;
+  DiscardAsked();
+  const auto id = static_cast<xcb_window_t>(window);
+  g_asked.connection = connection;
+  g_asked.window = id;
+  g_asked.maskCookie = xcb_get_window_attributes(connection, id);
+  g_asked.depthCookie = xcb_get_geometry(connection, id);
+  g_asked.mask = g_asked.depth = true;
+}
+
+void ForgetAsked() { g_asked = Asked{}; }
+
 long EventMask(xcb_connection_t* connection, unsigned long window) {
   if (connection == nullptr || window == 0) return -1;
-  xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-      connection,
-      xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)),
-      nullptr);
+  xcb_get_window_attributes_cookie_t cookie{};
+  if (AskedAbout(connection, window) && g_asked.mask) {
+    cookie = g_asked.maskCookie;
+    g_asked.mask = false;
+  } else {
+    cookie = xcb_get_window_attributes(connection,
+                                       static_cast<xcb_window_t>(window));
+  }
+  xcb_get_window_attributes_reply_t* reply =
+      xcb_get_window_attributes_reply(connection, cookie, nullptr);
   if (reply == nullptr) return -1;
   const long mask = reply->your_event_mask;
   std::free(reply);
@@ -231,10 +281,15 @@ bool TakesImages(xcb_connection_t* connection, int depth) {
 
 int Depth(xcb_connection_t* connection, unsigned long window) {
   if (connection == nullptr || window == 0) return 0;
-  xcb_get_geometry_reply_t* reply = xcb_get_geometry_reply(
-      connection,
-      xcb_get_geometry(connection, static_cast<xcb_drawable_t>(window)),
-      nullptr);
+  xcb_get_geometry_cookie_t cookie{};
+  if (AskedAbout(connection, window) && g_asked.depth) {
+    cookie = g_asked.depthCookie;
+    g_asked.depth = false;
+  } else {
+    cookie = xcb_get_geometry(connection, static_cast<xcb_drawable_t>(window));
+  }
+  xcb_get_geometry_reply_t* reply =
+      xcb_get_geometry_reply(connection, cookie, nullptr);
   const int depth = reply != nullptr ? reply->depth : 0;
   std::free(reply);
   return depth;
