@@ -103,7 +103,9 @@ void PutPicture(PopupWindow* popup);
 
 void PaintResident(PopupWindow* popup) {
   popup->dirty = false;
-  if (popup->shown) PutPicture(popup);
+  if (!popup->shown) return;
+  SendPendingOutline(popup);
+  PutPicture(popup);
 }
 
 void PutPicture(PopupWindow* popup) {
@@ -206,6 +208,7 @@ void Pass() {
   g_passQueued = false;
   PlacePending();
   for (const auto& [id, popup] : Residents()) {
+    SendPendingOutline(popup);
     // A shown window resized since its outline was last sent.
     if (popup->shown) OutlineFollowsSize(popup);
     if (popup->dirty) PaintResident(popup);
@@ -258,6 +261,18 @@ void CutTo(PopupWindow* popup, const QRegion& outline) {
   popup->shapedFor = popup->size();
 }
 
+// A shown window's new outline leaves in the pass, right before the
+// picture painted inside it and in the same flush: the server takes both
+// in one read, before any other client's request (a screen grab), so that
+// none sees the new outline with the old picture. Cut at once, the
+// outline would leave with the flush that ends the event loop's round,
+// and the picture only in the next round's pass.
+void SendPendingOutline(PopupWindow* popup) {
+  if (!popup->pendingOutline) return;
+  CutTo(popup, *popup->pendingOutline);
+  popup->pendingOutline.reset();
+}
+
 namespace {
 
 // The outline sent again when the window's size on the server has changed
@@ -290,8 +305,8 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   MarkDirty(popup);
 }
 
-// Hidden: off screen at once, and sent at once, whatever the event loop
-// does next.
+// Hidden: off screen at once, sent at the next pass of the event loop,
+// whatever the game does next.
 void HideResident(PopupWindow* popup) {
   if (!popup->shown) return;
   popup->shown = false;
@@ -299,11 +314,14 @@ void HideResident(PopupWindow* popup) {
   if (g_lastLifted == popup) g_lastLifted = nullptr;
   if (std::exchange(popup->placing, false)) {
     // Never came on screen.
+    SendPendingOutline(popup);
     QueuePass();
     return;
   }
   const auto id = static_cast<unsigned long>(popup->winId());
   x11::Move(Connection(), id, kOffScreen, kOffScreen);
+  // Off the screen: a waiting outline can go now.
+  SendPendingOutline(popup);
   // Under a compositor the window is drawn once more off screen: XWayland's
   // compositor (Weston) takes a window's new place only with a new
   // picture, and a 32-bit window is cleared to nothing, so that the first
@@ -313,7 +331,11 @@ void HideResident(PopupWindow* popup) {
   } else if (x11::CompositorActive()) {
     PutPicture(popup);
   }
-  x11::Flush(Connection());
+  // Sent by the pass, with every other window hidden or shown meanwhile:
+  // a compositor that takes the game's hides in several batches draws
+  // frames between them (GNOME Shell showed half the stage gone and the
+  // returning start button over the rest).
+  QueuePass();
 }
 
 // A new place or size of a shown resident window; one still to come on

@@ -184,12 +184,20 @@ bool ApplyMask(WindowRec* w, HRGN region, bool redraw) {
     // Under a compositor the old outline's pixels that the new one leaves
     // are cleared by the next paint, made while the window is cut to both;
     // it is cut to the new one right after (PaintResident). With no
-    // compositor nothing outside the outline shows: cut at once.
+    // compositor nothing outside the outline shows. A window on the screen
+    // is cut at the pass, right before its paint (SendPendingOutline), one
+    // off it at once.
     const bool both = region && popup->shown && popup->depth == 32 &&
                       qtb::x11::CompositorActive() && !popup->mask().isEmpty();
+    const QRegion current = popup->pendingOutline.value_or(popup->mask());
+    popup->pendingOutline.reset();
     if (both) {
-      qtb::CutTo(popup, popup->mask() + qtb::ToRegion(region->rects));
+      popup->pendingOutline = current + qtb::ToRegion(region->rects);
       popup->shrinkOutline = true;
+    } else if (region && popup->shown && !popup->placing) {
+      popup->pendingOutline = qtb::ToRegion(region->rects);
+      popup->shrinkOutline = false;
+      qtb::QueuePass();
     } else if (region) {
       qtb::CutTo(popup, qtb::ToRegion(region->rects));
       popup->shrinkOutline = false;

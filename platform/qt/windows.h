@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QWidget>
 #include <QWindow>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -227,6 +228,9 @@ class PopupWindow : public GameWindow<QWidget> {
   // The window's size on the server when its outline was last sent: a
   // compositor may cut the outline to the size the window had then.
   QSize shapedFor;
+  // A new outline of a window on the screen, sent at the next pass just
+  // before its paint (SendPendingOutline).
+  std::optional<QRegion> pendingOutline;
   int depth = 0;  // of the native window
 
  protected:
@@ -239,7 +243,13 @@ class PopupWindow : public GameWindow<QWidget> {
       // A shadow would make a dark halo around every cell's outline.
       if (auto* x11 =
               qApp->nativeInterface<QNativeInterface::QX11Application>()) {
-        x11::NoShadow(x11->connection(), static_cast<unsigned long>(winId()));
+        const auto id = static_cast<unsigned long>(winId());
+        // The event mask and the depth of the first Popup (the start
+        // button's), read as it becomes resident, are asked for now: the
+        // compositor watch's round trip that NoShadow makes for the first
+        // window brings their answers with its own.
+        if (PopupEventMask() < 0) x11::AskMaskAndDepth(x11->connection(), id);
+        x11::NoShadow(x11->connection(), id);
       }
     }
     return GameWindow<QWidget>::event(event);
@@ -298,6 +308,7 @@ void MarkDirty(PopupWindow* popup);
 void PlacePending();
 void ApplyCursor(PopupWindow* popup, const WindowRec* w);
 void CutTo(PopupWindow* popup, const QRegion& outline);
+void SendPendingOutline(PopupWindow* popup);
 void ShowResident(PopupWindow* popup, WindowRec* w);
 void HideResident(PopupWindow* popup);
 void PlaceResident(PopupWindow* popup, const WindowRec* w);
