@@ -305,8 +305,8 @@ void ShowResident(PopupWindow* popup, WindowRec* w) {
   MarkDirty(popup);
 }
 
-// Hidden: off screen at once, sent at the next pass of the event loop,
-// whatever the game does next.
+// Hidden: off screen at once, and sent at once, whatever the event loop
+// does next.
 void HideResident(PopupWindow* popup) {
   if (!popup->shown) return;
   popup->shown = false;
@@ -331,11 +331,7 @@ void HideResident(PopupWindow* popup) {
   } else if (x11::CompositorActive()) {
     PutPicture(popup);
   }
-  // Sent by the pass, with every other window hidden or shown meanwhile:
-  // a compositor that takes the game's hides in several batches draws
-  // frames between them (GNOME Shell showed half the stage gone and the
-  // returning start button over the rest).
-  QueuePass();
+  x11::Flush(Connection());
 }
 
 // A new place or size of a shown resident window; one still to come on

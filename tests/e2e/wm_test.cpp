@@ -1006,8 +1006,10 @@ const auto kDesktopName = [](const auto& info) {
 
 // The desktops where the checks hold every time. Those written but waiting,
 // disabled (--gtest_also_run_disabled_tests runs them): GNOME Shell on X11,
-// whose first grab of the returning start button lacks a part of the
-// close mark in about one game end in ten (FirstGrabRunTest's comment);
+// which draws frames between the game's hides (each is sent at once, on
+// its own), so that its first grab of the returning start button can show
+// the stage half gone around it, and in about one game end in ten lacks a
+// part of the close mark (FirstGrabRunTest's comment);
 // for the longer runs also picom, where the returning start button once in
 // twenty game ends showed at its first grab only some of its pixels, and
 // kwin_x11, where 2 of 1283 grabs while the bombs fell showed a cell's
