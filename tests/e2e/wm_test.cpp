@@ -207,17 +207,23 @@ class WindowManagerTest : public PlayTest,
     return version;
   }
 
-  std::optional<TopWindow> FramedMessageBox() override {
-    const std::optional<Client> box = FindClient(server(), kGameTitle);
-    if (!box || !box->viewable) return std::nullopt;
+  // The viewable client window titled `title`, as a window of the screen
+  // (its client area).
+  std::optional<TopWindow> ViewableClient(const char* title) {
+    const std::optional<Client> client = FindClient(server(), title);
+    if (!client || !client->viewable) return std::nullopt;
     TopWindow w;
-    w.id = box->id;
-    w.x = box->x;
-    w.y = box->y;
-    w.width = box->width;
-    w.height = box->height;
-    w.utf8Name = kGameTitle;
+    w.id = client->id;
+    w.x = client->x;
+    w.y = client->y;
+    w.width = client->width;
+    w.height = client->height;
+    w.utf8Name = title;
     return w;
+  }
+
+  std::optional<TopWindow> FramedMessageBox() override {
+    return ViewableClient(kGameTitle);
   }
 
   // The game's own windows are unmanaged and carry its class (its dialogs
@@ -734,18 +740,7 @@ TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   ExpectWholeFromItsFirstGrab(
       "popup menu", [&] { server().Click(menuX, menuY, kRightButton); },
       newMenu, [&] { server().TapKey("Escape"); }, false);
-  const auto version = [&]() -> std::optional<TopWindow> {
-    const std::optional<Client> c = FindClient(server(), kVersionTitle);
-    if (!c || !c->viewable) return std::nullopt;
-    TopWindow w;
-    w.id = c->id;
-    w.x = c->x;
-    w.y = c->y;
-    w.width = c->width;
-    w.height = c->height;
-    w.viewable = true;
-    return w;
-  };
+  const auto version = [&] { return ViewableClient(kVersionTitle); };
   ExpectWholeFromItsFirstGrab(
       "version window",
       [&] {
