@@ -1,5 +1,6 @@
-// The few Xlib and xcb calls of the Qt backend, kept in x11.cpp because
-// Xlib's macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
+// The few Xlib and xcb calls of the Qt backend, kept in x11.cpp and
+// x11_watch.cpp (the compositor and fullscreen watches) because Xlib's
+// macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
 #pragma once
 
 #include <vector>
@@ -26,8 +27,16 @@ void SkipTaskbar(_XDisplay* display, unsigned long window);
 void NoShadow(xcb_connection_t* connection, unsigned long window);
 //
 // The core event mask this client selects on the window, -1 when unknown
-// (one round trip).
+// (one round trip, unless AskMaskAndDepth asked for it).
 long EventMask(xcb_connection_t* connection, unsigned long window);
+// Sends the questions for the window's core event mask and depth and
+// returns at once: EventMask and Depth then read their answers, which a
+// round trip made meanwhile (the compositor watch's, as the first window
+// is made) has already brought. One window's at a time: asking about
+// another drops the answers not read. ForgetAsked forgets them on a
+// connection about to close.
+void AskMaskAndDepth(xcb_connection_t* connection, unsigned long window);
+void ForgetAsked();
 // Raises an unmapped window of this client's to the top of the stack and,
 // when `place`, moves and sizes it, without the server reporting either
 // back to this client: StructureNotify is left out of `eventMask` for those
@@ -43,7 +52,7 @@ void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
 namespace qtb::x11 {
 
 // Resident windows: Popups mapped once, off screen, and from then on
-// moved rather than mapped and unmapped (see windows.cpp). All of these go
+// moved rather than mapped and unmapped (see resident.cpp). All of these go
 // over Qt's own xcb connection, in order with its requests, and none waits
 // for the server.
 //
@@ -85,7 +94,8 @@ unsigned PutImage(xcb_connection_t* connection, unsigned long window, int depth,
                   int width, int height, const unsigned char* bits,
                   int bytesPerLine);
 // Whether PutImage takes images for windows of `depth` bits, and the depth
-// of a window (one round trip; 0 when unknown).
+// of a window (one round trip unless AskMaskAndDepth asked for it; 0 when
+// unknown).
 bool TakesImages(xcb_connection_t* connection, int depth);
 int Depth(xcb_connection_t* connection, unsigned long window);
 // Whether an Expose event's sequence number comes before the request

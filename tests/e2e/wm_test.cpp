@@ -8,9 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <set>
 #include <string>
 
 #include "tests/e2e/desktop.h"
@@ -205,17 +207,23 @@ class WindowManagerTest : public PlayTest,
     return version;
   }
 
-  std::optional<TopWindow> FramedMessageBox() override {
-    const std::optional<Client> box = FindClient(server(), kGameTitle);
-    if (!box || !box->viewable) return std::nullopt;
+  // The viewable client window titled `title`, as a window of the screen
+  // (its client area).
+  std::optional<TopWindow> ViewableClient(const char* title) {
+    const std::optional<Client> client = FindClient(server(), title);
+    if (!client || !client->viewable) return std::nullopt;
     TopWindow w;
-    w.id = box->id;
-    w.x = box->x;
-    w.y = box->y;
-    w.width = box->width;
-    w.height = box->height;
-    w.utf8Name = kGameTitle;
+    w.id = client->id;
+    w.x = client->x;
+    w.y = client->y;
+    w.width = client->width;
+    w.height = client->height;
+    w.utf8Name = title;
     return w;
+  }
+
+  std::optional<TopWindow> FramedMessageBox() override {
+    return ViewableClient(kGameTitle);
   }
 
   // The game's own windows are unmanaged and carry its class (its dialogs
@@ -455,96 +463,394 @@ TEST_P(WindowManagerTest, APressAtOnceAfterAMinimiseBringsTheDialogBack) {
 // judged by its pixels: at the game's start the start button and nothing
 // else; at a stage's start the hundred cells of water, the panel and the
 // balloon, the start button gone; after a ship is placed its cells, the
-// panel and the new balloon; back at the start button after the menu's
-// last item, the start button alone, the boards, the panel and the balloon
-// gone from the screen.
-// Disabled until it holds every time: under load a grab on a bare server
-// can fall between a cell's new outline and its new picture, and GNOME
-// Shell on X11 at times still shows the start button's old pixels, and the
-// closed windows, at the first grab after the game.
-class FirstGrabTest : public WindowManagerTest {};
+// panel and the new balloon; the popup menu and the version window whole
+// from their first grab, and gone from the next grab after they close;
+// back at the start button after the menu's last item, the start button
+// alone, the boards, the panel and the balloon gone from the screen. On a
+// bare server ("bare": no window manager and no xterm) as under each
+// desktop.
+class FirstGrabTest : public WindowManagerTest {
+ protected:
+  void SetUp() override {
+    if (!bare()) {
+      WindowManagerTest::SetUp();
+    } else {
+      PlayTest::SetUp();
+    }
+    if (IsSkipped() || HasFatalFailure()) return;
+    // The strip as the desktop shows it with no game window there, once it
+    // stands still (a compositor that has just started may still be
+    // drawing).
+    ASSERT_TRUE(WaitFor([&] {
+      Image now = Look().strip;
+      const bool still = now.rgb == beneath_.rgb;
+      beneath_ = std::move(now);
+      return still;
+    })) << "the desktop never stands still";
+  }
 
-TEST_P(FirstGrabTest, DISABLED_EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
-  // The strip as the desktop shows it with no game window there, once it
-  // stands still (a compositor that has just started may still be drawing).
-  Image beneath;
-  ASSERT_TRUE(WaitFor([&] {
-    Image now = Look().strip;
-    const bool still = now.rgb == beneath.rgb;
-    beneath = std::move(now);
-    return still;
-  })) << "the desktop never stands still";
-  const auto expectSeen = [&](const Sight& s, const std::string& when) {
-    EXPECT_EQ(Unseen(s), "") << when << "\n" << Listing();
-    EXPECT_EQ(BeneathDifference(s, beneath), "") << when << "\n" << Listing();
-  };
+  // What is wrong in `s`: a window of the game not seen right, or a pixel
+  // no window of it covers that differs from the desktop beneath; "" when
+  // nothing is.
+  std::string Wrong(const Sight& s) const {
+    std::string wrong = Unseen(s);
+    const std::string beneath = BeneathDifference(s, beneath_);
+    if (!beneath.empty()) wrong += (wrong.empty() ? "" : "\n") + beneath;
+    return wrong;
+  }
+  void ExpectSeen(const Sight& s, const std::string& when) {
+    EXPECT_EQ(Wrong(s), "") << when << "\n" << Listing();
+  }
+
   // The first grab that `until` accepts in which every game window on the
   // strip has come into the frame. A window that shows only what lies
   // beneath is not on screen yet: a compositor draws the frame that holds
   // it after the server has placed it, and a grab between the two reads
-  // the frame before. From its first pixel on, a window must show all of
-  // its picture; one that never comes ends the wait at its limit.
-  const auto firstSight = [&](const std::function<bool(const Sight&)>& until) {
+  // the frame before. So is a grab that shows the very frame NoteFrame
+  // took just before the change: the compositor has drawn nothing of the
+  // change yet (GNOME Shell on a busy machine draws it up to a quarter of
+  // a second late, the window's own pixels already right). From its first
+  // pixel on, a window must show all of its picture; one that never comes
+  // ends the wait at its limit.
+  Sight FirstSight(const std::function<bool(const Sight&)>& until) {
     Sight s;
     EXPECT_TRUE(WaitFor([&] {
-      s = Look();
-      return (until(s) && NotYetDrawn(s, beneath) == 0) || !game().Running();
+      if (!SteadyLook(&s)) return false;
+      if (!before_.rgb.empty() && s.strip.rgb == before_.rgb) return false;
+      return (until(s) && NotYetDrawn(s, beneath_) == 0) || !game().Running();
     }));
+    before_ = Image();
     return s;
-  };
+  }
+  // The strip as the screen shows it now, right before a change.
+  void NoteFrame() { before_ = Look().strip; }
+
+  // A look at the screen whose windows, outlines among them, are the same
+  // when they are listed again after the grab: the grab then shows those
+  // windows as listed. Listing them takes a request a window, so a change
+  // of the game between the listing and the grab would pair the pixels of
+  // one moment with the outlines of another. False when something moved
+  // meanwhile: then the look judges nothing.
+  bool SteadyLook(Sight* s) {
+    *s = Look();
+    const std::vector<TopWindow> again = server().MappedWindows();
+    const auto same = [](const TopWindow& a, const TopWindow& b) {
+      if (a.id != b.id || a.x != b.x || a.y != b.y || a.width != b.width ||
+          a.height != b.height || a.shaped != b.shaped ||
+          a.shape.size() != b.shape.size()) {
+        return false;
+      }
+      for (std::size_t i = 0; i < a.shape.size(); ++i) {
+        const PixelRect& p = a.shape[i];
+        const PixelRect& q = b.shape[i];
+        if (p.x != q.x || p.y != q.y || p.width != q.width ||
+            p.height != q.height) {
+          return false;
+        }
+      }
+      return true;
+    };
+    return again.size() == s->stack.size() &&
+           std::equal(again.begin(), again.end(), s->stack.begin(), same);
+  }
+
+  // The menu's last item ("終了") chosen from the panel at (x, y), as
+  // ChooseLastMenuItem does, the frame noted right before the Return that
+  // ends the game.
+  void EndTheGameFromTheMenu(int x, int y) {
+    auto menu = PopupMenu::Open(server(), x, y);
+    ASSERT_TRUE(menu);
+    const int height = menu->window().height;
+    ASSERT_FALSE(menu->Press("Up",
+                             [&](const PopupMenu::Band& b) {
+                               return b.top > height / 2;
+                             })
+                     .empty())
+        << "Up lit no item in the menu's lower half";
+    NoteFrame();
+    ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
+  }
+
   // Every cell, the panel and the three balloon pieces stand.
-  const auto stageStands = [](const Sight& s) {
+  static bool StageStands(const Sight& s) {
     for (Board board : {Board::Player, Board::Computer}) {
       for (int look : s.Of(board)) {
         if (look == kNoCell) return false;
       }
     }
     return s.panel && s.balloon.size() == 3;
-  };
+  }
 
+  // The first grab of a fresh stage: every cell water, the panel and the
+  // balloon over the player's board, the start button gone.
+  void ExpectFreshStage(const std::string& when) {
+    const Sight s = FirstSight([](const Sight& t) {
+      return StageStands(t) && t.Count(Board::Player, 0) == 50 &&
+             t.Count(Board::Computer, 0) == 50;
+    });
+    ASSERT_TRUE(StageStands(s)) << "no stage: " << when << "\n" << Listing();
+    ExpectSeen(s, "the first grab of " + when);
+    EXPECT_FALSE(s.startButton) << "the start button stays: " << when;
+    EXPECT_TRUE(s.BalloonAt(kPlayerAnchorX)) << when;
+  }
+
+  // The first grab back at the start button: it alone, every other window
+  // of the game gone.
+  void ExpectStartButtonAlone(const std::string& when) {
+    const Sight s =
+        FirstSight([](const Sight& t) { return t.startButton.has_value(); });
+    ASSERT_TRUE(s.startButton) << "no start button " << when << "\n"
+                               << Listing();
+    ExpectSeen(s, "the first grab with the start button " + when);
+    EXPECT_FALSE(s.panel) << "the panel stays " << when;
+    EXPECT_TRUE(s.balloon.empty()) << "the balloon stays " << when;
+    for (Board board : {Board::Player, Board::Computer}) {
+      EXPECT_EQ(std::count(s.Of(board).begin(), s.Of(board).end(), kNoCell), 50)
+          << "cells stay " << when;
+    }
+  }
+
+  // A window that `open` brings up and `close` takes down, looked for by
+  // `find` among the mapped windows: at the first grab in which any of its
+  // pixels differs from what the screen showed there before, it shows what
+  // it shows once it stands still; at the first grab after `close` it has
+  // gone, the screen there as it was before. A window the window manager
+  // frames (`framed`) may be faded out by the desktop as it goes (kwin,
+  // GNOME Shell): it must be gone in the end.
+  void ExpectWholeFromItsFirstGrab(
+      const std::string& what, const std::function<void()>& open,
+      const std::function<std::optional<TopWindow>()>& find,
+      const std::function<void()>& close, bool framed) {
+    const Image screen = server().GrabScreen();
+    const auto before = [&](const TopWindow& w) {
+      Image part;
+      part.x = w.x;
+      part.y = w.y;
+      part.width = w.width;
+      part.height = w.height;
+      for (int y = w.y; y < w.y + w.height; ++y) {
+        for (int x = w.x; x < w.x + w.width; ++x) {
+          part.rgb.push_back(screen.Contains(x, y) ? screen.At(x, y) : 0);
+        }
+      }
+      return part;
+    };
+    open();
+    std::optional<TopWindow> window;
+    Image first;
+    ASSERT_TRUE(WaitFor([&] {
+      window = find();
+      if (!window) return false;
+      first = server().Grab(*window);
+      return first.rgb != before(*window).rgb;
+    })) << "no "
+        << what << " came on the screen\n"
+        << Listing();
+    Image still, last;
+    ASSERT_TRUE(WaitFor([&] {
+      Image now = server().Grab(*window);
+      const bool same = now.rgb == last.rgb;
+      last = std::move(now);
+      if (same) still = last;
+      return same;
+    })) << "the "
+        << what << " never stands still";
+    int differ = 0;
+    for (std::size_t i = 0; i < first.rgb.size() && i < still.rgb.size(); ++i) {
+      differ += first.rgb[i] != still.rgb[i];
+    }
+    EXPECT_EQ(differ, 0) << "at its first grab the " << what << " shows "
+                         << differ << " pixels unlike its picture: "
+                         << window->Describe();
+    close();
+    Image after;
+    ASSERT_TRUE(WaitFor([&] {
+      const std::optional<TopWindow> now = find();
+      after = server().Grab(*window);
+      return !now || !now->viewable;
+    })) << "the "
+        << what << " stays after it was closed";
+    // The first grab once it is unmapped may still be the frame before
+    // (a compositor draws after the server unmaps): the one after that.
+    const Image was = before(*window);
+    int left = 0;
+    const auto gone = [&] {
+      after = server().Grab(*window);
+      left = 0;
+      for (std::size_t i = 0; i < after.rgb.size() && i < was.rgb.size(); ++i) {
+        left += after.rgb[i] != was.rgb[i];
+      }
+      return left == 0;
+    };
+    if (framed) {
+      WaitFor(gone);
+    } else {
+      gone();
+    }
+    EXPECT_EQ(left, 0) << left << " pixels of the closed " << what
+                       << " stay on the screen";
+  }
+
+  bool bare() const { return std::string(GetParam()) == "bare"; }
+
+  Image beneath_;
+  Image before_;  // NoteFrame's
+};
+
+TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   StartGame();
   Sight s =
-      firstSight([](const Sight& t) { return t.startButton.has_value(); });
+      FirstSight([](const Sight& t) { return t.startButton.has_value(); });
   ASSERT_TRUE(s.startButton) << "no start button\n" << Listing();
-  expectSeen(s, "the first grab with the start button");
+  ExpectSeen(s, "the first grab with the start button");
 
   ASSERT_TRUE(WaitForPaintedStartButton());
+  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(PressWarship());
-  s = firstSight(stageStands);
-  ASSERT_TRUE(stageStands(s)) << "no stage\n" << Listing();
-  expectSeen(s, "the first grab of the stage");
-  EXPECT_FALSE(s.startButton) << "the start button stays during the stage";
-  EXPECT_EQ(s.Count(Board::Player, 0), 50);
-  EXPECT_EQ(s.Count(Board::Computer, 0), 50);
-  EXPECT_TRUE(s.BalloonAt(kPlayerAnchorX));
+  ASSERT_NO_FATAL_FAILURE(ExpectFreshStage("the first stage"));
 
   // A ship at the player's first cell: its bow there, its stern three
   // cells on, and the balloon asks for the next ship.
+  s = Look();
   const std::vector<std::uint32_t> firstBalloon = s.centre;
+  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(ClickCell(s, Board::Player, 0));
-  s = firstSight(
+  s = FirstSight(
       [](const Sight& t) { return t.Of(Board::Player)[0] != kWater; });
-  expectSeen(s, "the first grab with a ship");
+  ExpectSeen(s, "the first grab with a ship");
   EXPECT_EQ(s.Of(Board::Player)[0], LookOf(4)) << "no bow at the first cell";
   EXPECT_EQ(s.Of(Board::Player)[3], LookOf(8)) << "no stern three cells on";
-  s = firstSight([&](const Sight& t) {
+  s = FirstSight([&](const Sight& t) {
     return t.balloon.size() == 3 && !t.centre.empty() &&
            t.centre != firstBalloon;
   });
-  expectSeen(s, "the first grab with the next balloon");
+  ExpectSeen(s, "the first grab with the next balloon");
+
+  // The popup menu over the panel, closed with Escape; the version window
+  // from its second item, closed with Return.
+  ASSERT_TRUE(s.panel);
+  const int menuX = s.panel->x + 36, menuY = s.panel->y + 20;
+  std::set<XId> known;
+  for (const TopWindow& w : server().MappedWindows()) known.insert(w.id);
+  const auto newMenu = [&]() {
+    return server().FindWindow([&](const TopWindow& w) {
+      return w.overrideRedirect && known.count(w.id) == 0;
+    });
+  };
+  ExpectWholeFromItsFirstGrab(
+      "popup menu", [&] { server().Click(menuX, menuY, kRightButton); },
+      newMenu, [&] { server().TapKey("Escape"); }, false);
+  const auto version = [&] { return ViewableClient(kVersionTitle); };
+  ExpectWholeFromItsFirstGrab(
+      "version window",
+      [&] {
+        auto menu = PopupMenu::Open(server(), menuX, menuY);
+        ASSERT_TRUE(menu);
+        using Band = PopupMenu::Band;
+        const Band first =
+            menu->Press("Down", [](const Band&) { return true; });
+        ASSERT_FALSE(
+            menu->Press("Down",
+                        [&](const Band& b) { return b.top >= first.bottom; })
+                .empty())
+            << "the menu lit no second item";
+        ASSERT_TRUE(menu->PressToClose("Return"));
+      },
+      version,
+      [&] {
+        ASSERT_TRUE(WaitFor([&] {
+          const auto v = version();
+          return v && server().FocusedWindow() == v->id;
+        })) << "the version window has no focus";
+        server().TapKey("Return");
+      },
+      !bare());
+  s = FirstSight([](const Sight& t) { return StageStands(t); });
+  ExpectSeen(s, "the first grab after the version window");
 
   // The menu's last item ends the game: the start button comes back alone.
-  ASSERT_TRUE(s.panel);
-  ASSERT_NO_FATAL_FAILURE(ChooseLastMenuItem(s.panel->x + 36, s.panel->y + 20));
-  s = firstSight([](const Sight& t) { return t.startButton.has_value(); });
-  ASSERT_TRUE(s.startButton) << "no start button after the game\n" << Listing();
-  expectSeen(s, "the first grab with the start button back");
-  EXPECT_FALSE(s.panel) << "the panel stays";
-  EXPECT_TRUE(s.balloon.empty()) << "the balloon stays";
-  for (Board board : {Board::Player, Board::Computer}) {
-    EXPECT_EQ(std::count(s.Of(board).begin(), s.Of(board).end(), kNoCell), 50)
-        << "cells stay";
+  ASSERT_NO_FATAL_FAILURE(EndTheGameFromTheMenu(menuX, menuY));
+  ExpectStartButtonAlone("after the game");
+}
+
+// The same checks over many changes. GNOME Shell on X11 is not among their
+// desktops yet: at the end of about one game in ten, its first grab of the
+// returning start button lacks 12 to 27 pixels of the close mark at the
+// button's right end (the desktop beneath shows there), which the next
+// frame has. Nor are picom and kwin_x11 (see the instantiation).
+class FirstGrabRunTest : public FirstGrabTest {};
+
+// Twenty games begun and ended in a row, each judged at the first grab of
+// its stage and at the first grab of the start button after it.
+TEST_P(FirstGrabRunTest, TwentyGameStartsInARowAreSeenAtTheirFirstGrabs) {
+  StartGame();
+  ASSERT_NO_FATAL_FAILURE(ExpectStartButtonAlone("at the start"));
+  for (int round = 1; round <= 20; ++round) {
+    SCOPED_TRACE("game " + std::to_string(round));
+    ASSERT_TRUE(WaitForPaintedStartButton());
+    NoteFrame();
+    ASSERT_NO_FATAL_FAILURE(PressWarship());
+    ASSERT_NO_FATAL_FAILURE(ExpectFreshStage("a stage"));
+    const Sight s = Look();
+    ASSERT_TRUE(s.panel);
+    ASSERT_NO_FATAL_FAILURE(
+        EndTheGameFromTheMenu(s.panel->x + 36, s.panel->y + 20));
+    ASSERT_NO_FATAL_FAILURE(ExpectStartButtonAlone("after the game"));
   }
+}
+
+// A whole game to its end: every grab while the bombs of each turn fall
+// (the hits, the misses, the wrecks, a won stage's message, the lost
+// game's), in which every window of the game has come into the frame,
+// shows each window right and nothing of a closed one; each new stage at
+// its first grab, and the start button alone after the high-score box.
+TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
+  SeedPlayer();
+  int judged = 0, wrong = 0;
+  std::string firstWrong;
+  afterLastBomb_ = [&] {
+    WaitFor(
+        [&] {
+          Sight s;
+          const bool steady = SteadyLook(&s);
+          if (!game().Running()) return true;
+          if (steady && NotYetDrawn(s, beneath_) == 0) {
+            ++judged;
+            const std::string w = Wrong(s);
+            if (!w.empty() && wrong++ == 0) firstWrong = w + "\n" + Listing();
+          }
+          return s.balloonX >= 0 || s.messageBox.has_value() ||
+                 s.startButton.has_value();
+        },
+        kTurnLimit);
+  };
+  StartGame();
+  ASSERT_TRUE(WaitForPaintedStartButton());
+  GameRecord record;
+  const auto start = std::chrono::steady_clock::now();
+  NoteFrame();
+  ASSERT_NO_FATAL_FAILURE(PressWarship());
+  for (;;) {
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectFreshStage("stage " + std::to_string(record.stages + 1)));
+    ASSERT_NO_FATAL_FAILURE(WaitForStage());
+    record.stages += 1;
+    ASSERT_NO_FATAL_FAILURE(PlaceShips());
+    Outcome outcome = Outcome::NextTurn;
+    while (outcome == Outcome::NextTurn) {
+      ASSERT_LT(std::chrono::steady_clock::now() - start, kGameLimit)
+          << "the game goes on after " << record.turns << " turns";
+      ASSERT_NO_FATAL_FAILURE(PlayTurn(&record, &outcome));
+    }
+    if (outcome == Outcome::GameLost) break;
+  }
+  ASSERT_NO_FATAL_FAILURE(CloseMessageBox());
+  ASSERT_NO_FATAL_FAILURE(ExpectStartButtonAlone("after the high-score box"));
+  RecordProperty("grabs_judged", judged);
+  EXPECT_GT(judged, 0) << "no grab was judged while the bombs fell";
+  EXPECT_EQ(wrong, 0) << wrong << " of " << judged
+                      << " grabs wrong while the bombs fell; the first:\n"
+                      << firstWrong;
 }
 
 // A dock along the left edge, as Ubuntu's GNOME dock or a taskbar docked
@@ -687,14 +993,34 @@ INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                            return name;
                          });
 
+const auto kDesktopName = [](const auto& info) {
+  std::string name = info.param;
+  std::replace(name.begin(), name.end(), '-', '_');
+  return name;
+};
+
+// The desktops where the checks hold every time. Those written but waiting,
+// disabled (--gtest_also_run_disabled_tests runs them): GNOME Shell on X11,
+// which draws frames between the game's hides (each is sent at once, on
+// its own), so that its first grab of the returning start button can show
+// the stage half gone around it, and in about one game end in ten lacks a
+// part of the close mark (FirstGrabRunTest's comment);
+// for the longer runs also picom, where the returning start button once in
+// twenty game ends showed at its first grab only some of its pixels, and
+// kwin_x11, where 2 of 1283 grabs while the bombs fell showed a cell's
+// outline and picture apart.
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabTest,
-                         ::testing::Values("openbox", "icewm", "gnome-shell",
+                         ::testing::Values("bare", "openbox", "icewm",
                                            "kwin_x11", "xfwm4", "picom"),
-                         [](const auto& info) {
-                           std::string name = info.param;
-                           std::replace(name.begin(), name.end(), '-', '_');
-                           return name;
-                         });
+                         kDesktopName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabTest,
+                         ::testing::Values("gnome-shell"), kDesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabRunTest,
+                         ::testing::Values("bare", "openbox", "icewm", "xfwm4"),
+                         kDesktopName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabRunTest,
+                         ::testing::Values("picom", "kwin_x11", "gnome-shell"),
+                         kDesktopName);
 
 }  // namespace
 }  // namespace e2e::game
