@@ -329,13 +329,7 @@ TEST_F(WestonTest, DISABLED_EveryFrameFromTheStartToTheBoardsIsRight) {
     const FrameRun more =
         WatchFrames(grab, boards, nullptr,
                     attempt < 19 ? std::chrono::milliseconds(3000) : kPatience);
-    if (run.badCount == 0) run.firstBad = more.firstBad;
-    run.lastGrab = more.lastGrab;
-    run.grabs += more.grabs;
-    run.badCount += more.badCount;
-    run.bad.insert(run.bad.end(), more.bad.begin(), more.bad.end());
-    run.complete = more.complete;
-    run.last = more.last;
+    run.Append(more);
     if (more.toFirst.count() == 0 && !more.complete &&
         WindowAt(Stack(), StartButtonPlace(), kStartWidth, kStartHeight)) {
       continue;
@@ -343,13 +337,7 @@ TEST_F(WestonTest, DISABLED_EveryFrameFromTheStartToTheBoardsIsRight) {
     if (!more.complete) {
       // The boards came: wait for them whole, judging every frame.
       const FrameRun rest = WatchFrames(grab, boards, nullptr);
-      if (run.badCount == 0) run.firstBad = rest.firstBad;
-      run.lastGrab = rest.lastGrab;
-      run.grabs += rest.grabs;
-      run.badCount += rest.badCount;
-      run.bad.insert(run.bad.end(), rest.bad.begin(), rest.bad.end());
-      run.complete = rest.complete;
-      run.last = rest.last;
+      run.Append(rest);
     }
     break;
   }
