@@ -1,5 +1,5 @@
 // Controls on the Qt backend's windows (labels, images, push buttons; click
-// zones are hit tests of their windows, in windows.cpp) and text
+// zones are hit tests of their windows, in windows.h) and text
 // measuring.
 #include <QFontMetrics>
 #include <QIcon>
@@ -100,7 +100,7 @@ void CreateNativeControl(ControlRec* c) {
       qtb::Place(c, qtb::MakeButton(c, parent));
       return;
     case ControlKind::Zone:
-      // No widget: its window tests presses against it (windows.cpp), so
+      // No widget: its window tests presses against it (windows.h), so
       // the window is all Qt shows.
       c->native = new platform::NativeControl{nullptr};
       qtb::ZonesAdded(c->parent);

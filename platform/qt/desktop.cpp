@@ -198,6 +198,52 @@ std::optional<QMargins> ExtentsOf(xcb_connection_t* c, xcb_window_t window,
                   static_cast<int>(v[1]), static_cast<int>(v[3]));
 }
 
+// The root window of screen `screen` of the connection.
+xcb_window_t RootOf(xcb_connection_t* c, int screen) {
+  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+  for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
+  return it.data->root;
+}
+
+// Asks the window manager to set the window's _NET_FRAME_EXTENTS.
+void RequestFrameExtents(xcb_connection_t* c, xcb_window_t root,
+                         xcb_window_t window) {
+  union {
+    xcb_client_message_event_t message;
+    char bytes[32];
+  } event{};
+  event.message.response_type = XCB_CLIENT_MESSAGE;
+  event.message.format = 32;
+  event.message.window = window;
+  event.message.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+  xcb_send_event(
+      c, 0, root,
+      XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+      event.bytes);
+  xcb_flush(c);
+}
+
+// Waits, at most `ms`, until the window's property `atom` changes; its
+// PropertyNotify events must be selected on `c`.
+void WaitForProperty(xcb_connection_t* c, xcb_window_t window, xcb_atom_t atom,
+                     int ms) {
+  const QDeadlineTimer deadline(ms, Qt::PreciseTimer);
+  bool answered = false;
+  while (!answered && !deadline.hasExpired() &&
+         xcb_connection_has_error(c) == 0) {
+    while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
+      if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
+        const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
+        answered |= p->window == window && p->atom == atom;
+      }
+      std::free(e);
+    }
+    if (answered) break;
+    pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(deadline.remainingTime()));
+  }
+}
+
 // Asks the window manager for the frame of an unmapped window and waits
 // for its answer, a change of the window's _NET_FRAME_EXTENTS. The wait
 // listens on a connection of its own: Qt reads the events of its own.
@@ -208,9 +254,7 @@ QMargins AskWindowManager(xcb_window_t window) {
     xcb_disconnect(c);
     return {};
   }
-  xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-  for (int i = 0; i < screen && it.rem > 0; ++i) xcb_screen_next(&it);
-  const xcb_window_t root = it.data->root;
+  const xcb_window_t root = RootOf(c, screen);
   QMargins frame;
   if (FrameRequestsAnswered(c, root)) {
     const xcb_atom_t extents = Atom(c, "_NET_FRAME_EXTENTS");
@@ -219,34 +263,8 @@ QMargins AskWindowManager(xcb_window_t window) {
     if (std::optional<QMargins> known = ExtentsOf(c, window, extents)) {
       frame = *known;
     } else {
-      union {
-        xcb_client_message_event_t message;
-        char bytes[32];
-      } event{};
-      event.message.response_type = XCB_CLIENT_MESSAGE;
-      event.message.format = 32;
-      event.message.window = window;
-      event.message.type = Atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-      xcb_send_event(c, 0, root,
-                     XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY |
-                         XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-                     event.bytes);
-      xcb_flush(c);
-      const QDeadlineTimer deadline(kFrameAnswerMs, Qt::PreciseTimer);
-      bool answered = false;
-      while (!answered && !deadline.hasExpired() &&
-             xcb_connection_has_error(c) == 0) {
-        while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
-          if ((e->response_type & 0x7F) == XCB_PROPERTY_NOTIFY) {
-            const auto* p = reinterpret_cast<xcb_property_notify_event_t*>(e);
-            answered |= p->window == window && p->atom == extents;
-          }
-          std::free(e);
-        }
-        if (answered) break;
-        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(deadline.remainingTime()));
-      }
+      RequestFrameExtents(c, root, window);
+      WaitForProperty(c, window, extents, kFrameAnswerMs);
       if (std::optional<QMargins> got = ExtentsOf(c, window, extents)) {
         frame = *got;
       }

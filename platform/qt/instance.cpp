@@ -124,6 +124,92 @@ std::unique_ptr<ClaimFilter> g_filter;
 xcb_connection_t* g_claimedOn = nullptr;
 xcb_window_t g_claim = XCB_WINDOW_NONE;
 
+// The atoms of the claim, asked for together: one round trip.
+struct ClaimAtoms {
+  xcb_atom_t selection = XCB_ATOM_NONE;
+  xcb_atom_t comeForward = XCB_ATOM_NONE;
+  xcb_atom_t manager = XCB_ATOM_NONE;  // none: the claim is not announced
+  bool known = false;  // the selection's and the request's atoms
+};
+
+ClaimAtoms AskClaimAtoms(xcb_connection_t* c, int screen) {
+  char name[32];
+  std::snprintf(name, sizeof name, "_PMK_S%d", screen);
+  const xcb_intern_atom_cookie_t selectionCookie = xcb_intern_atom(
+      c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+  const xcb_intern_atom_cookie_t forwardCookie =
+      xcb_intern_atom(c, 0, sizeof kComeForward - 1, kComeForward);
+  const xcb_intern_atom_cookie_t managerCookie =
+      xcb_intern_atom(c, 0, 7, "MANAGER");
+  Reply<xcb_intern_atom_reply_t> selectionAtom(
+      xcb_intern_atom_reply(c, selectionCookie, nullptr));
+  Reply<xcb_intern_atom_reply_t> forwardAtom(
+      xcb_intern_atom_reply(c, forwardCookie, nullptr));
+  Reply<xcb_intern_atom_reply_t> managerAtom(
+      xcb_intern_atom_reply(c, managerCookie, nullptr));
+  ClaimAtoms atoms;
+  if (!selectionAtom || !forwardAtom) return atoms;
+  atoms.selection = selectionAtom->atom;
+  atoms.comeForward = forwardAtom->atom;
+  if (managerAtom) atoms.manager = managerAtom->atom;
+  atoms.known = true;
+  return atoms;
+}
+
+// Tells the root's listeners that `ours` owns the selection now, as a
+// MANAGER client message.
+void AnnounceClaim(xcb_connection_t* c, xcb_window_t root,
+                   const ClaimAtoms& atoms, xcb_window_t ours) {
+  xcb_client_message_event_t told{};
+  told.response_type = XCB_CLIENT_MESSAGE;
+  told.format = 32;
+  told.window = root;
+  told.type = atoms.manager;
+  told.data.data32[0] = XCB_CURRENT_TIME;
+  told.data.data32[1] = atoms.selection;
+  told.data.data32[2] = ours;
+  xcb_send_event(c, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
+                 reinterpret_cast<const char*>(&told));
+}
+
+// Takes the free selection with a window of no size that is never mapped;
+// whether this game won it. `owner` is the selection's owner afterwards.
+bool TakeSelection(xcb_connection_t* c, xcb_window_t root,
+                   const ClaimAtoms& atoms, xcb_window_t& owner) {
+  const xcb_window_t ours = xcb_generate_id(c);
+  const std::uint32_t values[] = {1};
+  xcb_create_window(c, XCB_COPY_FROM_PARENT, ours, root, -1, -1, 1, 1, 0,
+                    XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
+                    XCB_CW_OVERRIDE_REDIRECT, values);
+  xcb_set_selection_owner(c, ours, atoms.selection, XCB_CURRENT_TIME);
+  // Two games started at the same instant: the server's order decides.
+  owner = OwnerOf(c, atoms.selection);
+  if (owner == ours) {
+    g_claimedOn = c;
+    g_claim = ours;
+    g_filter = std::make_unique<ClaimFilter>(c, ours, root, atoms.comeForward);
+    qApp->installNativeEventFilter(g_filter.get());
+    if (atoms.manager != XCB_ATOM_NONE) AnnounceClaim(c, root, atoms, ours);
+    xcb_flush(c);
+    return true;
+  }
+  xcb_destroy_window(c, ours);
+  return false;
+}
+
+// Asks the game that owns the selection to come forward.
+void AskOwnerForward(xcb_connection_t* c, xcb_window_t owner,
+                     xcb_atom_t comeForward) {
+  // No event mask: the server hands the message to the client that made
+  // the owner window, the running game, and to no one else.
+  xcb_client_message_event_t ask{};
+  ask.response_type = XCB_CLIENT_MESSAGE;
+  ask.format = 32;
+  ask.window = owner;
+  ask.type = comeForward;
+  xcb_send_event(c, 0, owner, 0, reinterpret_cast<const char*>(&ask));
+}
+
 }  // namespace
 
 namespace platform {
@@ -139,69 +225,15 @@ bool ClaimDesktop() {
   for (int i = 0; i < screen && it.rem > 1; ++i) xcb_screen_next(&it);
   const xcb_window_t root = it.data->root;
 
-  char name[32];
-  std::snprintf(name, sizeof name, "_PMK_S%d", screen);
-  const xcb_intern_atom_cookie_t selectionCookie = xcb_intern_atom(
-      c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-  const xcb_intern_atom_cookie_t forwardCookie =
-      xcb_intern_atom(c, 0, sizeof kComeForward - 1, kComeForward);
-  const xcb_intern_atom_cookie_t managerCookie =
-      xcb_intern_atom(c, 0, 7, "MANAGER");
-  Reply<xcb_intern_atom_reply_t> selectionAtom(
-      xcb_intern_atom_reply(c, selectionCookie, nullptr));
-  Reply<xcb_intern_atom_reply_t> forwardAtom(
-      xcb_intern_atom_reply(c, forwardCookie, nullptr));
-  Reply<xcb_intern_atom_reply_t> managerAtom(
-      xcb_intern_atom_reply(c, managerCookie, nullptr));
-  if (!selectionAtom || !forwardAtom) return true;
-  const xcb_atom_t selection = selectionAtom->atom;
-  const xcb_atom_t comeForward = forwardAtom->atom;
+  const ClaimAtoms atoms = AskClaimAtoms(c, screen);
+  if (!atoms.known) return true;
 
-  xcb_window_t owner = OwnerOf(c, selection);
+  xcb_window_t owner = OwnerOf(c, atoms.selection);
   if (c == g_claimedOn && owner == g_claim) return true;  // claimed already
-  xcb_window_t ours = XCB_WINDOW_NONE;
   if (owner == XCB_WINDOW_NONE) {
-    // A window of no size that is never mapped holds the selection.
-    ours = xcb_generate_id(c);
-    const std::uint32_t values[] = {1};
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, ours, root, -1, -1, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT,
-                      XCB_CW_OVERRIDE_REDIRECT, values);
-    xcb_set_selection_owner(c, ours, selection, XCB_CURRENT_TIME);
-    // Two games started at the same instant: the server's order decides.
-    owner = OwnerOf(c, selection);
-    if (owner == ours) {
-      g_claimedOn = c;
-      g_claim = ours;
-      g_filter = std::make_unique<ClaimFilter>(c, ours, root, comeForward);
-      qApp->installNativeEventFilter(g_filter.get());
-      if (managerAtom) {
-        xcb_client_message_event_t told{};
-        told.response_type = XCB_CLIENT_MESSAGE;
-        told.format = 32;
-        told.window = root;
-        told.type = managerAtom->atom;
-        told.data.data32[0] = XCB_CURRENT_TIME;
-        told.data.data32[1] = selection;
-        told.data.data32[2] = ours;
-        xcb_send_event(c, 0, root, XCB_EVENT_MASK_STRUCTURE_NOTIFY,
-                       reinterpret_cast<const char*>(&told));
-      }
-      xcb_flush(c);
-      return true;
-    }
-    xcb_destroy_window(c, ours);
+    if (TakeSelection(c, root, atoms, owner)) return true;
   }
-  if (owner != XCB_WINDOW_NONE) {
-    // No event mask: the server hands the message to the client that made
-    // the owner window, the running game, and to no one else.
-    xcb_client_message_event_t ask{};
-    ask.response_type = XCB_CLIENT_MESSAGE;
-    ask.format = 32;
-    ask.window = owner;
-    ask.type = comeForward;
-    xcb_send_event(c, 0, owner, 0, reinterpret_cast<const char*>(&ask));
-  }
+  if (owner != XCB_WINDOW_NONE) AskOwnerForward(c, owner, atoms.comeForward);
   // Handled by the server before this game ends.
   std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
   return false;

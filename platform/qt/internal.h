@@ -86,14 +86,14 @@ QWidget* MakePopupWidget();
 void AdoptWidget(QWidget* popup, WindowRec* rec);
 // Maps a new pooled Popup off screen for good, with `eventMask` less
 // StructureNotify, so that the game's show and hide only move it and the
-// backend paints it (windows.cpp); false, and nothing done, off X or when
+// backend paints it (resident.cpp); false, and nothing done, off X or when
 // the server takes no images of its depth.
 // `size` is the native window's at its map, a board cell's when empty.
 bool MakeResident(QWidget* popup, long eventMask, QSize size = QSize());
 bool IsResident(const QWidget* popup);
 // A Popup not made resident in the pool (one made before it, such as the
 // start button's) becomes resident as it is first shown, on X, so that it
-// too comes on screen painted and goes by a move; windows.cpp.
+// too comes on screen painted and goes by a move; resident.cpp.
 void ResidentOnShow(WindowRec* window);
 // Hides a window Qt shows, and sends the hide to the server at once.
 void HideNow(WindowRec* window);
@@ -111,7 +111,8 @@ void ZonesAdded(WindowRec* window);
 // The window is to be painted again.
 void Update(WindowRec* window);
 // Follows the compositing manager (x11::StartCompositorWatch) and takes
-// the resident windows' map and expose events from Qt; once, at start-up.
+// the resident windows' map and expose events from Qt; once, at start-up
+// (watch.cpp).
 void StartWindowWatch();
 
 // The window pool (pool.cpp).
@@ -138,9 +139,14 @@ QString ToQString(const std::string& utf8);
 // MakeFont (test_access.h): the game's font as Qt asks for it, the face
 // substituted (see EnsureFonts), the size in pixels: the scale times the
 // points' pixel size at 96 dpi.
+//
+// The font faces (fonts.cpp): chosen at the first font the game needs, or
+// in idle time; whether they are (cleared at Shutdown).
+void EnsureFonts();
+extern bool g_fontsChosen;
 QColor ToColor(std::uint32_t rgb);
-// Mouse buttons and shift keys as a forms toolkit codes them: buttons 1
-// left, 2 right, 4 middle (0 for any other); shift 1, ctrl 2, alt 4.
+// Mouse buttons and shift keys as a forms toolkit codes them (input.cpp):
+// buttons 1 left, 2 right, 4 middle (0 for any other); shift 1, ctrl 2, alt 4.
 int ButtonCode(Qt::MouseButton button);
 int ShiftState(Qt::KeyboardModifiers modifiers);
 // Runs a mouse-down handler for a press, with its button, shift state and

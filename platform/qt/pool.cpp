@@ -68,7 +68,7 @@ std::unordered_set<const QWidget*>& MadeForPool() {
 }
 
 // A hidden Popup widget with its native window, as CreateWindow leaves a
-// new one: at (0, 0), 1 x 1 pixel; on X made resident (windows.cpp).
+// new one: at (0, 0), 1 x 1 pixel; on X made resident (resident.cpp).
 QWidget* MakePooled() {
   QWidget* widget = MakePopupWidget();
   widget->move(0, 0);

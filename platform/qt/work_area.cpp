@@ -149,25 +149,33 @@ xcb_window_t RootOf(xcb_connection_t* c) {
   return it.rem > 0 ? it.data->root : 0;
 }
 
-Box ReadWorkArea(xcb_connection_t* c, Box monitor) {
-  Cache& k = g_cache;
-  if (!k.interned) {
-    const auto a = AskAtom(c, "_NET_WORKAREA", false);
-    const auto b = AskAtom(c, "_NET_CLIENT_LIST", false);
-    const auto d = AskAtom(c, "_NET_CURRENT_DESKTOP", false);
-    const auto e = AskAtom(c, "_NET_WM_STRUT_PARTIAL", false);
-    const auto f = AskAtom(c, "_NET_WM_STRUT", false);
-    k.workArea = AtomReply(c, a);
-    k.clientList = AtomReply(c, b);
-    k.currentDesktop = AtomReply(c, d);
-    k.strutPartial = AtomReply(c, e);
-    k.strut = AtomReply(c, f);
-    k.interned = true;
-  }
-  // One round trip: the desktop, its work area, the managed windows, the
-  // root's size (struts count from its edges) and the per-monitor areas'
-  // atom for the desktop read last time. Only an atom some client made is
-  // asked for: asking makes none.
+void InternAtoms(xcb_connection_t* c, Cache& k) {
+  if (k.interned) return;
+  const auto a = AskAtom(c, "_NET_WORKAREA", false);
+  const auto b = AskAtom(c, "_NET_CLIENT_LIST", false);
+  const auto d = AskAtom(c, "_NET_CURRENT_DESKTOP", false);
+  const auto e = AskAtom(c, "_NET_WM_STRUT_PARTIAL", false);
+  const auto f = AskAtom(c, "_NET_WM_STRUT", false);
+  k.workArea = AtomReply(c, a);
+  k.clientList = AtomReply(c, b);
+  k.currentDesktop = AtomReply(c, d);
+  k.strutPartial = AtomReply(c, e);
+  k.strut = AtomReply(c, f);
+  k.interned = true;
+}
+
+// What the root tells of the desktop: its _NET_WORKAREA, the managed
+// windows and the root's size.
+struct RootState {
+  std::vector<std::uint32_t> netArea, clients;
+  int screenWidth = 0, screenHeight = 0;
+};
+
+// One round trip: the desktop, its work area, the managed windows, the
+// root's size (struts count from its edges) and the per-monitor areas'
+// atom for the desktop read last time. Only an atom some client made is
+// asked for: asking makes none.
+RootState ReadRoot(xcb_connection_t* c, Cache& k) {
   const long guess = std::max(0L, k.gtkDesktop);
   const auto gtkAtomCookie = AskAtom(c, GtkAreasName(guess).c_str(), true);
   const auto desktopCookie =
@@ -177,19 +185,17 @@ Box ReadWorkArea(xcb_connection_t* c, Box monitor) {
   const auto clientsCookie =
       AskCardinals(c, k.root, k.clientList, XCB_ATOM_WINDOW);
   const auto geometryCookie = xcb_get_geometry(c, k.root);
+  RootState root;
   const std::vector<std::uint32_t> desktop =
       Values32(c, desktopCookie, XCB_ATOM_CARDINAL);
-  const std::vector<std::uint32_t> netArea =
-      Values32(c, areaCookie, XCB_ATOM_CARDINAL);
-  const std::vector<std::uint32_t> clients =
-      Values32(c, clientsCookie, XCB_ATOM_WINDOW);
-  int screenWidth = 0, screenHeight = 0;
+  root.netArea = Values32(c, areaCookie, XCB_ATOM_CARDINAL);
+  root.clients = Values32(c, clientsCookie, XCB_ATOM_WINDOW);
   {
     Freed<xcb_get_geometry_reply_t> g(
         xcb_get_geometry_reply(c, geometryCookie, nullptr));
     if (g.p != nullptr) {
-      screenWidth = g.p->width;
-      screenHeight = g.p->height;
+      root.screenWidth = g.p->width;
+      root.screenHeight = g.p->height;
     }
   }
   k.gtkAreas = AtomReply(c, gtkAtomCookie);
@@ -198,35 +204,28 @@ Box ReadWorkArea(xcb_connection_t* c, Box monitor) {
     k.gtkAreas = AtomReply(c, AskAtom(c, GtkAreasName(current).c_str(), true));
   }
   k.gtkDesktop = current;
+  return root;
+}
 
-  // The second round trip: the desktop's per-monitor areas and every
-  // managed window's struts.
-  xcb_get_property_cookie_t gtkCookie{};
-  if (k.gtkAreas != XCB_ATOM_NONE) {
-    gtkCookie = AskCardinals(c, k.root, k.gtkAreas, XCB_ATOM_CARDINAL);
+std::vector<Box> GtkAreas(xcb_connection_t* c,
+                          xcb_get_property_cookie_t cookie) {
+  std::vector<Box> areas;
+  const std::vector<std::uint32_t> v = Values32(c, cookie, XCB_ATOM_CARDINAL);
+  for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
+    areas.push_back(Box{static_cast<int>(v[i]), static_cast<int>(v[i + 1]),
+                        static_cast<int>(v[i + 2]),
+                        static_cast<int>(v[i + 3])});
   }
-  const bool honoursStruts = netArea.size() >= 4;
-  std::vector<std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>>
-      strutCookies;
-  if (honoursStruts) {
-    for (const std::uint32_t window : clients) {
-      strutCookies.emplace_back(
-          AskCardinals(c, window, k.strutPartial, XCB_ATOM_CARDINAL),
-          AskCardinals(c, window, k.strut, XCB_ATOM_CARDINAL));
-    }
-  }
-  std::vector<Box> gtkAreas;
-  if (k.gtkAreas != XCB_ATOM_NONE) {
-    const std::vector<std::uint32_t> v =
-        Values32(c, gtkCookie, XCB_ATOM_CARDINAL);
-    for (std::size_t i = 0; i + 3 < v.size(); i += 4) {
-      gtkAreas.push_back(Box{static_cast<int>(v[i]), static_cast<int>(v[i + 1]),
-                             static_cast<int>(v[i + 2]),
-                             static_cast<int>(v[i + 3])});
-    }
-  }
+  return areas;
+}
+
+using StrutCookies = std::vector<
+    std::pair<xcb_get_property_cookie_t, xcb_get_property_cookie_t>>;
+
+std::vector<Strut> Struts(xcb_connection_t* c, const StrutCookies& cookies,
+                          const RootState& root) {
   std::vector<Strut> struts;
-  for (const auto& [partialCookie, plainCookie] : strutCookies) {
+  for (const auto& [partialCookie, plainCookie] : cookies) {
     const std::vector<std::uint32_t> partial =
         Values32(c, partialCookie, XCB_ATOM_CARDINAL);
     const std::vector<std::uint32_t> plain =
@@ -237,15 +236,41 @@ Box ReadWorkArea(xcb_connection_t* c, Box monitor) {
       struts.push_back(s);
     } else if (plain.size() >= 4) {
       struts.push_back(FullEdgeStrut(plain[0], plain[1], plain[2], plain[3],
-                                     screenWidth, screenHeight));
+                                     root.screenWidth, root.screenHeight));
     }
   }
+  return struts;
+}
+
+Box ReadWorkArea(xcb_connection_t* c, Box monitor) {
+  Cache& k = g_cache;
+  InternAtoms(c, k);
+  const RootState root = ReadRoot(c, k);
+
+  // The second round trip: the desktop's per-monitor areas and every
+  // managed window's struts.
+  xcb_get_property_cookie_t gtkCookie{};
+  if (k.gtkAreas != XCB_ATOM_NONE) {
+    gtkCookie = AskCardinals(c, k.root, k.gtkAreas, XCB_ATOM_CARDINAL);
+  }
+  const bool honoursStruts = root.netArea.size() >= 4;
+  StrutCookies strutCookies;
+  if (honoursStruts) {
+    for (const std::uint32_t window : root.clients) {
+      strutCookies.emplace_back(
+          AskCardinals(c, window, k.strutPartial, XCB_ATOM_CARDINAL),
+          AskCardinals(c, window, k.strut, XCB_ATOM_CARDINAL));
+    }
+  }
+  std::vector<Box> gtkAreas;
+  if (k.gtkAreas != XCB_ATOM_NONE) gtkAreas = GtkAreas(c, gtkCookie);
+  const std::vector<Strut> struts = Struts(c, strutCookies, root);
 
   if (const std::optional<Box> own = AreaOnMonitor(monitor, gtkAreas)) {
     return *own;
   }
   if (!honoursStruts) return monitor;
-  return LessStruts(monitor, screenWidth, screenHeight, struts);
+  return LessStruts(monitor, root.screenWidth, root.screenHeight, struts);
 }
 
 }  // namespace

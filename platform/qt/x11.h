@@ -1,5 +1,6 @@
-// The few Xlib and xcb calls of the Qt backend, kept in x11.cpp because
-// Xlib's macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
+// The few Xlib and xcb calls of the Qt backend, kept in x11.cpp and
+// x11_watch.cpp (the compositor and fullscreen watches) because Xlib's
+// macros (None, Bool, Status, CursorShape, ...) break Qt's headers.
 #pragma once
 
 #include <vector>
@@ -43,7 +44,7 @@ void RaiseAndPlaceQuietly(xcb_connection_t* connection, unsigned long window,
 namespace qtb::x11 {
 
 // Resident windows: Popups mapped once, off screen, and from then on
-// moved rather than mapped and unmapped (see windows.cpp). All of these go
+// moved rather than mapped and unmapped (see resident.cpp). All of these go
 // over Qt's own xcb connection, in order with its requests, and none waits
 // for the server.
 //
