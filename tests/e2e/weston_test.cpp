@@ -276,11 +276,7 @@ TEST_F(WestonTest, TheStripStandsOnThePrimaryMonitor) {
 // the warship until the boards and the panel show. No frame may show a
 // window half drawn, drawn wrong or with more than its outline, nor, once
 // the boards show, anything of the closed start button.
-// Disabled until it holds every time: in about half the runs one window
-// never comes on screen, since Weston takes an override-redirect window's
-// new place only with a picture drawn after its window manager read the
-// move, and the game's picture can still come before that.
-TEST_F(WestonTest, DISABLED_EveryFrameFromTheStartToTheBoardsIsRight) {
+TEST_F(WestonTest, EveryFrameFromTheStartToTheBoardsIsRight) {
   ASSERT_NO_FATAL_FAILURE(StartWeston(1));
   // Out of the strip, so Weston's pointer covers nothing there.
   weston_->EnterPointer(0, kScreenWidth / 2, kScreenHeight / 3);
