@@ -321,6 +321,10 @@ bool IsSession(const std::string& name) {
          name == "kwin_x11" || name == "kwin_wayland" || name == "xfwm4";
 }
 
+namespace {
+
+// The first program that `name` or one of `others` needs and this machine
+// lacks; "" when every one is installed.
 std::string MissingProgram(const std::string& name,
                            const std::vector<std::string>& others) {
   const bool session = IsSession(name);
@@ -335,8 +339,17 @@ std::string MissingProgram(const std::string& name,
   return session && !DesktopInstalled(name) ? name : "";
 }
 
+}  // namespace
+
 void StartSurroundings(const XServer& server, const TempFolder& folder,
-                       const std::string& name, Surroundings* into) {
+                       const std::string& name,
+                       const std::vector<std::string>& others,
+                       Surroundings* into) {
+  const std::string missing = MissingProgram(name, others);
+  if (!missing.empty()) {
+    GTEST_SKIP() << missing << " is not installed (scripts/setup test "
+                 << "installs it)";
+  }
   if (IsSession(name)) {
     into->desktop = StartDesktop(server, folder, name);
     ASSERT_TRUE(into->desktop);

@@ -125,21 +125,21 @@ bool DesktopInstalled(const std::string& name);
 // Whether `name` is a desktop session that StartDesktop starts, rather
 // than a window manager alone.
 bool IsSession(const std::string& name);
-// The first program that `name` (a session, a window manager, or "picom",
-// the compositor beside openbox) or one of `others` needs and this
-// machine lacks; "" when every one is installed.
-std::string MissingProgram(const std::string& name,
-                           const std::vector<std::string>& others);
-// What a desktop test runs the game in, started by one name as above.
+// What a desktop test runs the game in, started by one name: a session,
+// a window manager, or "picom", the compositor beside openbox.
 struct Surroundings {
   std::unique_ptr<Desktop> desktop;  // a session
   std::unique_ptr<Process> wm, compositor;
 };
-// Starts `name` on the server into `into`: a session, a window manager,
-// or openbox with picom, which owns the compositing selection before this
-// returns. A fatal failure when it does not come.
+// Starts `name` on the server into `into` (picom owns the compositing
+// selection before this returns); skips the test when a program that
+// `name` or one of `others` needs is not installed, and fails fatally when
+// it does not come.
 void StartSurroundings(const XServer& server, const TempFolder& folder,
-                       const std::string& name, Surroundings* into);
+                       const std::string& name,
+                       const std::vector<std::string>& others,
+                       Surroundings* into);
+
 // The root's _NET_WORKAREA for the first desktop: x, y, width, height;
 // empty when it is not set.
 std::vector<unsigned long> WorkArea(const XServer& server);

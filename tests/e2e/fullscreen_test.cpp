@@ -33,13 +33,9 @@ class FullscreenTest : public PlayTest,
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string missing = MissingProgram(GetParam(), {"xterm"});
-    if (!missing.empty()) {
-      GTEST_SKIP() << missing << " is not installed (scripts/setup test "
-                   << "installs it)";
-    }
     ASSERT_NO_FATAL_FAILURE(
-        StartSurroundings(server(), folder_, GetParam(), &around_));
+        StartSurroundings(server(), folder_, GetParam(), {"xterm"}, &around_));
+    if (IsSkipped()) return;
     // A small xterm in the top-left corner, away from the strip, to be
     // activated later; then the one made fullscreen.
     other_ = RunOn(server(), folder_, "other",

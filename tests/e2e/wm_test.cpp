@@ -32,13 +32,9 @@ class WindowManagerTest : public PlayTest,
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string missing = MissingProgram(GetParam(), {"xterm"});
-    if (!missing.empty()) {
-      GTEST_SKIP() << missing << " is not installed (scripts/setup test "
-                   << "installs it)";
-    }
     ASSERT_NO_FATAL_FAILURE(
-        StartSurroundings(server(), folder_, GetParam(), &around_));
+        StartSurroundings(server(), folder_, GetParam(), {"xterm"}, &around_));
+    if (IsSkipped()) return;
     if (around_.desktop && !around_.desktop->xdisplay.empty()) {
       ASSERT_NO_FATAL_FAILURE(UseXWayland());
     }
