@@ -1,6 +1,8 @@
 // Resident windows of the Qt backend on X: Popups mapped once, off screen,
 // then moved on and off the screen and painted by the backend itself.
+#include <QGuiApplication>
 #include <QPainter>
+#include <QScreen>
 #include <algorithm>
 
 #include "platform/common/scale.h"
@@ -95,6 +97,39 @@ void MarkDirty(PopupWindow* popup) {
   QueuePass();
 }
 
+// Under XWayland the compositor hears of a window's place over X (its
+// window manager reads the ConfigureNotify) and of its picture over
+// Wayland (XWayland's commit), and reads the two in either order. Weston
+// takes a new place at its next repaint, and repaints for a new picture:
+// a picture read before the place left the window where it stood, so a
+// shown window never came on screen and a hidden one stayed. XWayland
+// sends a pass's commits before the events of the same pass, so here
+// the moves of a pass go first, then one round trip (XWayland has sent
+// their events on when it answers), then the pictures.
+bool g_movedSinceAnswer = false;  // moves still to be answered first
+
+// Whether the server is XWayland, whose outputs are named XWAYLAND<n>.
+bool UnderXWayland() {
+  static const bool xwayland = [] {
+    for (const QScreen* screen : QGuiApplication::screens()) {
+      if (screen->name().startsWith(QLatin1String("XWAYLAND"))) return true;
+    }
+    return false;
+  }();
+  return xwayland;
+}
+
+// A move of a shown window that the compositor must hear of before its
+// next picture: under XWayland the picture waits for the pass's answer
+// (true), elsewhere it may go at once.
+bool PaintAfterMove(PopupWindow* popup) {
+  if (!UnderXWayland()) return false;
+  g_movedSinceAnswer = true;
+  popup->dirty = true;
+  QueuePass();
+  return true;
+}
+
 namespace {
 
 // The record painted into an image and put on the window whole, whether
@@ -183,13 +218,14 @@ void PlaceShown(PopupWindow* popup) {
     KeepQtSize(popup, w);
     // Every outline sent above went out at the new size.
     if (!popup->mask().isEmpty()) popup->shapedFor = size;
+    PaintAfterMove(popup);
     return;
   }
   x11::Configure(Connection(), id, w->left, w->top, width, height, true);
   if (g_yielding) Yield(id);
   KeepQtSize(popup, w);
   OutlineFollowsSize(popup);
-  PaintResident(popup);
+  if (!PaintAfterMove(popup)) PaintResident(popup);
 }
 
 }  // namespace
@@ -204,14 +240,20 @@ void PlacePending() {
 
 namespace {
 
+void DrawHidden(PopupWindow* popup);
+
 void Pass() {
   g_passQueued = false;
   PlacePending();
+  if (std::exchange(g_movedSinceAnswer, false)) x11::RoundTrip(Connection());
   for (const auto& [id, popup] : Residents()) {
     SendPendingOutline(popup);
     // A shown window resized since its outline was last sent.
     if (popup->shown) OutlineFollowsSize(popup);
     if (popup->dirty) PaintResident(popup);
+    if (std::exchange(popup->redrawHidden, false) && !popup->shown) {
+      DrawHidden(popup);
+    }
   }
   x11::Flush(Connection());
 }
@@ -322,17 +364,34 @@ void HideResident(PopupWindow* popup) {
   x11::Move(Connection(), id, kOffScreen, kOffScreen);
   // Off the screen: a waiting outline can go now.
   SendPendingOutline(popup);
-  // Under a compositor the window is drawn once more off screen: XWayland's
-  // compositor (Weston) takes a window's new place only with a new
-  // picture, and a 32-bit window is cleared to nothing, so that the first
-  // frame of its next showing shows nothing rather than its old picture.
+  if (UnderXWayland()) {
+    // Drawn after the pass's answer (g_movedSinceAnswer).
+    g_movedSinceAnswer = true;
+    popup->redrawHidden = true;
+    QueuePass();
+  } else {
+    DrawHidden(popup);
+  }
+  x11::Flush(Connection());
+}
+
+namespace {
+
+// Under a compositor a hidden window is drawn once more off screen:
+// XWayland's compositor (Weston) takes a window's new place only with a
+// new picture, and a 32-bit window is cleared to nothing, so that the
+// first frame of its next showing shows nothing rather than its old
+// picture.
+void DrawHidden(PopupWindow* popup) {
+  const auto id = static_cast<unsigned long>(popup->winId());
   if (popup->depth == 32) {
     x11::Clear(Connection(), id);
   } else if (x11::CompositorActive()) {
     PutPicture(popup);
   }
-  x11::Flush(Connection());
 }
+
+}  // namespace
 
 // A new place or size of a shown resident window; one still to come on
 // screen takes the record's at the pass.
@@ -342,6 +401,7 @@ void PlaceResident(PopupWindow* popup, const WindowRec* w) {
   const int width = std::max(1, w->width), height = std::max(1, w->height);
   x11::Configure(Connection(), id, w->left, w->top, width, height, false);
   KeepQtSize(popup, w);
+  PaintAfterMove(popup);
   QueuePass();
 }
 

@@ -98,7 +98,10 @@ void ReturnPopups() {
     const auto it = popups.find(id);
     if (it == popups.end() || !ShownPopup(it->second)) continue;
     x11::Raise(connection, id);
-    if (it->second->resident) MarkDirty(it->second);
+    if (it->second->resident) {
+      MarkDirty(it->second);
+      PaintAfterMove(it->second);
+    }
   }
   g_lastLifted = nullptr;
   x11::Flush(connection);

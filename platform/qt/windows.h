@@ -224,6 +224,7 @@ class PopupWindow : public GameWindow<QWidget> {
   bool dirty = false;          // to be painted at the next pass
   bool placing = false;        // shown, still off screen until the pass
   bool shrinkOutline = false;  // cut to the record's outline after painting
+  bool redrawHidden = false;   // hidden, drawn off screen at the next pass
   unsigned paintedAt = 0;      // the request number of the last paint
   // The window's size on the server when its outline was last sent: a
   // compositor may cut the outline to the size the window had then.
@@ -305,6 +306,9 @@ PopupWindow* ResidentOf(const WindowRec* w);
 extern const QWidget* g_lastLifted;
 void QueuePass();
 void MarkDirty(PopupWindow* popup);
+extern bool g_movedSinceAnswer;
+bool UnderXWayland();
+bool PaintAfterMove(PopupWindow* popup);
 void PlacePending();
 void ApplyCursor(PopupWindow* popup, const WindowRec* w);
 void CutTo(PopupWindow* popup, const QRegion& outline);

@@ -129,6 +129,12 @@ void Flush(xcb_connection_t* connection) {
   if (connection != nullptr) xcb_flush(connection);
 }
 
+void RoundTrip(xcb_connection_t* connection) {
+  if (connection == nullptr) return;
+  std::free(xcb_get_input_focus_reply(
+      connection, xcb_get_input_focus(connection), nullptr));
+}
+
 void SetEventMask(xcb_connection_t* connection, unsigned long window,
                   long eventMask) {
   if (connection == nullptr || window == 0 || eventMask < 0) return;

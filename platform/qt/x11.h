@@ -58,6 +58,9 @@ namespace qtb::x11 {
 //
 // Sends every request waiting in the connection.
 void Flush(xcb_connection_t* connection);
+// Waits until the server has handled every request sent so far (and has
+// sent on the events they made): one round trip.
+void RoundTrip(xcb_connection_t* connection);
 // Sets the core event mask this client selects on one of its windows.
 void SetEventMask(xcb_connection_t* connection, unsigned long window,
                   long eventMask);

@@ -174,7 +174,8 @@ bool CanBeSeen(platform::HWND window) {
 bool SeenOnScreen(platform::HWND window) {
   QWidget* widget = qtb::WidgetOf(window);
   if (XDisplay() == nullptr) return widget->isVisible();
-  return x11::SeenOnScreen(XWindow(window));
+  void* own = x11::OwnDisplay();
+  return own != nullptr && x11::Viewable(own, XWindow(window));
 }
 
 }  // namespace contract

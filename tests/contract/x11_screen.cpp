@@ -97,14 +97,9 @@ bool Viewable(void* display, unsigned long window) {
          y < DisplayHeight(d, DefaultScreen(d));
 }
 
-bool SeenOnScreen(unsigned long window) {
+void* OwnDisplay() {
   static Display* own = XOpenDisplay(nullptr);
-  if (own == nullptr) return false;
-  XWindowAttributes a{};
-  if (!XGetWindowAttributes(own, window, &a)) return false;
-  return a.map_state == IsViewable && a.x + a.width > 0 && a.y + a.height > 0 &&
-         a.x < DisplayWidth(own, DefaultScreen(own)) &&
-         a.y < DisplayHeight(own, DefaultScreen(own));
+  return own;
 }
 
 }  // namespace contract::x11

@@ -23,8 +23,8 @@ unsigned long ScreenWindow();
 // Whether the window is mapped (with its ancestors) and partly on the
 // screen.
 bool Viewable(void* display, unsigned long window);
-// Whether the window is viewable and at least partly on the screen, asked
-// over a connection of this file's own ($DISPLAY), opened once.
-bool SeenOnScreen(unsigned long window);
+// A connection of this file's own ($DISPLAY), opened once, to ask the
+// server apart from the game's; null when none can be had.
+void* OwnDisplay();
 
 }  // namespace contract::x11

@@ -316,6 +316,65 @@ bool DesktopInstalled(const std::string& name) {
   return true;
 }
 
+bool IsSession(const std::string& name) {
+  return name == "gnome-shell" || name == "gnome-shell-wayland" ||
+         name == "kwin_x11" || name == "kwin_wayland" || name == "xfwm4";
+}
+
+namespace {
+
+// The first program that `name` or one of `others` needs and this machine
+// lacks; "" when every one is installed.
+std::string MissingProgram(const std::string& name,
+                           const std::vector<std::string>& others) {
+  const bool session = IsSession(name);
+  const std::string binary =
+      name == "gnome-shell-wayland" ? "gnome-shell" : name;
+  std::vector<std::string> programs = {binary};
+  if (name == "picom") programs.push_back("openbox");
+  programs.insert(programs.end(), others.begin(), others.end());
+  for (const std::string& program : programs) {
+    if (!OnPath(program)) return program;
+  }
+  return session && !DesktopInstalled(name) ? name : "";
+}
+
+}  // namespace
+
+void StartSurroundings(const XServer& server, const TempFolder& folder,
+                       const std::string& name,
+                       const std::vector<std::string>& others,
+                       Surroundings* into) {
+  const std::string missing = MissingProgram(name, others);
+  if (!missing.empty()) {
+    GTEST_SKIP() << missing << " is not installed (scripts/setup test "
+                 << "installs it)";
+  }
+  if (IsSession(name)) {
+    into->desktop = StartDesktop(server, folder, name);
+    ASSERT_TRUE(into->desktop);
+  } else if (name == "picom") {
+    into->wm = StartWindowManager(server, folder, "openbox");
+    ASSERT_TRUE(into->wm);
+    into->compositor =
+        RunOn(server, folder, "picom",
+              {"picom", "--config", "/dev/null", "--backend", "xrender"});
+    Process& picom = *into->compositor;
+    ASSERT_TRUE(WaitFor([&] {
+                  Display* d = server.display();
+                  return XGetSelectionOwner(
+                             d, XInternAtom(d, "_NET_WM_CM_S0", False)) != 0 ||
+                         !picom.Running();
+                }) &&
+                picom.Running())
+        << "picom never owned _NET_WM_CM_S0:\n"
+        << ReadFile(folder.File("picom.err"));
+  } else {
+    into->wm = StartWindowManager(server, folder, name);
+    ASSERT_TRUE(into->wm);
+  }
+}
+
 std::vector<unsigned long> WorkArea(const XServer& server) {
   std::vector<unsigned long> area = NumbersProperty(
       server, DefaultRootWindow(server.display()), "_NET_WORKAREA");

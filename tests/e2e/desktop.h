@@ -122,6 +122,24 @@ std::unique_ptr<Desktop> StartDesktop(const XServer& server,
                                       const std::string& name);
 // Whether the programs of a desktop are installed.
 bool DesktopInstalled(const std::string& name);
+// Whether `name` is a desktop session that StartDesktop starts, rather
+// than a window manager alone.
+bool IsSession(const std::string& name);
+// What a desktop test runs the game in, started by one name: a session,
+// a window manager, or "picom", the compositor beside openbox.
+struct Surroundings {
+  std::unique_ptr<Desktop> desktop;  // a session
+  std::unique_ptr<Process> wm, compositor;
+};
+// Starts `name` on the server into `into` (picom owns the compositing
+// selection before this returns); skips the test when a program that
+// `name` or one of `others` needs is not installed, and fails fatally when
+// it does not come.
+void StartSurroundings(const XServer& server, const TempFolder& folder,
+                       const std::string& name,
+                       const std::vector<std::string>& others,
+                       Surroundings* into);
+
 // The root's _NET_WORKAREA for the first desktop: x, y, width, height;
 // empty when it is not set.
 std::vector<unsigned long> WorkArea(const XServer& server);

@@ -188,6 +188,16 @@ FrameVerdict JudgeFrame(const Image& image, const Change& change) {
   return verdict;
 }
 
+void FrameRun::Append(const FrameRun& later) {
+  if (badCount == 0) firstBad = later.firstBad;
+  lastGrab = later.lastGrab;
+  grabs += later.grabs;
+  badCount += later.badCount;
+  bad.insert(bad.end(), later.bad.begin(), later.bad.end());
+  complete = later.complete;
+  last = later.last;
+}
+
 FrameRun WatchFrames(const std::function<Image()>& grab, const Change& change,
                      const std::function<std::vector<TopWindow>()>& mapped,
                      std::chrono::milliseconds limit) {

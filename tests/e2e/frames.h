@@ -85,6 +85,9 @@ struct FrameRun {
   std::chrono::steady_clock::duration toFirst{}, toComplete{};
   std::string last;          // the last grab, described
   Image firstBad, lastGrab;  // for a look when a test fails
+  // Adds a run watched after this one, as if one run: its grabs and bad
+  // frames after these, its end as the end. The times stay this run's.
+  void Append(const FrameRun& later);
 };
 
 // Grabs through `grab` as fast as it returns, and judges every grab, until

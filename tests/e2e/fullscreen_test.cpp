@@ -33,21 +33,9 @@ class FullscreenTest : public PlayTest,
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string name = GetParam();
-    const bool session = name != "openbox";
-    for (const std::string& program : {name, std::string("xterm")}) {
-      if (!OnPath(program) || (session && !DesktopInstalled(name))) {
-        GTEST_SKIP() << program << " is not installed (scripts/setup test "
-                     << "installs it)";
-      }
-    }
-    if (session) {
-      desktop_ = StartDesktop(server(), folder_, name);
-      ASSERT_TRUE(desktop_);
-    } else {
-      wm_ = StartWindowManager(server(), folder_, name);
-      ASSERT_TRUE(wm_);
-    }
+    ASSERT_NO_FATAL_FAILURE(
+        StartSurroundings(server(), folder_, GetParam(), {"xterm"}, &around_));
+    if (IsSkipped()) return;
     // A small xterm in the top-left corner, away from the strip, to be
     // activated later; then the one made fullscreen.
     other_ = RunOn(server(), folder_, "other",
@@ -85,8 +73,8 @@ class FullscreenTest : public PlayTest,
     PlayTest::TearDown();
     terminal_.reset();
     other_.reset();
-    wm_.reset();
-    desktop_.reset();
+    around_.wm.reset();
+    around_.desktop.reset();
   }
 
   Client Terminal() {
@@ -181,8 +169,8 @@ class FullscreenTest : public PlayTest,
     return ids;
   }
 
-  std::unique_ptr<Process> wm_, terminal_, other_;
-  std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<Process> terminal_, other_;
+  Surroundings around_;
 };
 
 TEST_P(FullscreenTest, TheStripGivesWayToAFullscreenWindowWhileItIsActive) {

@@ -276,11 +276,7 @@ TEST_F(WestonTest, TheStripStandsOnThePrimaryMonitor) {
 // the warship until the boards and the panel show. No frame may show a
 // window half drawn, drawn wrong or with more than its outline, nor, once
 // the boards show, anything of the closed start button.
-// Disabled until it holds every time: in about half the runs one window
-// never comes on screen, since Weston takes an override-redirect window's
-// new place only with a picture drawn after its window manager read the
-// move, and the game's picture can still come before that.
-TEST_F(WestonTest, DISABLED_EveryFrameFromTheStartToTheBoardsIsRight) {
+TEST_F(WestonTest, EveryFrameFromTheStartToTheBoardsIsRight) {
   ASSERT_NO_FATAL_FAILURE(StartWeston(1));
   // Out of the strip, so Weston's pointer covers nothing there.
   weston_->EnterPointer(0, kScreenWidth / 2, kScreenHeight / 3);
@@ -329,13 +325,7 @@ TEST_F(WestonTest, DISABLED_EveryFrameFromTheStartToTheBoardsIsRight) {
     const FrameRun more =
         WatchFrames(grab, boards, nullptr,
                     attempt < 19 ? std::chrono::milliseconds(3000) : kPatience);
-    if (run.badCount == 0) run.firstBad = more.firstBad;
-    run.lastGrab = more.lastGrab;
-    run.grabs += more.grabs;
-    run.badCount += more.badCount;
-    run.bad.insert(run.bad.end(), more.bad.begin(), more.bad.end());
-    run.complete = more.complete;
-    run.last = more.last;
+    run.Append(more);
     if (more.toFirst.count() == 0 && !more.complete &&
         WindowAt(Stack(), StartButtonPlace(), kStartWidth, kStartHeight)) {
       continue;
@@ -343,13 +333,7 @@ TEST_F(WestonTest, DISABLED_EveryFrameFromTheStartToTheBoardsIsRight) {
     if (!more.complete) {
       // The boards came: wait for them whole, judging every frame.
       const FrameRun rest = WatchFrames(grab, boards, nullptr);
-      if (run.badCount == 0) run.firstBad = rest.firstBad;
-      run.lastGrab = rest.lastGrab;
-      run.grabs += rest.grabs;
-      run.badCount += rest.badCount;
-      run.bad.insert(run.bad.end(), rest.bad.begin(), rest.bad.end());
-      run.complete = rest.complete;
-      run.last = rest.last;
+      run.Append(rest);
     }
     break;
   }

@@ -34,42 +34,11 @@ class WindowManagerTest : public PlayTest,
   void SetUp() override {
     PlayTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
-    const std::string name = GetParam();
-    const bool session = IsDesktop(name);
-    const std::string binary =
-        name == "gnome-shell-wayland" ? "gnome-shell" : name;
-    for (const std::string& program : {binary, std::string("xterm")}) {
-      if (!OnPath(program) || (session && !DesktopInstalled(name))) {
-        GTEST_SKIP() << program << " is not installed (scripts/setup test "
-                     << "installs it)";
-      }
-    }
-    if (session) {
-      desktop_ = StartDesktop(server(), folder_, name);
-      ASSERT_TRUE(desktop_);
-      if (!desktop_->xdisplay.empty()) {
-        ASSERT_NO_FATAL_FAILURE(UseXWayland());
-      }
-    } else if (name == "picom") {
-      // The compositor on openbox, as it runs beside a window manager.
-      if (!OnPath("openbox")) GTEST_SKIP() << "openbox is not installed";
-      wm_ = StartWindowManager(server(), folder_, "openbox");
-      ASSERT_TRUE(wm_);
-      compositor_ =
-          RunOn(server(), folder_, "picom",
-                {"picom", "--config", "/dev/null", "--backend", "xrender"});
-      ASSERT_TRUE(WaitFor([&] {
-                    Display* d = server().display();
-                    return XGetSelectionOwner(d, XInternAtom(d, "_NET_WM_CM_S0",
-                                                             False)) != 0 ||
-                           !compositor_->Running();
-                  }) &&
-                  compositor_->Running())
-          << "picom never owned _NET_WM_CM_S0:\n"
-          << ReadFile(folder_.File("picom.err"));
-    } else {
-      wm_ = StartWindowManager(server(), folder_, name);
-      ASSERT_TRUE(wm_);
+    ASSERT_NO_FATAL_FAILURE(
+        StartSurroundings(server(), folder_, GetParam(), {"xterm"}, &around_));
+    if (IsSkipped()) return;
+    if (around_.desktop && !around_.desktop->xdisplay.empty()) {
+      ASSERT_NO_FATAL_FAILURE(UseXWayland());
     }
     xterm_ =
         RunOn(server(), folder_, "xterm",
@@ -98,28 +67,23 @@ class WindowManagerTest : public PlayTest,
         << Listing();
   }
 
-  static bool IsDesktop(const std::string& name) {
-    return name == "gnome-shell" || name == "gnome-shell-wayland" ||
-           name == "kwin_x11" || name == "kwin_wayland" || name == "xfwm4";
-  }
-
   // In a nested Wayland session the game, the xterm and the test's panel
   // are X clients of the session's XWayland, and the test's server shows
   // what the compositor draws: the fixture's server becomes XWayland, seen
   // and driven through the test's own, where the session's output window
   // stands at the corner.
   void UseXWayland() {
-    if (desktop_->xauthority.empty()) {
+    if (around_.desktop->xauthority.empty()) {
       unsetenv("XAUTHORITY");
     } else {
-      setenv("XAUTHORITY", desktop_->xauthority.c_str(), 1);
+      setenv("XAUTHORITY", around_.desktop->xauthority.c_str(), 1);
     }
     std::unique_ptr<XServer> xwayland;
     ASSERT_TRUE(WaitFor([&] {
-      xwayland = XServer::Attach(desktop_->xdisplay);
+      xwayland = XServer::Attach(around_.desktop->xdisplay);
       return xwayland->ok();
     })) << "XWayland on "
-        << desktop_->xdisplay << " takes no connection";
+        << around_.desktop->xdisplay << " takes no connection";
     ASSERT_EQ(xwayland->width(), kScreenWidth);
     ASSERT_EQ(xwayland->height(), kScreenHeight);
     std::optional<TopWindow> output;
@@ -142,14 +106,14 @@ class WindowManagerTest : public PlayTest,
     PlayTest::TearDown();
     xterm_.reset();
     panel_.reset();
-    compositor_.reset();
-    wm_.reset();
+    around_.compositor.reset();
+    around_.wm.reset();
     // XWayland ends with its session: its connection goes first.
     if (outer_) {
       server_.reset();
       server_ = std::move(outer_);
     }
-    desktop_.reset();
+    around_.desktop.reset();
   }
 
   // The game's windows among the window manager's clients: those of its
@@ -184,27 +148,40 @@ class WindowManagerTest : public PlayTest,
   }
 
   // Opens the version window from the counter panel's menu (the emblem,
-  // between the two counters, takes the right press).
+  // between the two counters, takes the right press), framed.
   std::optional<Client> OpenVersionWindow(const Sight& sight) {
     EXPECT_TRUE(sight.panel);
     if (!sight.panel) return std::nullopt;
-    auto menu =
-        PopupMenu::Open(server(), sight.panel->x + 36, sight.panel->y + 20);
+    return OpenVersionWindow(
+        sight.panel->x + 36, sight.panel->y + 20,
+        [&](const Client& c) {
+          return c.top > 0 && WmState(server(), c.id) == 1;
+        },
+        "no framed version window");
+  }
+
+  // Opens the version window from the menu of the game window at (x, y),
+  // with the keys, and waits until it is viewable and `ready`; `unready`
+  // says what is wrong when it never is.
+  std::optional<Client> OpenVersionWindow(
+      int x, int y, const std::function<bool(const Client&)>& ready,
+      const std::string& unready) {
+    auto menu = PopupMenu::Open(server(), x, y);
     if (!menu) return std::nullopt;
     using Band = PopupMenu::Band;
     const Band first = menu->Press("Down", [](const Band&) { return true; });
     const Band second = menu->Press(
         "Down", [&](const Band& b) { return b.top >= first.bottom; });
     EXPECT_FALSE(second.empty()) << "the menu lit no second item";
+    if (second.empty()) return std::nullopt;
     EXPECT_TRUE(menu->PressToClose("Return"));
     std::optional<Client> version;
-    EXPECT_TRUE(WaitFor([&] {
+    const bool seen = WaitFor([&] {
       version = FindClient(server(), kVersionTitle);
-      return version && version->viewable && version->top > 0 &&
-             WmState(server(), version->id) == 1;
-    })) << "no framed version window\n"
-        << Listing();
-    return version;
+      return version && version->viewable && ready(*version);
+    });
+    EXPECT_TRUE(seen) << unready << "\n" << Listing();
+    return seen ? version : std::nullopt;
   }
 
   // The viewable client window titled `title`, as a window of the screen
@@ -247,8 +224,8 @@ class WindowManagerTest : public PlayTest,
     return now;
   }
 
-  std::unique_ptr<Process> wm_, xterm_, compositor_;
-  std::unique_ptr<Desktop> desktop_;
+  std::unique_ptr<Process> xterm_;
+  Surroundings around_;
   std::unique_ptr<XServer> outer_;  // the test's own, under XWayland
   std::unique_ptr<Panel> panel_;
   std::optional<Client> terminal_;
@@ -940,22 +917,9 @@ TEST_P(WindowManagerTest, TheMenuAndTheModalWindowsGiveTheFocusBack) {
   expectFocusBack("the menu");
 
   // The version window, from the menu, and closed with Return.
-  {
-    auto menu = PopupMenu::Open(server(), x, y);
-    ASSERT_TRUE(menu);
-    const Band first = menu->Press("Down", [](const Band&) { return true; });
-    const Band second = menu->Press(
-        "Down", [&](const Band& b) { return b.top >= first.bottom; });
-    ASSERT_FALSE(second.empty()) << "the menu lit no second item";
-    ASSERT_TRUE(menu->PressToClose("Return"));
-  }
-  std::optional<Client> version;
-  ASSERT_TRUE(WaitFor([&] {
-    version = FindClient(server(), kVersionTitle);
-    return version && version->viewable &&
-           server().FocusedWindow() == version->id;
-  })) << "no version window with the focus\n"
-      << Listing();
+  ASSERT_TRUE(OpenVersionWindow(
+      x, y, [&](const Client& c) { return server().FocusedWindow() == c.id; },
+      "no version window with the focus"));
   server().TapKey("Return");
   ASSERT_TRUE(WaitFor([&] { return !FindClient(server(), kVersionTitle); }))
       << "the version window stays after Return";
@@ -966,7 +930,7 @@ TEST_P(WindowManagerTest, TheMenuAndTheModalWindowsGiveTheFocusBack) {
   // managers alone: under the compositing desktops, on a busy machine, the
   // player's reading of the boards once missed a bomb's aimed look, and
   // their box is the same toolkit's message box as here.
-  if (IsDesktop(GetParam())) {
+  if (IsSession(GetParam())) {
     RecordProperty("high-score box", "not played to under a desktop");
     return;
   }
