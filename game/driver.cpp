@@ -35,8 +35,25 @@ void Session::ShowStartButton() {
   if (!platform::IsWindowVisible(button)) platform::ShowWindow(button, true);
 }
 
+namespace {
+
+// A new scale the screen asked for comes with a stage: a stage is built
+// anew, and besides its windows only the balloon's pieces and the pictures
+// kept for them stand, so these go too and everything the stage shows is
+// made again at the new scale, in the places a stage built there takes.
+// Mid-stage the windows keep their pixels meanwhile (nothing is stretched).
+void TakeNewScale() {
+  if (platform::PendingScale() == 0) return;
+  CloseBalloon();
+  ReleasePictures();
+  platform::UsePendingScale();
+}
+
+}  // namespace
+
 void Session::OpenStage() {
   frmStart::Unload();
+  TakeNewScale();
   BuildBoards(*this);
   Apply(Action::OpenStage);
   ShowBalloon(Tr(Text::PlaceShips), PlayerAnchorX(), AnchorY(), 0);

@@ -123,11 +123,22 @@ std::vector<Rect> RegionRects(HRGN region);
 
 // Device pixels per picture pixel, a whole number from 1: the screen's DPI
 // / 96 to the nearest whole number (halves up), or the environment variable
-// PMK_SCALE (1 to 4) when it is set; fixed from Init on. Pictures, cursors
-// and icons are drawn at this scale, text at this many times its size at
-// 96 dpi; twips per pixel are 15 / Scale(). The headless backend takes it
-// from its configuration (1 unless a test sets another).
+// PMK_SCALE (1 to 4) when it is set; set by Init, and changed only by
+// UsePendingScale. Pictures, cursors and icons are drawn at the scale they
+// were made at, text at this many times its size at 96 dpi; twips per
+// pixel are 15 / Scale(). The headless backend takes it from its
+// configuration (1 unless a test sets another).
 int Scale();
+// The scale the screen asks for since Scale() was set, when it is another,
+// else 0: the DPI of the monitor the game stands on changed (WM_DPICHANGED
+// on Windows). Never while PMK_SCALE sets the scale. The windows keep
+// their size in device pixels meanwhile, so nothing is stretched.
+int PendingScale();
+// Makes the pending scale Scale() (twips per pixel follow it) and forgets
+// it; nothing when none is pending. The game calls it where it makes its
+// windows and pictures anew: a picture or outline made before stays at the
+// scale it was made at.
+void UsePendingScale();
 
 // ---------------------------------------------------------------------------
 // Pictures and cursors

@@ -11,6 +11,10 @@ namespace platform {
 namespace {
 
 int g_scale = 1;
+// The scale the screen asks for since g_scale was set (0: none), and
+// whether PMK_SCALE fixed the scale, so that no DPI changes it.
+int g_pending = 0;
+bool g_fixed = false;
 
 constexpr double kBaseDpi = 96.0;
 constexpr int kMinOverride = 1, kMaxOverride = 4;
@@ -28,6 +32,15 @@ int ScaleFromDpi(double dpi) {
 
 int Scale() { return g_scale; }
 
+int PendingScale() {
+  return g_pending != 0 && g_pending != g_scale ? g_pending : 0;
+}
+
+void UsePendingScale() {
+  if (PendingScale() != 0) g_scale = g_pending;
+  g_pending = 0;
+}
+
 namespace detail {
 
 ScaleChoice ChooseScale(double dpi, const char* override) {
@@ -38,6 +51,7 @@ ScaleChoice ChooseScale(double dpi, const char* override) {
   if (std::strlen(override) == 1 && override[0] >= '0' + kMinOverride &&
       override[0] <= '0' + kMaxOverride) {
     choice.scale = override[0] - '0';
+    choice.fixed = true;
     return choice;
   }
   choice.warning = "pmk: PMK_SCALE must be a whole number from 1 to 4; using " +
@@ -45,13 +59,21 @@ ScaleChoice ChooseScale(double dpi, const char* override) {
   return choice;
 }
 
-void SetScale(int scale) { g_scale = scale < 1 ? 1 : scale; }
+void SetScale(int scale, bool fixed) {
+  g_scale = scale < 1 ? 1 : scale;
+  g_pending = 0;
+  g_fixed = fixed;
+}
+
+void NoteScreenDpi(double dpi) {
+  if (!g_fixed) g_pending = ScaleFromDpi(dpi);
+}
 
 void InitScale(double dpi) {
   const ScaleChoice choice = ChooseScale(dpi, std::getenv("PMK_SCALE"));
   if (!choice.warning.empty())
     std::fprintf(stderr, "%s\n", choice.warning.c_str());
-  SetScale(choice.scale);
+  SetScale(choice.scale, choice.fixed);
 }
 
 double ScaledTwipsPerPixel() { return 15.0 / g_scale; }

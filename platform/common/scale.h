@@ -16,6 +16,7 @@ inline constexpr int kMaxDpiScale = 8;
 struct ScaleChoice {
   int scale = 1;
   std::string warning;  // one line without its line end, or "" when none
+  bool fixed = false;   // PMK_SCALE gave it: a DPI changes it no more
 };
 
 // The scale for a screen of `dpi` dots per inch: dpi / 96 to the nearest
@@ -26,11 +27,17 @@ struct ScaleChoice {
 // the DPI's scale and gives a warning.
 ScaleChoice ChooseScale(double dpi, const char* override);
 
-// Sets the scale the backend runs at (1 until then). The real backends call
-// InitScale once they know the screen's DPI: it reads PMK_SCALE, prints the
-// warning, if any, on standard error and sets the scale.
-void SetScale(int scale);
+// Sets the scale the backend runs at (1 until then) and forgets any pending
+// one; a `fixed` scale (PMK_SCALE's) stays whatever the DPI becomes. The
+// real backends call InitScale once they know the screen's DPI: it reads
+// PMK_SCALE, prints the warning, if any, on standard error and sets the
+// scale.
+void SetScale(int scale, bool fixed = false);
 void InitScale(double dpi);
+// The screen the game stands on has a new DPI: its scale (as ChooseScale
+// gives it, without PMK_SCALE) becomes the pending one that PendingScale
+// reports, unless PMK_SCALE fixed the scale.
+void NoteScreenDpi(double dpi);
 
 // Twips per pixel at the current scale: 15 / scale.
 double ScaledTwipsPerPixel();

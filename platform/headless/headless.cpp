@@ -73,6 +73,7 @@ void Reset(const Config& config) {
 
 const Config& CurrentConfig() { return S().config; }
 void SetWorkAreaHeight(int pixels) { S().config.workAreaHeight = pixels; }
+void TellScreenDpi(double dpi) { platform::detail::NoteScreenDpi(dpi); }
 void SetWorkAreaTop(int pixels) { S().config.workAreaTop = pixels; }
 void SetWorkAreaLeft(int pixels) { S().config.workAreaLeft = pixels; }
 void SetPrimaryMonitorOrigin(int x, int y) {

@@ -56,6 +56,10 @@ void SetWorkAreaLeft(int pixels);
 // Moves the primary monitor (another one became primary); the next
 // PrimaryMonitor and PrimaryWorkArea see it.
 void SetPrimaryMonitorOrigin(int x, int y);
+// The monitor the game stands on has a new DPI, as Windows tells it
+// (WM_DPICHANGED): its scale becomes pending (platform::PendingScale) until
+// the game takes it; the windows meanwhile keep their pixels.
+void TellScreenDpi(double dpi);
 void SetLocalTime(const platform::LocalTime& time);
 void SetExeFolder(const std::string& folder);
 // Translates the game's texts with the catalogs in `folder` (a build tree's

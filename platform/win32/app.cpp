@@ -195,8 +195,8 @@ bool Init(int /*argc*/, char** /*argv*/) {
                               0, nullptr, nullptr, s.instance, nullptr);
   if (s.owner == nullptr) return false;
   // The primary monitor's DPI sets the whole-number scale the game draws
-  // at, unless PMK_SCALE does; it stays for the session (see WM_DPICHANGED
-  // in input.cpp).
+  // at, unless PMK_SCALE does; a new DPI of that monitor comes with the
+  // next stage (see WM_DPICHANGED in input.cpp).
   s.dpiX = s.dpiY = PrimaryDpi(s.owner, s.dpiY);
   detail::InitScale(s.dpiY);
   win32::StartFullscreenWatch();

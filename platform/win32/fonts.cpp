@@ -132,7 +132,10 @@ std::wstring InstalledFace(const std::wstring& face) {
 
 ::HFONT FontHandle(const platform::Font& font) {
   auto& fonts = S().fonts;
-  const auto key = std::make_tuple(font.family, font.points, font.bold);
+  // The scale is part of the key: a font made before a new scale keeps its
+  // size for the windows that use it.
+  const auto key =
+      std::make_tuple(font.family, font.points, font.bold, platform::Scale());
   auto it = fonts.find(key);
   if (it != fonts.end()) return it->second;
   const std::wstring wanted = Widen(font.family);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "platform/common/scale.h"
 #include "platform/win32/win32.h"
 
 namespace win32 {
@@ -295,8 +296,21 @@ Handled OnClose(const Message& m) {
 // than the rectangle the system suggests: the strip stays whole, every
 // window where it stood beside the others, and as the process is
 // per-monitor aware nothing is stretched, so every picture stays sharp.
-// The game goes on at the scale it started with.
-Handled OnDpiChanged(const Message&) { return Done(); }
+// The new DPI (the same on both axes; wParam's high word is the vertical)
+// of the primary monitor, where the strip stands, is the game's pending
+// scale: the next stage is built at it. A window that stands elsewhere (the
+// version window moved to another monitor) says nothing of the strip's.
+Handled OnDpiChanged(const Message& m) {
+  ::MONITORINFO info{};
+  info.cbSize = sizeof info;
+  const ::HMONITOR monitor =
+      ::MonitorFromWindow(m.hwnd, MONITOR_DEFAULTTONEAREST);
+  if (monitor != nullptr && ::GetMonitorInfoW(monitor, &info) &&
+      (info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
+    platform::detail::NoteScreenDpi(HIWORD(m.wParam));
+  }
+  return Done();
+}
 
 struct Step {
   ::UINT message;

@@ -109,7 +109,7 @@ struct State {
   int nextControlId = 100;
 
   // Fonts by face, size and weight; made on first use, freed at shutdown.
-  std::map<std::tuple<std::string, double, bool>, ::HFONT> fonts;
+  std::map<std::tuple<std::string, double, bool, int>, ::HFONT> fonts;
 
   // The fullscreen watch (fullscreen.cpp): its window event hooks, the
   // thread whose location changes are followed, and the foreground window

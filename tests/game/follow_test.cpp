@@ -5,6 +5,7 @@
 // windows themselves and the game's state as they were; and the stage plays
 // on to its end.
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -391,6 +392,116 @@ TEST_F(FollowTest, AChangeWhileTheBoardsAreBuiltIsFollowedOnTheNextPass) {
   pmktest::TestSession().LoopIteration();
   EXPECT_EQ(AllMovedBy(before, StageWindows(), 0, -38), "");
   EXPECT_EQ(topPixels(last), platform::TwipsToPixelsY(pmk::CellTop(10500, 49)));
+}
+
+// The DPI of the monitor the game stands on changes mid-stage. The stage
+// plays on at the scale it began with, every window keeping its pixels (no
+// window is stretched or given a new picture); the next stage, the one won
+// or the first of the next game, is built at the new scale, every window
+// where, as large and cut as a stage built afresh at that scale. A DPI of
+// the same scale changes nothing, and the balloon's pieces stay.
+TEST_F(FollowTest, ANewDpiMidStageComesWithTheNextStage) {
+  struct Case {
+    double dpi;
+    int scale;  // of the next stage
+  };
+  const Case cases[] = {{192, 2}, {144, 2}, {288, 3}, {96, 1}, {120, 1}};
+  const auto byName = [](const std::vector<headless::WindowInfo>& windows) {
+    std::map<std::string, headless::WindowInfo> out;
+    for (const headless::WindowInfo& w : windows) out[Name(w)] = w;
+    return out;
+  };
+  const auto count = [](const std::string& what, const std::string& window) {
+    int n = 0;
+    for (const headless::LogEntry& e : headless::Log())
+      n += e.what == what && e.window == window ? 1 : 0;
+    return n;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE("dpi " + std::to_string(c.dpi));
+    // A stage built afresh at the new scale, on the same screen.
+    config.scale = c.scale;
+    Restart();
+    pmktest::TestSession().StartUp();
+    ASSERT_NO_FATAL_FAILURE(BeginStage());
+    const auto fresh = byName(StageWindows());
+    ASSERT_EQ(fresh.size(), 104u);
+
+    config.scale = 1;
+    Restart();
+    pmktest::TestSession().StartUp();
+    ASSERT_NO_FATAL_FAILURE(BeginStage());
+    PlaceShips({0});
+    const std::vector<headless::WindowInfo> before = StageWindows();
+    headless::TellScreenDpi(c.dpi);
+    EXPECT_EQ(platform::PendingScale(), c.scale == 1 ? 0 : c.scale);
+    headless::ClearLog();
+    pmktest::TestSession().LoopIteration();
+    EXPECT_EQ(AllMovedBy(before, StageWindows(), 0, 0), "");
+    EXPECT_EQ(NotMoves(), std::vector<std::string>{});
+
+    // The rest of the stage at scale 1: every cell 12 x 12 after each pass.
+    for (int i = 0; i < 5000; ++i) {
+      PlayOnePass();
+      const std::string& state = pmktest::TestGame().GameState.str();
+      if (state == "game" || state == "start-dlg") break;
+      ASSERT_EQ(platform::Scale(), 1) << "at " << state;
+      for (const headless::WindowInfo& w : StageWindows()) {
+        if (w.name == "sfrmL" || w.name == "sfrmR") {
+          ASSERT_EQ(w.width, 12) << Name(w) << " at " << state;
+          ASSERT_EQ(w.height, 12) << Name(w) << " at " << state;
+        }
+      }
+    }
+    const std::string ended = pmktest::TestGame().GameState.str();
+    ASSERT_TRUE(ended == "game" || ended == "start-dlg") << ended;
+    EXPECT_EQ(platform::Scale(), 1);
+    if (ended == "start-dlg") {
+      // The start button shows at the scale the game stands at.
+      pmktest::TestSession().LoopIteration();
+      EXPECT_EQ(platform::Scale(), 1);
+      const headless::WindowInfo button =
+          headless::Info(headless::FindWindow("frmStart"));
+      EXPECT_EQ(button.width, 80);
+      EXPECT_EQ(button.height, 21);
+      PressStartButton();
+      platform::DoEvents();
+    }
+    headless::ClearLog();
+    pmktest::TestSession().LoopIteration();
+    ASSERT_EQ(pmktest::TestGame().GameState, "SET3");
+
+    EXPECT_EQ(platform::Scale(), c.scale);
+    EXPECT_EQ(platform::PendingScale(), 0);
+    EXPECT_DOUBLE_EQ(platform::TwipsPerPixelX(), 15.0 / c.scale);
+    const auto next = byName(StageWindows());
+    ASSERT_EQ(next.size(), fresh.size());
+    for (const auto& [name, w] : next) {
+      SCOPED_TRACE(name);
+      ASSERT_EQ(fresh.count(name), 1u);
+      const headless::WindowInfo& want = fresh.at(name);
+      EXPECT_EQ(w.left, want.left);
+      EXPECT_EQ(w.top, want.top);
+      EXPECT_EQ(w.width, want.width);
+      EXPECT_EQ(w.height, want.height);
+      EXPECT_EQ(w.region, want.region);
+      EXPECT_EQ(w.picture, want.picture);
+      EXPECT_EQ(w.texts, want.texts);
+      EXPECT_EQ(w.visible, want.visible);
+      // Its picture's size times the scale, picture pixel by device pixel.
+      if (const platform::HPICTURE picture =
+              platform::GetWindowPicture(w.handle)) {
+        EXPECT_EQ(w.width, platform::PictureWidth(picture) * c.scale);
+        EXPECT_EQ(w.height, platform::PictureHeight(picture) * c.scale);
+      }
+    }
+    // The balloon is made anew only for a new scale.
+    const int made = c.scale == 1 ? 0 : 1;
+    for (const char* piece : {"frmL", "frmC", "frmR"}) {
+      EXPECT_EQ(count("create", piece), ended == "start-dlg" ? 1 : made)
+          << piece;
+    }
+  }
 }
 
 // Outside a stage there is nothing to follow but the start button, and

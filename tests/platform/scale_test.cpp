@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -224,6 +225,57 @@ TEST(ScaledRegionRecords, EveryCoordinateTimesTheScale) {
   EXPECT_TRUE(platform::ParseRgnData(
                   &four, static_cast<platform::DWORD>(edge.size()), edge.data())
                   .has_value());
+}
+
+// The screen's new DPIs, told one after the other, leave the last one's
+// scale pending until it is taken, unless PMK_SCALE fixed the scale; a
+// DPI of the scale in force leaves nothing pending.
+TEST(PendingScale, TheLastDpiToldIsPendingUnlessPmkScaleFixedTheScale) {
+  struct Case {
+    const char* override;  // PMK_SCALE, null when unset
+    double startDpi;
+    std::vector<double> told;
+    int pending;  // PendingScale after them
+    int taken;    // Scale after UsePendingScale
+  };
+  const Case cases[] = {
+      {nullptr, 96, {192}, 2, 2},
+      {nullptr, 192, {96}, 1, 1},
+      {nullptr, 96, {144, 288}, 3, 3},
+      {nullptr, 96, {192, 96}, 0, 1},
+      {nullptr, 144, {192}, 0, 2},
+      {nullptr, 96, {0}, 0, 1},
+      {"2", 96, {288}, 0, 2},
+      {"1", 192, {96, 192}, 0, 1},
+      // A PMK_SCALE that is not a scale leaves the DPI in charge.
+      {"x", 96, {192}, 2, 2},
+  };
+  const char* saved = std::getenv("PMK_SCALE");
+  const std::string savedValue = saved ? saved : "";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.override ? c.override : "unset") + " from " +
+                 std::to_string(c.startDpi));
+    if (c.override) {
+      ::setenv("PMK_SCALE", c.override, 1);
+    } else {
+      ::unsetenv("PMK_SCALE");
+    }
+    platform::detail::InitScale(c.startDpi);
+    const int before = platform::Scale();
+    EXPECT_EQ(platform::PendingScale(), 0);
+    for (double dpi : c.told) platform::detail::NoteScreenDpi(dpi);
+    EXPECT_EQ(platform::Scale(), before) << "taken before it was asked for";
+    EXPECT_EQ(platform::PendingScale(), c.pending);
+    platform::UsePendingScale();
+    EXPECT_EQ(platform::Scale(), c.taken);
+    EXPECT_EQ(platform::PendingScale(), 0);
+  }
+  if (saved) {
+    ::setenv("PMK_SCALE", savedValue.c_str(), 1);
+  } else {
+    ::unsetenv("PMK_SCALE");
+  }
+  headless::Reset();
 }
 
 }  // namespace

@@ -857,6 +857,70 @@ INSTANTIATE_TEST_SUITE_P(SystemDpi, WineScaleTest, ::testing::Values(144, 192),
                            return "Dpi" + std::to_string(info.param);
                          });
 
+// The news that the monitor's scale went to 192 dpi, sent mid-stage: the
+// stage plays on at scale 1, every cell 12 x 12 where it stood, and once
+// the game is lost the start button comes back at scale 1 too; the next
+// stage is built at scale 2, every cell 24 x 24 at its scaled place, cut to
+// its outline scaled and showing its picture scaled, the balloon's pieces
+// meeting at that scale. A screen of 2048 x 1536 holds the strip at both.
+class WineDpiTest : public WineTest {
+ protected:
+  WineDpiTest() {
+    screenWidth_ = 2048;
+    screenHeight_ = 1536;
+  }
+  void SetUp() override {
+    WineTest::SetUp();
+    game::SetView(1, 1536);
+  }
+};
+
+TEST_F(WineDpiTest, ADpiChangeMidStageComesSharpWithTheNextStage) {
+#ifndef PMK_WINE_FOCUS
+  GTEST_SKIP() << "no pmk_focus.exe to send the news: the Windows contract "
+                  "tests' compilers are not installed";
+#else
+  const auto stack = StartStage();
+  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(WaitFor([&] {
+    return game::BalloonPieces(server().MappedWindows()).size() == 3;
+  })) << Listing();
+  std::string sent;
+  ASSERT_TRUE(RunWine({PMK_WINE_FOCUS, "dpi", "192"}, &sent));
+  EXPECT_GE(std::atoi(sent.c_str()), 100 + 1) << "sent to " << sent;
+  ExpectCellsOfWater(server().MappedWindows(), kCellSize);
+  ASSERT_FALSE(HasFatalFailure());
+
+  std::string title;
+  ASSERT_EQ(PlayUntilLost(&title), "") << Listing();
+  const auto button = WaitForPaintedStartButton();
+  ASSERT_TRUE(button) << Listing();
+  EXPECT_EQ(button->width, kStartWidth);
+  EXPECT_EQ(button->height, kStartHeight);
+
+  game::SetView(2, 1536);
+  const auto next = PressWarship(*button);
+  ASSERT_FALSE(HasFailure());
+  ExpectCellsOfWater(next, 24);
+  ASSERT_FALSE(HasFatalFailure());
+  const Mask water = OutlineMask(pmk::Look::Water, kCellSize, kCellSize);
+  for (Board board : {Board::Player, Board::Computer}) {
+    for (int p : {0, 9, 40, 49}) {
+      const auto cell = CellWindow(next, board, p);
+      ASSERT_TRUE(cell) << p;
+      EXPECT_EQ(WaitForPicture(*cell, water, pmk::SpriteGrid(0)), "") << p;
+    }
+  }
+  std::vector<TopWindow> pieces;
+  ASSERT_TRUE(WaitFor([&] {
+    pieces = game::BalloonPieces(server().MappedWindows());
+    return pieces.size() == 3;
+  })) << Listing();
+  EXPECT_EQ(pieces[1].height, 30);
+  ExpectBalloonPiecesMeet(pieces, 2);
+#endif
+}
+
 // A table kept in a way the game must respect: saved by Notepad as UTF-8,
 // as "Unicode" (UTF-16 LE) or as "UTF-16 BE", each with its byte-order
 // mark, or made read-only. Its two scores are out of reach, so the lost game
