@@ -148,6 +148,21 @@ void DeclareDpiAwareness() {
   ::SetProcessDPIAware();
 }
 
+// Whether the thread runs per-monitor aware (version 1 or 2): the system
+// then stretches none of its windows when a DPI changes, and the game must
+// scale itself. A system-aware program is stretched by the system, and
+// WM_DPICHANGED is then no news to follow. Windows 10 1607 and later tell.
+bool PerMonitorAware() {
+  using GetContext = ::HANDLE(WINAPI*)();
+  using GetAwareness = int(WINAPI*)(::HANDLE);
+  const auto context = User32Call<GetContext>("GetThreadDpiAwarenessContext");
+  const auto awareness =
+      User32Call<GetAwareness>("GetAwarenessFromDpiAwarenessContext");
+  // DPI_AWARENESS_PER_MONITOR_AWARE
+  return context != nullptr && awareness != nullptr &&
+         awareness(context()) == 2;
+}
+
 // The DPI of the primary monitor, where the game stands: that of the
 // hidden owner, which stands at the origin (Windows 10 1607 and later), or
 // else the system's.
@@ -168,6 +183,7 @@ bool Init(int /*argc*/, char** /*argv*/) {
   // from the DPI, so the system must not stretch its windows on a
   // high-DPI screen.
   DeclareDpiAwareness();
+  s.perMonitorDpi = PerMonitorAware();
   // One-millisecond timer resolution, so that a wait for an animation
   // frame wakes when its time has come rather than on the next 15.6 ms
   // tick.

@@ -299,13 +299,16 @@ Handled OnClose(const Message& m) {
 // The new DPI (the same on both axes; wParam's high word is the vertical)
 // of the primary monitor, where the strip stands, is the game's pending
 // scale: the next stage is built at it. A window that stands elsewhere (the
-// version window moved to another monitor) says nothing of the strip's.
+// version window moved to another monitor) says nothing of the strip's,
+// and a system-aware game (an older Windows) is stretched by the system
+// instead.
 Handled OnDpiChanged(const Message& m) {
   ::MONITORINFO info{};
   info.cbSize = sizeof info;
   const ::HMONITOR monitor =
       ::MonitorFromWindow(m.hwnd, MONITOR_DEFAULTTONEAREST);
-  if (monitor != nullptr && ::GetMonitorInfoW(monitor, &info) &&
+  if (S().perMonitorDpi && monitor != nullptr &&
+      ::GetMonitorInfoW(monitor, &info) &&
       (info.dwFlags & MONITORINFOF_PRIMARY) != 0) {
     platform::detail::NoteScreenDpi(HIWORD(m.wParam));
   }

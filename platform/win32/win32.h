@@ -94,7 +94,10 @@ struct State {
   // A hidden top-level window that owns the version window (so it gets no
   // taskbar button) and the popup menus.
   ::HWND owner = nullptr;
-  int dpiX = 96, dpiY = 96;          // logical dots per inch of the screen
+  int dpiX = 96, dpiY = 96;  // logical dots per inch of the screen
+  // The system leaves the game's windows unstretched on a new DPI (per-
+  // monitor awareness): only then does a new DPI give the game a new scale.
+  bool perMonitorDpi = false;
   bool timerPeriod = false;          // timeBeginPeriod(1) is in force
   bool commonControlsTried = false;  // LoadCommonControls has run
 

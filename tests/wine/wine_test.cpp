@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <filesystem>
@@ -176,9 +177,12 @@ class WineTest : public WineGameTest {
   // the computer's first cell that still shows water. Answers the
   // high-score message box with Enter and keeps its title, after calling
   // `onBox` (where given) once it is seen. Returns "" once the start button
-  // is back, else what went wrong.
-  std::string PlayUntilLost(std::string* boxTitle,
-                            const std::function<void()>& onBox = nullptr) {
+  // is back, or once `ended` (where given) says so of the windows mapped,
+  // else what went wrong.
+  std::string PlayUntilLost(
+      std::string* boxTitle, const std::function<void()>& onBox = nullptr,
+      const std::function<bool(const std::vector<TopWindow>&)>& ended =
+          nullptr) {
     const int water = LookIndex("water"), bow = LookIndex("bow");
     const std::vector<int> shipLooks = {water, bow, LookIndex("first middle"),
                                         LookIndex("second middle"),
@@ -198,6 +202,7 @@ class WineTest : public WineGameTest {
             return true;
           }
           const auto stack = server().MappedWindows();
+          if (ended && ended(stack)) return true;
           // The high-score message box: a window larger than any of the
           // game's own.
           for (const TopWindow& w : stack) {
@@ -858,8 +863,8 @@ INSTANTIATE_TEST_SUITE_P(SystemDpi, WineScaleTest, ::testing::Values(144, 192),
                          });
 
 // The news that the monitor's scale went to 192 dpi, sent mid-stage: the
-// stage plays on at scale 1, every cell 12 x 12 where it stood, and once
-// the game is lost the start button comes back at scale 1 too; the next
+// stage plays on at scale 1, every cell 12 x 12 where it stood (and, where
+// the game is lost, the start button comes back at scale 1 too); the next
 // stage is built at scale 2, every cell 24 x 24 at its scaled place, cut to
 // its outline scaled and showing its picture scaled, the balloon's pieces
 // meeting at that scale. A screen of 2048 x 1536 holds the strip at both.
@@ -891,16 +896,32 @@ TEST_F(WineDpiTest, ADpiChangeMidStageComesSharpWithTheNextStage) {
   ExpectCellsOfWater(server().MappedWindows(), kCellSize);
   ASSERT_FALSE(HasFatalFailure());
 
+  // Played on at scale 1 until the stage ends: lost, the start button
+  // comes back at scale 1; won, the next stage comes at once (its cells the
+  // only windows of 24 x 24).
+  const auto nextStage = [](const std::vector<TopWindow>& stack) {
+    return std::count_if(stack.begin(), stack.end(), [](const TopWindow& w) {
+             return w.width == 24 && w.height == 24;
+           }) >= 100;
+  };
   std::string title;
-  ASSERT_EQ(PlayUntilLost(&title), "") << Listing();
-  const auto button = WaitForPaintedStartButton();
-  ASSERT_TRUE(button) << Listing();
-  EXPECT_EQ(button->width, kStartWidth);
-  EXPECT_EQ(button->height, kStartHeight);
-
+  ASSERT_EQ(PlayUntilLost(&title, nullptr, nextStage), "") << Listing();
+  std::vector<TopWindow> next = server().MappedWindows();
+  if (!nextStage(next)) {
+    const auto button = WaitForPaintedStartButton();
+    ASSERT_TRUE(button) << Listing();
+    EXPECT_EQ(button->width, kStartWidth);
+    EXPECT_EQ(button->height, kStartHeight);
+    game::SetView(2, 1536);
+    next = PressWarship(*button);
+    ASSERT_FALSE(HasFailure());
+  }
   game::SetView(2, 1536);
-  const auto next = PressWarship(*button);
-  ASSERT_FALSE(HasFailure());
+  ASSERT_TRUE(WaitFor([&] {
+    next = server().MappedWindows();
+    return Missing(next).empty();
+  })) << Missing(next)
+      << Listing();
   ExpectCellsOfWater(next, 24);
   ASSERT_FALSE(HasFatalFailure());
   const Mask water = OutlineMask(pmk::Look::Water, kCellSize, kCellSize);
