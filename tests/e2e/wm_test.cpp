@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -455,11 +456,16 @@ class FirstGrabTest : public WindowManagerTest {
       PlayTest::SetUp();
     }
     if (IsSkipped() || HasFatalFailure()) return;
+    // In the strip's bottom right corner, right of the boards.
+    marker_ = std::make_unique<Marker>(server(), kScreenWidth, ViewBottom());
+    ASSERT_TRUE(WaitFor([&] { return marker_->ShownIn(Look().strip); }))
+        << "the marker never shows";
     // The strip as the desktop shows it with no game window there, once it
     // stands still (a compositor that has just started may still be
     // drawing).
     ASSERT_TRUE(WaitFor([&] {
       Image now = Look().strip;
+      marker_->Blank(&now);
       const bool still = now.rgb == beneath_.rgb;
       beneath_ = std::move(now);
       return still;
@@ -480,27 +486,55 @@ class FirstGrabTest : public WindowManagerTest {
   }
 
   // The first grab that `until` accepts in which every game window on the
-  // strip has come into the frame. A window that shows only what lies
-  // beneath is not on screen yet: a compositor draws the frame that holds
-  // it after the server has placed it, and a grab between the two reads
-  // the frame before. So is a grab that shows the very frame NoteFrame
-  // took just before the change: the compositor has drawn nothing of the
-  // change yet (GNOME Shell on a busy machine draws it up to a quarter of
-  // a second late, the window's own pixels already right). From its first
-  // pixel on, a window must show all of its picture; one that never comes
-  // ends the wait at its limit.
-  Sight FirstSight(const std::function<bool(const Sight&)>& until) {
+  // strip has come into the frame, among the grabs the compositor drew
+  // after the server had taken the change. `listed` tells from the
+  // server's list of windows alone that it has (when not given, the test's
+  // own request that made the change tells it: the game's reply comes
+  // after); the marker then steps, and a grab counts only once it shows
+  // the marker's step. A frame drawn before can show the screen from
+  // before the change, with the windows already listed as changed
+  // (kwin_wayland), or the game's windows half hidden (GNOME Shell draws
+  // between them). A window that shows only what lies beneath is not on
+  // screen yet: a compositor draws the frame that holds a newly mapped
+  // window after the server has placed it. From its first pixel on, a
+  // window must show all of its picture; one that never comes ends the
+  // wait at its limit.
+  Sight FirstSight(const std::function<bool(const Sight&)>& until,
+                   const std::function<bool(const Sight&)>& listed = {}) {
     Sight s;
+    bool stepped = false;
+    if (!listed) {
+      marker_->Step();
+      stepped = true;
+    }
     EXPECT_TRUE(WaitFor([&] {
-      if (!SteadyLook(&s)) return false;
-      if (!before_.rgb.empty() && s.strip.rgb == before_.rgb) return false;
-      return (until(s) && NotYetDrawn(s, beneath_) == 0) || !game().Running();
+      bool shown = false;
+      if (!SteadyLook(&s, &shown)) return false;
+      if (!game().Running()) return true;
+      if (!stepped) {
+        if (!listed(s)) return false;
+        marker_->Step();
+        stepped = true;
+        return false;
+      }
+      return shown && until(s) && NotYetDrawn(s, beneath_) == 0;
     }));
-    before_ = Image();
     return s;
   }
-  // The strip as the screen shows it now, right before a change.
-  void NoteFrame() { before_ = Look().strip; }
+  // Whether the server lists the start button alone of the game's
+  // windows on the strip.
+  static bool StartButtonListedAlone(const Sight& s) {
+    int cells = 0;
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int look : s.Of(board)) cells += look != kNoCell;
+    }
+    return s.startButton && !s.panel && s.balloon.empty() && cells == 0;
+  }
+  // Whether the server lists a fresh stage's windows, the start button
+  // gone.
+  static bool StageListed(const Sight& s) {
+    return StageStands(s) && !s.startButton;
+  }
 
   // A look at the screen whose windows, outlines among them, are the same
   // when they are listed again after the grab: the grab then shows those
@@ -508,8 +542,12 @@ class FirstGrabTest : public WindowManagerTest {
   // of the game between the listing and the grab would pair the pixels of
   // one moment with the outlines of another. False when something moved
   // meanwhile: then the look judges nothing.
-  bool SteadyLook(Sight* s) {
+  // `shown` tells whether the grab shows the marker's last step; the
+  // marker's pixels are blanked in it, as in beneath_.
+  bool SteadyLook(Sight* s, bool* shown = nullptr) {
     *s = Look();
+    if (shown != nullptr) *shown = marker_->ShownIn(s->strip);
+    marker_->Blank(&s->strip);
     const std::vector<TopWindow> again = server().MappedWindows();
     const auto same = [](const TopWindow& a, const TopWindow& b) {
       if (a.id != b.id || a.x != b.x || a.y != b.y || a.width != b.width ||
@@ -532,8 +570,7 @@ class FirstGrabTest : public WindowManagerTest {
   }
 
   // The menu's last item ("終了") chosen from the panel at (x, y), as
-  // ChooseLastMenuItem does, the frame noted right before the Return that
-  // ends the game.
+  // ChooseLastMenuItem does.
   void EndTheGameFromTheMenu(int x, int y) {
     auto menu = PopupMenu::Open(server(), x, y);
     ASSERT_TRUE(menu);
@@ -544,7 +581,6 @@ class FirstGrabTest : public WindowManagerTest {
                              })
                      .empty())
         << "Up lit no item in the menu's lower half";
-    NoteFrame();
     ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
   }
 
@@ -561,10 +597,12 @@ class FirstGrabTest : public WindowManagerTest {
   // The first grab of a fresh stage: every cell water, the panel and the
   // balloon over the player's board, the start button gone.
   void ExpectFreshStage(const std::string& when) {
-    const Sight s = FirstSight([](const Sight& t) {
-      return StageStands(t) && t.Count(Board::Player, 0) == 50 &&
-             t.Count(Board::Computer, 0) == 50;
-    });
+    const Sight s = FirstSight(
+        [](const Sight& t) {
+          return StageStands(t) && t.Count(Board::Player, 0) == 50 &&
+                 t.Count(Board::Computer, 0) == 50;
+        },
+        StageListed);
     ASSERT_TRUE(StageStands(s)) << "no stage: " << when << "\n" << Listing();
     ExpectSeen(s, "the first grab of " + when);
     EXPECT_FALSE(s.startButton) << "the start button stays: " << when;
@@ -574,8 +612,9 @@ class FirstGrabTest : public WindowManagerTest {
   // The first grab back at the start button: it alone, every other window
   // of the game gone.
   void ExpectStartButtonAlone(const std::string& when) {
-    const Sight s =
-        FirstSight([](const Sight& t) { return t.startButton.has_value(); });
+    const Sight s = FirstSight(
+        [](const Sight& t) { return t.startButton.has_value(); },
+        StartButtonListedAlone);
     ASSERT_TRUE(s.startButton) << "no start button " << when << "\n"
                                << Listing();
     ExpectSeen(s, "the first grab with the start button " + when);
@@ -671,18 +710,17 @@ class FirstGrabTest : public WindowManagerTest {
   bool bare() const { return std::string(GetParam()) == "bare"; }
 
   Image beneath_;
-  Image before_;  // NoteFrame's
+  std::unique_ptr<Marker> marker_;
 };
 
 TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   StartGame();
-  Sight s =
-      FirstSight([](const Sight& t) { return t.startButton.has_value(); });
+  Sight s = FirstSight([](const Sight& t) { return t.startButton.has_value(); },
+                       StartButtonListedAlone);
   ASSERT_TRUE(s.startButton) << "no start button\n" << Listing();
   ExpectSeen(s, "the first grab with the start button");
 
   ASSERT_TRUE(WaitForPaintedStartButton());
-  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(PressWarship());
   ASSERT_NO_FATAL_FAILURE(ExpectFreshStage("the first stage"));
 
@@ -690,7 +728,6 @@ TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   // cells on, and the balloon asks for the next ship.
   s = Look();
   const std::vector<std::uint32_t> firstBalloon = s.centre;
-  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(ClickCell(s, Board::Player, 0));
   s = FirstSight(
       [](const Sight& t) { return t.Of(Board::Player)[0] != kWater; });
@@ -765,7 +802,6 @@ TEST_P(FirstGrabRunTest, TwentyGameStartsInARowAreSeenAtTheirFirstGrabs) {
   for (int round = 1; round <= 20; ++round) {
     SCOPED_TRACE("game " + std::to_string(round));
     ASSERT_TRUE(WaitForPaintedStartButton());
-    NoteFrame();
     ASSERT_NO_FATAL_FAILURE(PressWarship());
     ASSERT_NO_FATAL_FAILURE(ExpectFreshStage("a stage"));
     const Sight s = Look();
@@ -805,7 +841,6 @@ TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
   ASSERT_TRUE(WaitForPaintedStartButton());
   GameRecord record;
   const auto start = std::chrono::steady_clock::now();
-  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(PressWarship());
   for (;;) {
     ASSERT_NO_FATAL_FAILURE(
@@ -978,12 +1013,14 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabTest,
                                            "kwin_x11", "xfwm4", "picom"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabTest,
-                         ::testing::Values("gnome-shell"), kDesktopName);
+                         ::testing::Values("gnome-shell", "kwin_wayland"),
+                         kDesktopName);
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabRunTest,
                          ::testing::Values("bare", "openbox", "icewm", "xfwm4"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabRunTest,
-                         ::testing::Values("picom", "kwin_x11", "gnome-shell"),
+                         ::testing::Values("picom", "kwin_x11", "gnome-shell",
+                                           "kwin_wayland"),
                          kDesktopName);
 
 }  // namespace
