@@ -659,9 +659,8 @@ PixelRect Marker::Place(int step) const {
 std::uint32_t Marker::Colour(int step) const {
   // Seven colours over four places: a place and a colour come together
   // again only after 28 steps.
-  static const std::uint32_t kColours[] = {0xff00ff, 0x00ffff, 0xffff00,
-                                           0xff8000, 0x8000ff, 0x00ff80,
-                                           0xff0080};
+  static const std::uint32_t kColours[] = {
+      0xff00ff, 0x00ffff, 0xffff00, 0xff8000, 0x8000ff, 0x00ff80, 0xff0080};
   return kColours[step % 7];
 }
 

@@ -612,9 +612,9 @@ class FirstGrabTest : public WindowManagerTest {
   // The first grab back at the start button: it alone, every other window
   // of the game gone.
   void ExpectStartButtonAlone(const std::string& when) {
-    const Sight s = FirstSight(
-        [](const Sight& t) { return t.startButton.has_value(); },
-        StartButtonListedAlone);
+    const Sight s =
+        FirstSight([](const Sight& t) { return t.startButton.has_value(); },
+                   StartButtonListedAlone);
     ASSERT_TRUE(s.startButton) << "no start button " << when << "\n"
                                << Listing();
     ExpectSeen(s, "the first grab with the start button " + when);
