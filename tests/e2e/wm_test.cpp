@@ -471,6 +471,12 @@ class FirstGrabTest : public WindowManagerTest {
       return still;
     })) << "the desktop never stands still";
   }
+  void TearDown() override {
+    // Its connection goes before the server ends (XWayland with its
+    // session).
+    marker_.reset();
+    WindowManagerTest::TearDown();
+  }
 
   // What is wrong in `s`: a window of the game not seen right, or a pixel
   // no window of it covers that differs from the desktop beneath; "" when
@@ -482,7 +488,9 @@ class FirstGrabTest : public WindowManagerTest {
     return wrong;
   }
   void ExpectSeen(const Sight& s, const std::string& when) {
-    EXPECT_EQ(Wrong(s), "") << when << "\n" << Listing();
+    const std::string wrong = Wrong(s);
+    if (!wrong.empty()) s.strip.SavePpm(folder_.File("wrong.ppm"));
+    EXPECT_EQ(wrong, "") << when << "\n" << Listing();
   }
 
   // The first grab that `until` accepts in which every game window on the
@@ -626,39 +634,57 @@ class FirstGrabTest : public WindowManagerTest {
     }
   }
 
+  // The pixels of `w`'s rectangle in `screen`, 0 off the screen.
+  static Image Part(const Image& screen, const TopWindow& w) {
+    Image part;
+    part.x = w.x;
+    part.y = w.y;
+    part.width = w.width;
+    part.height = w.height;
+    for (int y = w.y; y < w.y + w.height; ++y) {
+      for (int x = w.x; x < w.x + w.width; ++x) {
+        part.rgb.push_back(screen.Contains(x, y) ? screen.At(x, y) : 0);
+      }
+    }
+    return part;
+  }
+  // `w`'s rectangle as the screen shows it now; `shown` tells whether the
+  // same grab shows the marker's last step.
+  Image MarkedGrab(const TopWindow& w, bool* shown) {
+    const Image screen = server().GrabScreen();
+    *shown = marker_->ShownIn(screen);
+    return Part(screen, w);
+  }
+
   // A window that `open` brings up and `close` takes down, looked for by
-  // `find` among the mapped windows: at the first grab in which any of its
-  // pixels differs from what the screen showed there before, it shows what
-  // it shows once it stands still; at the first grab after `close` it has
-  // gone, the screen there as it was before. A window the window manager
-  // frames (`framed`) may be faded out by the desktop as it goes (kwin,
-  // GNOME Shell): it must be gone in the end.
+  // `find` among the mapped windows: at the first grab, of those drawn
+  // after the server had listed it (the marker's step shows), in which
+  // any of its pixels differs from what the screen showed there before, it
+  // shows what it shows once it stands still; at the first grab drawn
+  // after the server had taken it off the list it has gone, the screen
+  // there as it was before. A window the window manager frames (`framed`)
+  // may be faded out by the desktop as it goes (kwin, GNOME Shell): it
+  // must be gone in the end.
   void ExpectWholeFromItsFirstGrab(
       const std::string& what, const std::function<void()>& open,
       const std::function<std::optional<TopWindow>()>& find,
       const std::function<void()>& close, bool framed) {
     const Image screen = server().GrabScreen();
-    const auto before = [&](const TopWindow& w) {
-      Image part;
-      part.x = w.x;
-      part.y = w.y;
-      part.width = w.width;
-      part.height = w.height;
-      for (int y = w.y; y < w.y + w.height; ++y) {
-        for (int x = w.x; x < w.x + w.width; ++x) {
-          part.rgb.push_back(screen.Contains(x, y) ? screen.At(x, y) : 0);
-        }
-      }
-      return part;
-    };
     open();
     std::optional<TopWindow> window;
     Image first;
+    bool stepped = false;
     ASSERT_TRUE(WaitFor([&] {
       window = find();
       if (!window) return false;
-      first = server().Grab(*window);
-      return first.rgb != before(*window).rgb;
+      if (!stepped) {
+        marker_->Step();
+        stepped = true;
+        return false;
+      }
+      bool shown = false;
+      first = MarkedGrab(*window, &shown);
+      return shown && first.rgb != Part(screen, *window).rgb;
     })) << "no "
         << what << " came on the screen\n"
         << Listing();
@@ -675,34 +701,35 @@ class FirstGrabTest : public WindowManagerTest {
     for (std::size_t i = 0; i < first.rgb.size() && i < still.rgb.size(); ++i) {
       differ += first.rgb[i] != still.rgb[i];
     }
+    if (differ > 0) {
+      first.SavePpm(folder_.File("first.ppm"));
+      still.SavePpm(folder_.File("still.ppm"));
+    }
     EXPECT_EQ(differ, 0) << "at its first grab the " << what << " shows "
                          << differ << " pixels unlike its picture: "
                          << window->Describe();
     close();
-    Image after;
     ASSERT_TRUE(WaitFor([&] {
       const std::optional<TopWindow> now = find();
-      after = server().Grab(*window);
       return !now || !now->viewable;
     })) << "the "
         << what << " stays after it was closed";
-    // The first grab once it is unmapped may still be the frame before
-    // (a compositor draws after the server unmaps): the one after that.
-    const Image was = before(*window);
+    marker_->Step();
+    const Image was = Part(screen, *window);
     int left = 0;
+    Image after;
     const auto gone = [&] {
-      after = server().Grab(*window);
+      bool shown = false;
+      after = MarkedGrab(*window, &shown);
+      if (!shown) return false;
       left = 0;
       for (std::size_t i = 0; i < after.rgb.size() && i < was.rgb.size(); ++i) {
         left += after.rgb[i] != was.rgb[i];
       }
-      return left == 0;
+      return framed ? left == 0 : true;
     };
-    if (framed) {
-      WaitFor(gone);
-    } else {
-      gone();
-    }
+    ASSERT_TRUE(WaitFor(gone) || framed)
+        << "no grab shows the marker's step after the " << what << " closed";
     EXPECT_EQ(left, 0) << left << " pixels of the closed " << what
                        << " stay on the screen";
   }
@@ -787,11 +814,8 @@ TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   ExpectStartButtonAlone("after the game");
 }
 
-// The same checks over many changes. GNOME Shell on X11 is not among their
-// desktops yet: at the end of about one game in ten, its first grab of the
-// returning start button lacks 12 to 27 pixels of the close mark at the
-// button's right end (the desktop beneath shows there), which the next
-// frame has. Nor are picom and kwin_x11 (see the instantiation).
+// The same checks over many changes (see the instantiations for the
+// desktops where they wait).
 class FirstGrabRunTest : public FirstGrabTest {};
 
 // Twenty games begun and ended in a row, each judged at the first grab of
@@ -817,7 +841,9 @@ TEST_P(FirstGrabRunTest, TwentyGameStartsInARowAreSeenAtTheirFirstGrabs) {
 // game's), in which every window of the game has come into the frame,
 // shows each window right and nothing of a closed one; each new stage at
 // its first grab, and the start button alone after the high-score box.
-TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
+class FirstGrabGameTest : public FirstGrabTest {};
+
+TEST_P(FirstGrabGameTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
   SeedPlayer();
   int judged = 0, wrong = 0;
   std::string firstWrong;
@@ -830,7 +856,10 @@ TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
           if (steady && NotYetDrawn(s, beneath_) == 0) {
             ++judged;
             const std::string w = Wrong(s);
-            if (!w.empty() && wrong++ == 0) firstWrong = w + "\n" + Listing();
+            if (!w.empty() && wrong++ == 0) {
+              firstWrong = w + "\n" + Listing();
+              s.strip.SavePpm(folder_.File("wrong.ppm"));
+            }
           }
           return s.balloonX >= 0 || s.messageBox.has_value() ||
                  s.startButton.has_value();
@@ -999,27 +1028,35 @@ const auto kDesktopName = [](const auto& info) {
 };
 
 // The desktops where the checks hold every time. Those written but waiting,
-// disabled (--gtest_also_run_disabled_tests runs them): GNOME Shell on X11,
-// which draws frames between the game's hides (each is sent at once, on
-// its own), so that its first grab of the returning start button can show
-// the stage half gone around it, and in about one game end in ten lacks a
-// part of the close mark (FirstGrabRunTest's comment);
-// for the longer runs also picom, where the returning start button once in
-// twenty game ends showed at its first grab only some of its pixels, and
-// kwin_x11, where 2 of 1283 grabs while the bombs fell showed a cell's
-// outline and picture apart.
+// disabled (--gtest_also_run_disabled_tests runs them), and why:
+// kwin_wayland, where the version window's first frame is black (XWayland
+// shows the window before the toolkit has painted it) in about one open in
+// two, and the counter panel at a stage's start at times shows white where
+// its picture is dark;
+// for the whole game also kwin_x11, where about 1 grab in 600 while the
+// bombs fall shows a cell's outline and picture apart (the compositor has
+// read one of the two requests of a look's change and not the other), and
+// GNOME Shell on X11, where 1 grab in 279 showed the balloon's centre
+// unpainted.
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabTest,
                          ::testing::Values("bare", "openbox", "icewm",
-                                           "kwin_x11", "xfwm4", "picom"),
+                                           "kwin_x11", "xfwm4", "picom",
+                                           "gnome-shell"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabTest,
-                         ::testing::Values("gnome-shell", "kwin_wayland"),
-                         kDesktopName);
+                         ::testing::Values("kwin_wayland"), kDesktopName);
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabRunTest,
-                         ::testing::Values("bare", "openbox", "icewm", "xfwm4"),
+                         ::testing::Values("bare", "openbox", "icewm", "xfwm4",
+                                           "picom", "kwin_x11", "gnome-shell"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabRunTest,
-                         ::testing::Values("picom", "kwin_x11", "gnome-shell",
+                         ::testing::Values("kwin_wayland"), kDesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabGameTest,
+                         ::testing::Values("bare", "openbox", "icewm", "xfwm4",
+                                           "picom"),
+                         kDesktopName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabGameTest,
+                         ::testing::Values("kwin_x11", "gnome-shell",
                                            "kwin_wayland"),
                          kDesktopName);
 
