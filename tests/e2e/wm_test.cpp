@@ -461,10 +461,19 @@ class FirstGrabTest : public WindowManagerTest {
     ASSERT_TRUE(WaitFor([&] { return marker_->ShownIn(Look().strip); }))
         << "the marker never shows";
     // The strip as the desktop shows it with no game window there, once it
-    // stands still (a compositor that has just started may still be
-    // drawing).
+    // stands still over a step of the marker: a compositor that has just
+    // started may not have drawn its first frame yet (picom's background
+    // came after the root's black), and one that has taken the windows
+    // over shows a step only in a frame of its own.
     ASSERT_TRUE(WaitFor([&] {
-      Image now = Look().strip;
+      marker_->Step();
+      Image now;
+      if (!WaitFor([&] {
+            now = Look().strip;
+            return marker_->ShownIn(now);
+          })) {
+        return false;
+      }
       marker_->Blank(&now);
       const bool still = now.rgb == beneath_.rgb;
       beneath_ = std::move(now);
