@@ -664,15 +664,37 @@ std::uint32_t Marker::Colour(int step) const {
   return kColours[step % 7];
 }
 
-void Marker::Step() {
+void Marker::Step(bool sweep) {
   if (display_ == nullptr) return;
   ++step_;
   Display* d = display_;
   const PixelRect r = Place(step_);
   XSetWindowBackground(d, window_, Colour(step_));
-  XMoveWindow(d, window_, r.x, r.y);
+  if (sweep) {
+    XMoveResizeWindow(d, window_, 0, 0, DisplayWidth(d, DefaultScreen(d)),
+                      DisplayHeight(d, DefaultScreen(d)));
+    XSync(d, False);
+  }
+  XMoveResizeWindow(d, window_, r.x, r.y, r.width, r.height);
   XRaiseWindow(d, window_);
   XClearWindow(d, window_);
+  XSync(d, False);
+}
+
+void Marker::SetBackground(std::uint32_t colour) {
+  if (display_ == nullptr) return;
+  Display* d = display_;
+  const Window root = DefaultRootWindow(d);
+  const Pixmap tile = XCreatePixmap(d, root, 1, 1, DefaultDepth(d, 0));
+  GC gc = XCreateGC(d, tile, 0, nullptr);
+  XSetForeground(d, gc, colour);
+  XFillRectangle(d, tile, gc, 0, 0, 1, 1);
+  XFreeGC(d, gc);
+  XChangeProperty(d, root, AtomOf(d, "_XROOTPMAP_ID"), XA_PIXMAP, 32,
+                  PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&tile), 1);
+  XSetWindowBackground(d, root, colour);
+  XClearWindow(d, root);
   XSync(d, False);
 }
 

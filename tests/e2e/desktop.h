@@ -199,12 +199,18 @@ class Marker {
   Marker(const Marker&) = delete;
   Marker& operator=(const Marker&) = delete;
   // To its next place, in its next colour, taken by the server on return.
-  void Step();
+  // With `sweep`, over the whole screen first, so that a compositor draws
+  // all of the screen anew once it has drawn the step.
+  void Step(bool sweep = false);
   // Whether `image` shows it at its place in its colour.
   bool ShownIn(const Image& image) const;
   // Sets every pixel of `image` in Area() to 0, so that grabs taken before
   // and after a step compare alike there.
   void Blank(Image* image) const;
+  // Sets the root's background to `colour`, as a desktop's background
+  // setter does (the root's own, and a pixmap of it named by
+  // _XROOTPMAP_ID for a compositor to draw), for as long as it lives.
+  void SetBackground(std::uint32_t colour);
   // The rectangle all its places, and what a compositor draws around
   // them, lie in.
   PixelRect Area() const;

@@ -458,15 +458,20 @@ class FirstGrabTest : public WindowManagerTest {
     if (IsSkipped() || HasFatalFailure()) return;
     // In the strip's bottom right corner, right of the boards.
     marker_ = std::make_unique<Marker>(server(), kScreenWidth, ViewBottom());
+    // Under picom, a background of the test's own: with none, picom drew the
+    // root black at first and later, where windows had come and gone, its
+    // own grey.
+    if (std::string(GetParam()) == "picom") marker_->SetBackground(0x303030);
     ASSERT_TRUE(WaitFor([&] { return marker_->ShownIn(Look().strip); }))
         << "the marker never shows";
     // The strip as the desktop shows it with no game window there, once it
-    // stands still over a step of the marker: a compositor that has just
-    // started may not have drawn its first frame yet (picom's background
-    // came after the root's black), and one that has taken the windows
-    // over shows a step only in a frame of its own.
+    // stands still over a step of the marker that swept the screen: a
+    // compositor that has just started may not have drawn the whole screen
+    // yet (picom's grey background came, after the game's windows had come
+    // and gone over it, where the root's black had been), and one that has
+    // taken the windows over shows a step only in a frame of its own.
     ASSERT_TRUE(WaitFor([&] {
-      marker_->Step();
+      marker_->Step(true);
       Image now;
       if (!WaitFor([&] {
             now = Look().strip;
