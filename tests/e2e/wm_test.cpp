@@ -1022,9 +1022,8 @@ TEST_P(WindowManagerTest, TheMenuAndTheModalWindowsGiveTheFocusBack) {
 
 // GNOME Shell's Wayland session (gnome-shell-wayland, which the fixture
 // can start) is not among them yet: there the counter panel at times never
-// shows its picture at a stage's start. Nor is kwin_wayland among the
-// desktops of the first grab: a cell's new picture and the closed windows
-// are not yet right at the first grab there.
+// shows its picture at a stage's start. kwin_wayland waits among the
+// desktops of the first grab (see FirstGrabTest's instantiations).
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",
                                            "kwin_x11", "kwin_wayland", "xfwm4",
@@ -1043,15 +1042,15 @@ const auto kDesktopName = [](const auto& info) {
 
 // The desktops where the checks hold every time. Those written but waiting,
 // disabled (--gtest_also_run_disabled_tests runs them), and why:
-// kwin_wayland, where the version window's first frame is black (XWayland
-// shows the window before the toolkit has painted it) in about one open in
-// two, and the counter panel at a stage's start at times shows white where
-// its picture is dark;
-// for the whole game also kwin_x11, where about 1 grab in 600 while the
-// bombs fall shows a cell's outline and picture apart (the compositor has
-// read one of the two requests of a look's change and not the other), and
-// GNOME Shell on X11, where 1 grab in 279 showed the balloon's centre
-// unpainted.
+// kwin_wayland, where in 3 of 7 runs the version window's first frame
+// after the server had mapped it was all black (XWayland shows it before
+// the toolkit has painted it), and in the twenty games the counter panel
+// of a new stage stayed white where its picture is dark (629 pixels) for
+// as long as the check waited, from the second game on;
+// for the whole game also kwin_x11, where 1 of 582 grabs while the bombs
+// fell showed a cell as no look of a cell (earlier 2 of 1283, its outline
+// and picture apart), and GNOME Shell on X11, where 1 of 279 showed the
+// balloon's centre unpainted.
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabTest,
                          ::testing::Values("bare", "openbox", "icewm",
                                            "kwin_x11", "xfwm4", "picom",
