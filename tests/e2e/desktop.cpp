@@ -664,18 +664,13 @@ std::uint32_t Marker::Colour(int step) const {
   return kColours[step % 7];
 }
 
-void Marker::Step(bool sweep) {
+void Marker::Step() {
   if (display_ == nullptr) return;
   ++step_;
   Display* d = display_;
   const PixelRect r = Place(step_);
   XSetWindowBackground(d, window_, Colour(step_));
-  if (sweep) {
-    XMoveResizeWindow(d, window_, 0, 0, DisplayWidth(d, DefaultScreen(d)),
-                      DisplayHeight(d, DefaultScreen(d)));
-    XSync(d, False);
-  }
-  XMoveResizeWindow(d, window_, r.x, r.y, r.width, r.height);
+  XMoveWindow(d, window_, r.x, r.y);
   XRaiseWindow(d, window_);
   XClearWindow(d, window_);
   XSync(d, False);

@@ -199,9 +199,7 @@ class Marker {
   Marker(const Marker&) = delete;
   Marker& operator=(const Marker&) = delete;
   // To its next place, in its next colour, taken by the server on return.
-  // With `sweep`, over the whole screen first, so that a compositor draws
-  // all of the screen anew once it has drawn the step.
-  void Step(bool sweep = false);
+  void Step();
   // Whether `image` shows it at its place in its colour.
   bool ShownIn(const Image& image) const;
   // Sets every pixel of `image` in Area() to 0, so that grabs taken before

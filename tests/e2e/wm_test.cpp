@@ -465,13 +465,10 @@ class FirstGrabTest : public WindowManagerTest {
     ASSERT_TRUE(WaitFor([&] { return marker_->ShownIn(Look().strip); }))
         << "the marker never shows";
     // The strip as the desktop shows it with no game window there, once it
-    // stands still over a step of the marker that swept the screen: a
-    // compositor that has just started may not have drawn the whole screen
-    // yet (picom's grey background came, after the game's windows had come
-    // and gone over it, where the root's black had been), and one that has
-    // taken the windows over shows a step only in a frame of its own.
+    // stands still over a step of the marker: a compositor that has taken
+    // the windows over shows a step only in a frame of its own.
     ASSERT_TRUE(WaitFor([&] {
-      marker_->Step(true);
+      marker_->Step();
       Image now;
       if (!WaitFor([&] {
             now = Look().strip;
