@@ -630,6 +630,100 @@ PixelRect Panel::Rect() const {
   return {m.x, m.y, thickness_, m.height};
 }
 
+Marker::Marker(const XServer& server, int right, int bottom)
+    : display_(XOpenDisplay(server.DisplayName().c_str())),
+      right_(right),
+      bottom_(bottom) {
+  if (display_ == nullptr) return;
+  Display* d = display_;
+  const PixelRect r = Place(step_);
+  XSetWindowAttributes a{};
+  a.background_pixel = Colour(step_);
+  a.override_redirect = True;
+  window_ = XCreateWindow(d, DefaultRootWindow(d), r.x, r.y, r.width, r.height,
+                          0, CopyFromParent, InputOutput, CopyFromParent,
+                          CWBackPixel | CWOverrideRedirect, &a);
+  XStoreName(d, window_, "pmk-e2e-marker");
+  XMapRaised(d, window_);
+  XSync(d, False);
+}
+
+Marker::~Marker() {
+  if (display_ != nullptr) XCloseDisplay(display_);
+}
+
+PixelRect Marker::Place(int step) const {
+  return {right_ - (step % kPlaces + 1) * kSize, bottom_ - kSize, kSize, kSize};
+}
+
+std::uint32_t Marker::Colour(int step) const {
+  // Seven colours over four places: a place and a colour come together
+  // again only after 28 steps.
+  static const std::uint32_t kColours[] = {
+      0xff00ff, 0x00ffff, 0xffff00, 0xff8000, 0x8000ff, 0x00ff80, 0xff0080};
+  return kColours[step % 7];
+}
+
+void Marker::Step() {
+  if (display_ == nullptr) return;
+  ++step_;
+  Display* d = display_;
+  const PixelRect r = Place(step_);
+  XSetWindowBackground(d, window_, Colour(step_));
+  XMoveWindow(d, window_, r.x, r.y);
+  XRaiseWindow(d, window_);
+  XClearWindow(d, window_);
+  XSync(d, False);
+}
+
+void Marker::SetBackground(std::uint32_t colour) {
+  if (display_ == nullptr) return;
+  Display* d = display_;
+  const Window root = DefaultRootWindow(d);
+  const Pixmap tile = XCreatePixmap(d, root, 1, 1, DefaultDepth(d, 0));
+  GC gc = XCreateGC(d, tile, 0, nullptr);
+  XSetForeground(d, gc, colour);
+  XFillRectangle(d, tile, gc, 0, 0, 1, 1);
+  XFreeGC(d, gc);
+  XChangeProperty(d, root, AtomOf(d, "_XROOTPMAP_ID"), XA_PIXMAP, 32,
+                  PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&tile), 1);
+  XSetWindowBackground(d, root, colour);
+  XClearWindow(d, root);
+  XSync(d, False);
+}
+
+bool Marker::ShownIn(const Image& image) const {
+  const PixelRect r = Place(step_);
+  const std::uint32_t colour = Colour(step_);
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (!image.Contains(x, y) || image.At(x, y) != colour) return false;
+    }
+  }
+  return true;
+}
+
+PixelRect Marker::Area() const {
+  // With a margin for the shadow a compositor may draw around it (GNOME
+  // Shell does).
+  constexpr int kMargin = 16;
+  return {right_ - kPlaces * kSize - kMargin, bottom_ - kSize - kMargin,
+          kPlaces * kSize + 2 * kMargin, kSize + 2 * kMargin};
+}
+
+void Marker::Blank(Image* image) const {
+  const PixelRect r = Area();
+  for (int y = r.y; y < r.y + r.height; ++y) {
+    for (int x = r.x; x < r.x + r.width; ++x) {
+      if (image->Contains(x, y)) {
+        image->rgb[static_cast<std::size_t>(y - image->y) * image->width +
+                   (x - image->x)] = 0;
+      }
+    }
+  }
+}
+
 void Panel::Reserve() {
   Display* d = display_;
   const PixelRect& m = monitor_;

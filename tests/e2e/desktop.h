@@ -177,6 +177,51 @@ class Panel {
   Edge edge_ = Edge::Bottom;
 };
 
+// A small override-redirect window of the test's own, away from the game,
+// that the test moves and recolours right after the server has taken a
+// change of the game: a frame that shows it at its new place in its new
+// colour was drawn by a compositor that had heard of everything the server
+// did before it. An X compositor learns of windows from the server's
+// events, in the order the server did the requests, and draws a moved
+// window at its new place only once it has read the move; XWayland sends a
+// window's new pixels over its one Wayland connection in order, and the
+// Wayland compositor, its window manager too, reads the move on X. A frame
+// drawn before that may still show the screen from before the change, which
+// is no fault of the game. On a connection of its own.
+class Marker {
+ public:
+  static constexpr int kSize = 6;
+  static constexpr int kPlaces = 4;
+  // Its places lie side by side leftwards from the one at (right - kSize,
+  // bottom - kSize).
+  Marker(const XServer& server, int right, int bottom);
+  ~Marker();
+  Marker(const Marker&) = delete;
+  Marker& operator=(const Marker&) = delete;
+  // To its next place, in its next colour, taken by the server on return.
+  void Step();
+  // Whether `image` shows it at its place in its colour.
+  bool ShownIn(const Image& image) const;
+  // Sets every pixel of `image` in Area() to 0, so that grabs taken before
+  // and after a step compare alike there.
+  void Blank(Image* image) const;
+  // Sets the root's background to `colour`, as a desktop's background
+  // setter does (the root's own, and a pixmap of it named by
+  // _XROOTPMAP_ID for a compositor to draw), for as long as it lives.
+  void SetBackground(std::uint32_t colour);
+  // The rectangle all its places, and what a compositor draws around
+  // them, lie in.
+  PixelRect Area() const;
+
+ private:
+  PixelRect Place(int step) const;
+  std::uint32_t Colour(int step) const;
+  _XDisplay* display_ = nullptr;
+  XId window_ = 0;
+  int right_ = 0, bottom_ = 0;
+  int step_ = 0;
+};
+
 // Weston on its x11 backend, its outputs windows of `outer`, with XWayland.
 // Its XWayland takes the first display number for which Weston can create
 // the lock file /tmp/.X<n>-lock and bind the abstract socket

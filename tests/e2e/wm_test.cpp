@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -455,15 +456,37 @@ class FirstGrabTest : public WindowManagerTest {
       PlayTest::SetUp();
     }
     if (IsSkipped() || HasFatalFailure()) return;
+    // In the strip's bottom right corner, right of the boards.
+    marker_ = std::make_unique<Marker>(server(), kScreenWidth, ViewBottom());
+    // Under picom, a background of the test's own: with none, picom drew the
+    // root black at first and later, where windows had come and gone, its
+    // own grey.
+    if (std::string(GetParam()) == "picom") marker_->SetBackground(0x303030);
+    ASSERT_TRUE(WaitFor([&] { return marker_->ShownIn(Look().strip); }))
+        << "the marker never shows";
     // The strip as the desktop shows it with no game window there, once it
-    // stands still (a compositor that has just started may still be
-    // drawing).
+    // stands still over a step of the marker: a compositor that has taken
+    // the windows over shows a step only in a frame of its own.
     ASSERT_TRUE(WaitFor([&] {
-      Image now = Look().strip;
+      marker_->Step();
+      Image now;
+      if (!WaitFor([&] {
+            now = Look().strip;
+            return marker_->ShownIn(now);
+          })) {
+        return false;
+      }
+      marker_->Blank(&now);
       const bool still = now.rgb == beneath_.rgb;
       beneath_ = std::move(now);
       return still;
     })) << "the desktop never stands still";
+  }
+  void TearDown() override {
+    // Its connection goes before the server ends (XWayland with its
+    // session).
+    marker_.reset();
+    WindowManagerTest::TearDown();
   }
 
   // What is wrong in `s`: a window of the game not seen right, or a pixel
@@ -476,31 +499,61 @@ class FirstGrabTest : public WindowManagerTest {
     return wrong;
   }
   void ExpectSeen(const Sight& s, const std::string& when) {
-    EXPECT_EQ(Wrong(s), "") << when << "\n" << Listing();
+    const std::string wrong = Wrong(s);
+    if (!wrong.empty()) s.strip.SavePpm(folder_.File("wrong.ppm"));
+    EXPECT_EQ(wrong, "") << when << "\n" << Listing();
   }
 
   // The first grab that `until` accepts in which every game window on the
-  // strip has come into the frame. A window that shows only what lies
-  // beneath is not on screen yet: a compositor draws the frame that holds
-  // it after the server has placed it, and a grab between the two reads
-  // the frame before. So is a grab that shows the very frame NoteFrame
-  // took just before the change: the compositor has drawn nothing of the
-  // change yet (GNOME Shell on a busy machine draws it up to a quarter of
-  // a second late, the window's own pixels already right). From its first
-  // pixel on, a window must show all of its picture; one that never comes
-  // ends the wait at its limit.
-  Sight FirstSight(const std::function<bool(const Sight&)>& until) {
+  // strip has come into the frame, among the grabs the compositor drew
+  // after the server had taken the change. `listed` tells from the
+  // server's list of windows alone that it has (when not given, the test's
+  // own request that made the change tells it: the game's reply comes
+  // after); the marker then steps, and a grab counts only once it shows
+  // the marker's step. A frame drawn before can show the screen from
+  // before the change, with the windows already listed as changed
+  // (kwin_wayland), or the game's windows half hidden (GNOME Shell draws
+  // between them). A window that shows only what lies beneath is not on
+  // screen yet: a compositor draws the frame that holds a newly mapped
+  // window after the server has placed it. From its first pixel on, a
+  // window must show all of its picture; one that never comes ends the
+  // wait at its limit.
+  Sight FirstSight(const std::function<bool(const Sight&)>& until,
+                   const std::function<bool(const Sight&)>& listed = {}) {
     Sight s;
+    bool stepped = false;
+    if (!listed) {
+      marker_->Step();
+      stepped = true;
+    }
     EXPECT_TRUE(WaitFor([&] {
-      if (!SteadyLook(&s)) return false;
-      if (!before_.rgb.empty() && s.strip.rgb == before_.rgb) return false;
-      return (until(s) && NotYetDrawn(s, beneath_) == 0) || !game().Running();
+      bool shown = false;
+      if (!SteadyLook(&s, &shown)) return false;
+      if (!game().Running()) return true;
+      if (!stepped) {
+        if (!listed(s)) return false;
+        marker_->Step();
+        stepped = true;
+        return false;
+      }
+      return shown && until(s) && NotYetDrawn(s, beneath_) == 0;
     }));
-    before_ = Image();
     return s;
   }
-  // The strip as the screen shows it now, right before a change.
-  void NoteFrame() { before_ = Look().strip; }
+  // Whether the server lists the start button alone of the game's
+  // windows on the strip.
+  static bool StartButtonListedAlone(const Sight& s) {
+    int cells = 0;
+    for (Board board : {Board::Player, Board::Computer}) {
+      for (int look : s.Of(board)) cells += look != kNoCell;
+    }
+    return s.startButton && !s.panel && s.balloon.empty() && cells == 0;
+  }
+  // Whether the server lists a fresh stage's windows, the start button
+  // gone.
+  static bool StageListed(const Sight& s) {
+    return StageStands(s) && !s.startButton;
+  }
 
   // A look at the screen whose windows, outlines among them, are the same
   // when they are listed again after the grab: the grab then shows those
@@ -508,8 +561,12 @@ class FirstGrabTest : public WindowManagerTest {
   // of the game between the listing and the grab would pair the pixels of
   // one moment with the outlines of another. False when something moved
   // meanwhile: then the look judges nothing.
-  bool SteadyLook(Sight* s) {
+  // `shown` tells whether the grab shows the marker's last step; the
+  // marker's pixels are blanked in it, as in beneath_.
+  bool SteadyLook(Sight* s, bool* shown = nullptr) {
     *s = Look();
+    if (shown != nullptr) *shown = marker_->ShownIn(s->strip);
+    marker_->Blank(&s->strip);
     const std::vector<TopWindow> again = server().MappedWindows();
     const auto same = [](const TopWindow& a, const TopWindow& b) {
       if (a.id != b.id || a.x != b.x || a.y != b.y || a.width != b.width ||
@@ -532,8 +589,7 @@ class FirstGrabTest : public WindowManagerTest {
   }
 
   // The menu's last item ("終了") chosen from the panel at (x, y), as
-  // ChooseLastMenuItem does, the frame noted right before the Return that
-  // ends the game.
+  // ChooseLastMenuItem does.
   void EndTheGameFromTheMenu(int x, int y) {
     auto menu = PopupMenu::Open(server(), x, y);
     ASSERT_TRUE(menu);
@@ -544,7 +600,6 @@ class FirstGrabTest : public WindowManagerTest {
                              })
                      .empty())
         << "Up lit no item in the menu's lower half";
-    NoteFrame();
     ASSERT_TRUE(menu->PressToClose("Return")) << "the menu stays open";
   }
 
@@ -561,10 +616,12 @@ class FirstGrabTest : public WindowManagerTest {
   // The first grab of a fresh stage: every cell water, the panel and the
   // balloon over the player's board, the start button gone.
   void ExpectFreshStage(const std::string& when) {
-    const Sight s = FirstSight([](const Sight& t) {
-      return StageStands(t) && t.Count(Board::Player, 0) == 50 &&
-             t.Count(Board::Computer, 0) == 50;
-    });
+    const Sight s = FirstSight(
+        [](const Sight& t) {
+          return StageStands(t) && t.Count(Board::Player, 0) == 50 &&
+                 t.Count(Board::Computer, 0) == 50;
+        },
+        StageListed);
     ASSERT_TRUE(StageStands(s)) << "no stage: " << when << "\n" << Listing();
     ExpectSeen(s, "the first grab of " + when);
     EXPECT_FALSE(s.startButton) << "the start button stays: " << when;
@@ -575,7 +632,8 @@ class FirstGrabTest : public WindowManagerTest {
   // of the game gone.
   void ExpectStartButtonAlone(const std::string& when) {
     const Sight s =
-        FirstSight([](const Sight& t) { return t.startButton.has_value(); });
+        FirstSight([](const Sight& t) { return t.startButton.has_value(); },
+                   StartButtonListedAlone);
     ASSERT_TRUE(s.startButton) << "no start button " << when << "\n"
                                << Listing();
     ExpectSeen(s, "the first grab with the start button " + when);
@@ -587,39 +645,57 @@ class FirstGrabTest : public WindowManagerTest {
     }
   }
 
+  // The pixels of `w`'s rectangle in `screen`, 0 off the screen.
+  static Image Part(const Image& screen, const TopWindow& w) {
+    Image part;
+    part.x = w.x;
+    part.y = w.y;
+    part.width = w.width;
+    part.height = w.height;
+    for (int y = w.y; y < w.y + w.height; ++y) {
+      for (int x = w.x; x < w.x + w.width; ++x) {
+        part.rgb.push_back(screen.Contains(x, y) ? screen.At(x, y) : 0);
+      }
+    }
+    return part;
+  }
+  // `w`'s rectangle as the screen shows it now; `shown` tells whether the
+  // same grab shows the marker's last step.
+  Image MarkedGrab(const TopWindow& w, bool* shown) {
+    const Image screen = server().GrabScreen();
+    *shown = marker_->ShownIn(screen);
+    return Part(screen, w);
+  }
+
   // A window that `open` brings up and `close` takes down, looked for by
-  // `find` among the mapped windows: at the first grab in which any of its
-  // pixels differs from what the screen showed there before, it shows what
-  // it shows once it stands still; at the first grab after `close` it has
-  // gone, the screen there as it was before. A window the window manager
-  // frames (`framed`) may be faded out by the desktop as it goes (kwin,
-  // GNOME Shell): it must be gone in the end.
+  // `find` among the mapped windows: at the first grab, of those drawn
+  // after the server had listed it (the marker's step shows), in which
+  // any of its pixels differs from what the screen showed there before, it
+  // shows what it shows once it stands still; at the first grab drawn
+  // after the server had taken it off the list it has gone, the screen
+  // there as it was before. A window the window manager frames (`framed`)
+  // may be faded out by the desktop as it goes (kwin, GNOME Shell): it
+  // must be gone in the end.
   void ExpectWholeFromItsFirstGrab(
       const std::string& what, const std::function<void()>& open,
       const std::function<std::optional<TopWindow>()>& find,
       const std::function<void()>& close, bool framed) {
     const Image screen = server().GrabScreen();
-    const auto before = [&](const TopWindow& w) {
-      Image part;
-      part.x = w.x;
-      part.y = w.y;
-      part.width = w.width;
-      part.height = w.height;
-      for (int y = w.y; y < w.y + w.height; ++y) {
-        for (int x = w.x; x < w.x + w.width; ++x) {
-          part.rgb.push_back(screen.Contains(x, y) ? screen.At(x, y) : 0);
-        }
-      }
-      return part;
-    };
     open();
     std::optional<TopWindow> window;
     Image first;
+    bool stepped = false;
     ASSERT_TRUE(WaitFor([&] {
       window = find();
       if (!window) return false;
-      first = server().Grab(*window);
-      return first.rgb != before(*window).rgb;
+      if (!stepped) {
+        marker_->Step();
+        stepped = true;
+        return false;
+      }
+      bool shown = false;
+      first = MarkedGrab(*window, &shown);
+      return shown && first.rgb != Part(screen, *window).rgb;
     })) << "no "
         << what << " came on the screen\n"
         << Listing();
@@ -636,34 +712,35 @@ class FirstGrabTest : public WindowManagerTest {
     for (std::size_t i = 0; i < first.rgb.size() && i < still.rgb.size(); ++i) {
       differ += first.rgb[i] != still.rgb[i];
     }
+    if (differ > 0) {
+      first.SavePpm(folder_.File("first.ppm"));
+      still.SavePpm(folder_.File("still.ppm"));
+    }
     EXPECT_EQ(differ, 0) << "at its first grab the " << what << " shows "
                          << differ << " pixels unlike its picture: "
                          << window->Describe();
     close();
-    Image after;
     ASSERT_TRUE(WaitFor([&] {
       const std::optional<TopWindow> now = find();
-      after = server().Grab(*window);
       return !now || !now->viewable;
     })) << "the "
         << what << " stays after it was closed";
-    // The first grab once it is unmapped may still be the frame before
-    // (a compositor draws after the server unmaps): the one after that.
-    const Image was = before(*window);
+    marker_->Step();
+    const Image was = Part(screen, *window);
     int left = 0;
+    Image after;
     const auto gone = [&] {
-      after = server().Grab(*window);
+      bool shown = false;
+      after = MarkedGrab(*window, &shown);
+      if (!shown) return false;
       left = 0;
       for (std::size_t i = 0; i < after.rgb.size() && i < was.rgb.size(); ++i) {
         left += after.rgb[i] != was.rgb[i];
       }
-      return left == 0;
+      return framed ? left == 0 : true;
     };
-    if (framed) {
-      WaitFor(gone);
-    } else {
-      gone();
-    }
+    ASSERT_TRUE(WaitFor(gone) || framed)
+        << "no grab shows the marker's step after the " << what << " closed";
     EXPECT_EQ(left, 0) << left << " pixels of the closed " << what
                        << " stay on the screen";
   }
@@ -671,18 +748,17 @@ class FirstGrabTest : public WindowManagerTest {
   bool bare() const { return std::string(GetParam()) == "bare"; }
 
   Image beneath_;
-  Image before_;  // NoteFrame's
+  std::unique_ptr<Marker> marker_;
 };
 
 TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   StartGame();
-  Sight s =
-      FirstSight([](const Sight& t) { return t.startButton.has_value(); });
+  Sight s = FirstSight([](const Sight& t) { return t.startButton.has_value(); },
+                       StartButtonListedAlone);
   ASSERT_TRUE(s.startButton) << "no start button\n" << Listing();
   ExpectSeen(s, "the first grab with the start button");
 
   ASSERT_TRUE(WaitForPaintedStartButton());
-  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(PressWarship());
   ASSERT_NO_FATAL_FAILURE(ExpectFreshStage("the first stage"));
 
@@ -690,7 +766,6 @@ TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   // cells on, and the balloon asks for the next ship.
   s = Look();
   const std::vector<std::uint32_t> firstBalloon = s.centre;
-  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(ClickCell(s, Board::Player, 0));
   s = FirstSight(
       [](const Sight& t) { return t.Of(Board::Player)[0] != kWater; });
@@ -750,11 +825,8 @@ TEST_P(FirstGrabTest, EveryWindowIsSeenAtTheFirstGrabAfterEachChange) {
   ExpectStartButtonAlone("after the game");
 }
 
-// The same checks over many changes. GNOME Shell on X11 is not among their
-// desktops yet: at the end of about one game in ten, its first grab of the
-// returning start button lacks 12 to 27 pixels of the close mark at the
-// button's right end (the desktop beneath shows there), which the next
-// frame has. Nor are picom and kwin_x11 (see the instantiation).
+// The same checks over many changes (see the instantiations for the
+// desktops where they wait).
 class FirstGrabRunTest : public FirstGrabTest {};
 
 // Twenty games begun and ended in a row, each judged at the first grab of
@@ -765,7 +837,6 @@ TEST_P(FirstGrabRunTest, TwentyGameStartsInARowAreSeenAtTheirFirstGrabs) {
   for (int round = 1; round <= 20; ++round) {
     SCOPED_TRACE("game " + std::to_string(round));
     ASSERT_TRUE(WaitForPaintedStartButton());
-    NoteFrame();
     ASSERT_NO_FATAL_FAILURE(PressWarship());
     ASSERT_NO_FATAL_FAILURE(ExpectFreshStage("a stage"));
     const Sight s = Look();
@@ -781,7 +852,9 @@ TEST_P(FirstGrabRunTest, TwentyGameStartsInARowAreSeenAtTheirFirstGrabs) {
 // game's), in which every window of the game has come into the frame,
 // shows each window right and nothing of a closed one; each new stage at
 // its first grab, and the start button alone after the high-score box.
-TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
+class FirstGrabGameTest : public FirstGrabTest {};
+
+TEST_P(FirstGrabGameTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
   SeedPlayer();
   int judged = 0, wrong = 0;
   std::string firstWrong;
@@ -794,7 +867,10 @@ TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
           if (steady && NotYetDrawn(s, beneath_) == 0) {
             ++judged;
             const std::string w = Wrong(s);
-            if (!w.empty() && wrong++ == 0) firstWrong = w + "\n" + Listing();
+            if (!w.empty() && wrong++ == 0) {
+              firstWrong = w + "\n" + Listing();
+              s.strip.SavePpm(folder_.File("wrong.ppm"));
+            }
           }
           return s.balloonX >= 0 || s.messageBox.has_value() ||
                  s.startButton.has_value();
@@ -805,7 +881,6 @@ TEST_P(FirstGrabRunTest, EveryGrabOfAWholeGameShowsItsWindowsRight) {
   ASSERT_TRUE(WaitForPaintedStartButton());
   GameRecord record;
   const auto start = std::chrono::steady_clock::now();
-  NoteFrame();
   ASSERT_NO_FATAL_FAILURE(PressWarship());
   for (;;) {
     ASSERT_NO_FATAL_FAILURE(
@@ -944,9 +1019,8 @@ TEST_P(WindowManagerTest, TheMenuAndTheModalWindowsGiveTheFocusBack) {
 
 // GNOME Shell's Wayland session (gnome-shell-wayland, which the fixture
 // can start) is not among them yet: there the counter panel at times never
-// shows its picture at a stage's start. Nor is kwin_wayland among the
-// desktops of the first grab: a cell's new picture and the closed windows
-// are not yet right at the first grab there.
+// shows its picture at a stage's start. kwin_wayland waits among the
+// desktops of the first grab (see FirstGrabTest's instantiations).
 INSTANTIATE_TEST_SUITE_P(Desktops, WindowManagerTest,
                          ::testing::Values("openbox", "icewm", "gnome-shell",
                                            "kwin_x11", "kwin_wayland", "xfwm4",
@@ -964,26 +1038,36 @@ const auto kDesktopName = [](const auto& info) {
 };
 
 // The desktops where the checks hold every time. Those written but waiting,
-// disabled (--gtest_also_run_disabled_tests runs them): GNOME Shell on X11,
-// which draws frames between the game's hides (each is sent at once, on
-// its own), so that its first grab of the returning start button can show
-// the stage half gone around it, and in about one game end in ten lacks a
-// part of the close mark (FirstGrabRunTest's comment);
-// for the longer runs also picom, where the returning start button once in
-// twenty game ends showed at its first grab only some of its pixels, and
-// kwin_x11, where 2 of 1283 grabs while the bombs fell showed a cell's
-// outline and picture apart.
+// disabled (--gtest_also_run_disabled_tests runs them), and why:
+// kwin_wayland, where in 3 of 7 runs the version window's first frame
+// after the server had mapped it was all black (XWayland shows it before
+// the toolkit has painted it), and in the twenty games the counter panel
+// of a new stage stayed white where its picture is dark (629 pixels) for
+// as long as the check waited, from the second game on;
+// for the whole game also kwin_x11, where 1 of 582 grabs while the bombs
+// fell showed a cell as no look of a cell (earlier 2 of 1283, its outline
+// and picture apart), and GNOME Shell on X11, where 1 of 279 showed the
+// balloon's centre unpainted.
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabTest,
                          ::testing::Values("bare", "openbox", "icewm",
-                                           "kwin_x11", "xfwm4", "picom"),
+                                           "kwin_x11", "xfwm4", "picom",
+                                           "gnome-shell"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabTest,
-                         ::testing::Values("gnome-shell"), kDesktopName);
+                         ::testing::Values("kwin_wayland"), kDesktopName);
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabRunTest,
-                         ::testing::Values("bare", "openbox", "icewm", "xfwm4"),
+                         ::testing::Values("bare", "openbox", "icewm", "xfwm4",
+                                           "picom", "kwin_x11", "gnome-shell"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabRunTest,
-                         ::testing::Values("picom", "kwin_x11", "gnome-shell"),
+                         ::testing::Values("kwin_wayland"), kDesktopName);
+INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabGameTest,
+                         ::testing::Values("bare", "openbox", "icewm", "xfwm4",
+                                           "picom"),
+                         kDesktopName);
+INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabGameTest,
+                         ::testing::Values("kwin_x11", "gnome-shell",
+                                           "kwin_wayland"),
                          kDesktopName);
 
 }  // namespace
