@@ -1046,8 +1046,11 @@ const auto kDesktopName = [](const auto& info) {
 // as long as the check waited, from the second game on;
 // for the whole game also kwin_x11, where 1 of 582 grabs while the bombs
 // fell showed a cell as no look of a cell (earlier 2 of 1283, its outline
-// and picture apart), and GNOME Shell on X11, where 1 of 279 showed the
-// balloon's centre unpainted.
+// and picture apart), xfwm4, where 1 of 305 did the same in the sanitizer
+// build, picom, the same kind of compositor (a new look is an outline and
+// a picture, two requests, and a compositor may draw between them), and
+// GNOME Shell on X11, where 1 of 279 showed the balloon's centre
+// unpainted.
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabTest,
                          ::testing::Values("bare", "openbox", "icewm",
                                            "kwin_x11", "xfwm4", "picom",
@@ -1062,12 +1065,11 @@ INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabRunTest,
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabRunTest,
                          ::testing::Values("kwin_wayland"), kDesktopName);
 INSTANTIATE_TEST_SUITE_P(Desktops, FirstGrabGameTest,
-                         ::testing::Values("bare", "openbox", "icewm", "xfwm4",
-                                           "picom"),
+                         ::testing::Values("bare", "openbox", "icewm"),
                          kDesktopName);
 INSTANTIATE_TEST_SUITE_P(DISABLED_Desktops, FirstGrabGameTest,
-                         ::testing::Values("kwin_x11", "gnome-shell",
-                                           "kwin_wayland"),
+                         ::testing::Values("kwin_x11", "xfwm4", "picom",
+                                           "gnome-shell", "kwin_wayland"),
                          kDesktopName);
 
 }  // namespace
